@@ -1,0 +1,18 @@
+// The checker: every name and control-flow error of a parsed program, in a
+// fixed order. An empty list means the program is accepted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/diagnostic.h"
+#include "frontend/syntax.h"
+
+namespace dodar {
+
+/// Every error of the program: per declaration in source order its duplicate
+/// error, its no-return error and the errors of its body; the missing-main
+/// error (at line 1, column 1 of `sourceName`) last.
+std::vector<ParseError> checkProgram(const std::string& sourceName, const Program& program);
+
+}  // namespace dodar

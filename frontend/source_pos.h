@@ -1,0 +1,59 @@
+// Places in a ZEVAREV source: the position type, its advance rules over the
+// source characters and its text form, and `L`, a value located at a position.
+//
+// All positions of one compilation share one source name, which lives as long
+// as the compilation; a position holds only a pointer to it, so positions stay
+// small and cheap to copy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dodar {
+
+class SourcePos {
+ public:
+  /// The start of a source (line 1, column 1). `name` must outlive every
+  /// position derived from it.
+  explicit SourcePos(const std::string& name) : name_(&name) {}
+  SourcePos(const std::string& name, int32_t line, int32_t column)
+      : name_(&name), line_(line), column_(column) {}
+
+  std::string_view sourceName() const { return *name_; }
+  int32_t line() const { return line_; }
+  int32_t column() const { return column_; }
+
+  /// Equal when name, line and column are all equal.
+  friend bool operator==(const SourcePos& a, const SourcePos& b) {
+    return a.line_ == b.line_ && a.column_ == b.column_ &&
+           (a.name_ == b.name_ || *a.name_ == *b.name_);
+  }
+
+ private:
+  friend SourcePos updatePosChar(SourcePos pos, unsigned char c);
+  const std::string* name_;
+  int32_t line_ = 1;
+  int32_t column_ = 1;
+};
+
+/// The position after the character `c`: a line feed starts the next line, a
+/// tab moves to the next tab stop (columns 1, 9, 17, ...), anything else moves
+/// one column. Line and column stop growing at the largest int32 value, which
+/// only a source of gigabytes could reach.
+SourcePos updatePosChar(SourcePos pos, unsigned char c);
+
+/// The position after every character of `text`, from left to right.
+SourcePos updatePosString(SourcePos pos, std::string_view text);
+
+/// `"name" (line L, column C)`, or `(line L, column C)` for an empty name.
+std::string showSourcePos(const SourcePos& pos);
+
+/// A syntax element with the position of its first character.
+template <class T>
+struct L {
+  SourcePos pos;
+  T unL;
+};
+
+}  // namespace dodar
