@@ -5,6 +5,8 @@
 
 namespace dodar {
 
+const std::string SourcePos::kNoName;
+
 namespace {
 
 int32_t saturatingAdd(int32_t value, int32_t step) {

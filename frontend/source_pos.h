@@ -14,6 +14,8 @@ namespace dodar {
 
 class SourcePos {
  public:
+  /// Line 1, column 1 of a source without a name.
+  SourcePos() : name_(&kNoName) {}
   /// The start of a source (line 1, column 1). `name` must outlive every
   /// position derived from it.
   explicit SourcePos(const std::string& name) : name_(&name) {}
@@ -32,6 +34,7 @@ class SourcePos {
 
  private:
   friend SourcePos updatePosChar(SourcePos pos, unsigned char c);
+  static const std::string kNoName;
   const std::string* name_;
   int32_t line_ = 1;
   int32_t column_ = 1;

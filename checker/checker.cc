@@ -1,0 +1,49 @@
+// The checker's entry point: the state table, then per declaration its
+// duplicate and no-return errors and the errors of its body, then the
+// missing-main error, all in one list.
+#include "checker/checker.h"
+
+#include <iterator>
+#include <string_view>
+
+#include "checker/control_flow.h"
+#include "checker/env.h"
+#include "checker/errors.h"
+
+namespace dodar {
+
+std::vector<ParseError> checkProgram(const std::string& sourceName, const Program& program) {
+  const Env env = buildEnv(program);
+  std::vector<ParseError> errors;
+
+  for (const L<StateDecl>& declaration : program.declarations) {
+    const StateDecl& state = declaration.unL;
+    const std::string name(state.name);
+
+    // Every declared name is in the table, so the lookup cannot fail.
+    const SourcePos& first = env.envFunctions.at(state.name);
+    if (!(first == declaration.pos)) {
+      errors.push_back(checkerError(declaration.pos, "State '" + name +
+                                                         "' already declared,\n"
+                                                         "previous declaration at " +
+                                                         showSourcePos(first)));
+    }
+    if (!containsReturn(state.body)) {
+      errors.push_back(checkerError(
+          declaration.pos,
+          "State '" + name + "' contains no return statement, it is an infinite loop."));
+    }
+    FlowResult body = checkStatements(env, ControlFlow{}, state.body);
+    errors.insert(errors.end(), std::make_move_iterator(body.errors.begin()),
+                  std::make_move_iterator(body.errors.end()));
+  }
+
+  // The error points at the start of the source, which is the name the caller
+  // gave us: the caller keeps `sourceName` alive as long as the errors.
+  if (!env.envFunctions.contains(std::string_view("main"))) {
+    errors.push_back(checkerError(SourcePos(sourceName), "State 'main' not declared."));
+  }
+  return errors;
+}
+
+}  // namespace dodar

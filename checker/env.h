@@ -1,0 +1,27 @@
+// The state table: every declared state name with the position of its first
+// declaration, and the resolution of called names against it and the
+// builtin operations.
+#pragma once
+
+#include <string_view>
+#include <unordered_map>
+
+#include "frontend/source_pos.h"
+#include "frontend/syntax.h"
+
+namespace dodar {
+
+/// The declared states. Keys are views of the names in the syntax tree, so an
+/// `Env` must not outlive the `Program` it was built from.
+struct Env {
+  /// Each distinct state name mapped to the position of its first declaration.
+  std::unordered_map<std::string_view, SourcePos> envFunctions;
+};
+
+/// The table of `program`, built in one pass over its declarations.
+Env buildEnv(const Program& program);
+
+/// True when `name` is a declared state or a builtin operation.
+bool isKnownName(const Env& env, std::string_view name);
+
+}  // namespace dodar

@@ -1,0 +1,214 @@
+// The grammar of ZEVAREV:
+//
+//   program     = blanks, declaration*, end of input
+//   declaration = "state", name, block
+//   block       = "{", statement*, "}"
+//   statement   = "return", boolean, ";" | "call", name, ";"
+//               | "then", block, ["else", block]
+//
+// Each element is composed from the parsing operations. Then statements nest
+// to any depth, so the nesting is not parsed by recursion: a statement
+// attempt stops right after the "{" that opens a then block, and the loop in
+// `parseProgram` keeps the open blocks on a stack of its own. Its steps are
+// combined by the same outcome rules as the operations, in a grouping that
+// the rules make equivalent ("then", "{" then statements then "}" is
+// ("then", "{") then statements then "}").
+#include "frontend/parser.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "frontend/lexer.h"
+#include "frontend/parsing.h"
+
+namespace dodar {
+
+using namespace parsing;
+using lexer::lexName;
+using lexer::token;
+using lexer::tokenOr;
+
+namespace {
+
+/// What one statement attempt reads: a whole return or call statement, or
+/// "then {", the start of a then statement whose block follows.
+struct StatementStart {
+  enum Kind { kReturn, kCall, kThen } kind = kReturn;
+  bool value = false;
+  std::string_view name;
+};
+
+template <class T>
+struct Located {
+  SourcePos pos;
+  T value;
+};
+
+/// Position, then X: X's value with the position of its first character.
+template <class X>
+auto located(X x) {
+  return bind(position(), [x](const State& at) {
+    return map(x, [pos = at.pos](const auto& value) {
+      return Located<std::decay_t<decltype(value)>>{pos, value};
+    });
+  });
+}
+
+// boolean = "false" | "true"
+const auto kBoolean = choice(map(token("false"), [](auto) { return false; }),
+                             map(token("true"), [](auto) { return true; }));
+
+// return statement = "return", boolean, ";"
+const auto kReturn = map(
+    then(token("return"), thenSkip(label(kBoolean, "boolean (true or false)"),
+                                   tokenOr(";", "in return statement"))),
+    [](bool value) { return StatementStart{StatementStart::kReturn, value, {}}; });
+
+// call statement = "call", name, ";"
+const auto kCall = map(then(token("call"),
+                            thenSkip(choice(lexName, fail<std::string_view>("in call statement")),
+                                     tokenOr(";", "in call statement"))),
+                       [](std::string_view name) {
+                         return StatementStart{StatementStart::kCall, false, name};
+                       });
+
+// then statement, up to its block's "{" = "then", "{"
+const auto kThenOpen = map(then(token("then"), token("{")), [](auto) {
+  return StatementStart{StatementStart::kThen, false, {}};
+});
+
+const auto kStatement = located(label(choice(kReturn, kCall, kThenOpen), "statement"));
+
+// declaration, up to its block's "{" = "state", name, "{"
+const auto kDeclarationOpen = located(label(
+    then(token("state"),
+         thenSkip(choice(lexName, fail<std::string_view>("in declaration")), token("{"))),
+    "declaration"));
+
+// else part, up to its block's "{" = ["else", "{"]; true when present
+const auto kElseOpen =
+    choice(map(then(token("else"), token("{")), [](auto) { return true; }), succeed(false));
+
+/// A block whose "{" has been read and whose "}" has not.
+struct OpenBlock {
+  enum Kind { kBody, kThenBranch, kElseBranch } kind;
+  SourcePos pos;           // of its declaration or then statement
+  std::string_view name;   // of its declaration
+  Block statements;        // the statements read so far
+  Block thenBranch;        // for an else branch, the finished then branch
+};
+
+class ProgramParser {
+ public:
+  ProgramParser(const std::string& sourceName, std::string_view text)
+      : in_{text}, at_{0, SourcePos(sourceName)} {}
+
+  std::variant<Program, ParseError> run() {
+    auto blanks = lexer::skipBlanks(in_, at_);
+    if (!blanks.ok) return blanks.record.toParseError();
+    at_ = blanks.state;
+    for (;;) {
+      auto declaration = kDeclarationOpen(in_, at_);
+      if (!declaration.ok) {
+        if (declaration.consumed) return declaration.record.toParseError();
+        // The declaration list ends here; the input must end too.
+        Reply<Unit> list{!declarations_.empty(), true, {}, at_, std::move(declaration.record)};
+        Reply<Unit> upToList = declarations_.empty() ? sequenceOutcome(blanks, std::move(list))
+                                                     : std::move(list);
+        auto whole = sequenceOutcome(upToList, lexer::endOfInput(in_, at_));
+        if (!whole.ok) return whole.record.toParseError();
+        return Program(std::move(declarations_));
+      }
+      open(OpenBlock{OpenBlock::kBody, declaration.value.pos, declaration.value.value, {}, {}},
+           declaration);
+      if (auto error = parseBlocks()) return std::move(*error);
+    }
+  }
+
+ private:
+  template <class T>
+  void open(OpenBlock block, const Reply<T>& opener) {
+    blocks_.push_back(std::move(block));
+    openRecord_ = opener.record;
+    at_ = opener.state;
+  }
+
+  /// Reads statements until the block opened last, and every block opened
+  /// inside it, is closed.
+  std::optional<ParseError> parseBlocks() {
+    while (!blocks_.empty()) {
+      auto attempt = kStatement(in_, at_);
+      if (attempt.ok) {
+        const StatementStart& start = attempt.value.value;
+        if (start.kind == StatementStart::kThen) {
+          open(OpenBlock{OpenBlock::kThenBranch, attempt.value.pos, {}, {}, {}}, attempt);
+          continue;
+        }
+        Statement statement{start.kind == StatementStart::kCall
+                                ? Statement{SCall{start.name}}
+                                : Statement{SReturn{start.value}}};
+        blocks_.back().statements.push_back({attempt.value.pos, std::move(statement)});
+        at_ = attempt.state;
+        continue;
+      }
+      if (attempt.consumed) return attempt.record.toParseError();
+
+      // The statement list ends here; "}" must follow. A block is only ever
+      // closed right after its last statement was added, so an empty list
+      // means that its "{" was the last thing read.
+      const bool anyStatement = !blocks_.back().statements.empty();
+      Reply<Unit> list{anyStatement, true, {}, at_, std::move(attempt.record)};
+      Reply<Unit> opened{true, true, {}, at_, openRecord_};
+      Reply<Unit> upToList = anyStatement ? std::move(list) : sequenceOutcome(opened, std::move(list));
+      auto close = sequenceOutcome(upToList, lexer::lexToken("}", in_, at_));
+      if (!close.ok) return close.record.toParseError();
+      at_ = close.state;
+      if (auto error = closeBlock()) return error;
+    }
+    return std::nullopt;
+  }
+
+  /// Hands the block just closed to the construct that opened it.
+  std::optional<ParseError> closeBlock() {
+    OpenBlock done = std::move(blocks_.back());
+    blocks_.pop_back();
+    switch (done.kind) {
+      case OpenBlock::kBody:
+        declarations_.push_back({done.pos, StateDecl{done.name, std::move(done.statements)}});
+        return std::nullopt;
+      case OpenBlock::kThenBranch: {
+        auto elsePart = kElseOpen(in_, at_);
+        if (!elsePart.ok) return elsePart.record.toParseError();
+        if (elsePart.value) {
+          open(OpenBlock{OpenBlock::kElseBranch, done.pos, {}, {}, std::move(done.statements)},
+               elsePart);
+          return std::nullopt;
+        }
+        blocks_.back().statements.push_back(
+            {done.pos, Statement{SIf{std::move(done.statements), {}}}});
+        return std::nullopt;
+      }
+      case OpenBlock::kElseBranch:
+        blocks_.back().statements.push_back(
+            {done.pos, Statement{SIf{std::move(done.thenBranch), std::move(done.statements)}}});
+        return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  Input in_;
+  State at_;
+  std::vector<L<StateDecl>> declarations_;
+  std::vector<OpenBlock> blocks_;
+  Record openRecord_{SourcePos()};
+};
+
+}  // namespace
+
+std::variant<Program, ParseError> parseProgram(const std::string& sourceName,
+                                               std::string_view text) {
+  return ProgramParser(sourceName, text).run();
+}
+
+}  // namespace dodar

@@ -1,0 +1,140 @@
+// Checker tests at the level of whole programs: the state table (duplicates,
+// the required main), name resolution, and the order of errors across
+// declarations.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "checker/checker.h"
+#include "driver/diagnostic.h"
+#include "tests/checker/tree_builder.h"
+
+namespace dodar::test {
+namespace {
+
+std::vector<L<StateDecl>> declarations(std::vector<L<StateDecl>> list) { return list; }
+
+// Two declarations of main, an unreachable builtin call, a then/else before
+// any call and an undeclared name: the four errors come per declaration, in
+// statement order.
+Program fourErrorExample() {
+  return Program(declarations({
+      state(1, "main", {call(2, 5, "look"), ret(3, 5), call(4, 5, "move_left")}),
+      state(6, "look", {then(7, 5, {ret(7, 12)}), call(8, 5, "nowhere")}),
+      state(10, "main", {ret(11, 5, false)}),
+  }));
+}
+
+TEST(CheckProgram, FourErrorExampleInDeclarationAndStatementOrder) {
+  const Program program = fourErrorExample();
+  EXPECT_EQ(summarize(checkProgram(kSource, program)),
+            (std::vector<Found>{
+                {4, 5, "Unreachable statement"},
+                {7, 5, "There is no call result for then/else statement."},
+                {8, 5, "State 'nowhere' not declared."},
+                {10, 1,
+                 "State 'main' already declared,\n"
+                 "previous declaration at \"prog.kog\" (line 1, column 1)"},
+            }));
+}
+
+TEST(CheckProgram, DuplicateErrorReportsOnTwoIndentedLines) {
+  const Program program = fourErrorExample();
+  const std::vector<ParseError> errors = checkProgram(kSource, program);
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_EQ(formatReport(errors[3]),
+            "prog.kog:10:1: error:    \n"
+            "    State 'main' already declared,\n"
+            "    previous declaration at \"prog.kog\" (line 1, column 1)\n"
+            "\n");
+}
+
+struct ProgramCase {
+  const char* behaviour;
+  std::vector<L<StateDecl>> (*build)();
+  std::vector<Found> expected;
+};
+
+const ProgramCase kProgramCases[] = {
+    {"an empty program lacks only main",
+     [] { return declarations({}); },
+     {{1, 1, "State 'main' not declared."}}},
+    {"every repeat of a name names the first declaration",
+     [] {
+       return declarations({state(1, "a", {ret(2, 5)}), state(5, "a", {ret(6, 5)}),
+                            state(9, "a", {ret(10, 5)}), state(12, "main", {ret(13, 5)})});
+     },
+     {{5, 1, "State 'a' already declared,\nprevious declaration at \"prog.kog\" (line 1, column 1)"},
+      {9, 1,
+       "State 'a' already declared,\nprevious declaration at \"prog.kog\" (line 1, column 1)"}}},
+    {"a repeated main is a duplicate but main exists",
+     [] { return declarations({state(1, "main", {ret(2, 5)}), state(4, "main", {ret(5, 5)})}); },
+     {{4, 1,
+       "State 'main' already declared,\nprevious declaration at \"prog.kog\" (line 1, column 1)"}}},
+    {"names are case-sensitive: Main is not main, and stands at line 1, column 1",
+     [] { return declarations({state(3, "Main", {ret(4, 5)})}); },
+     {{1, 1, "State 'main' not declared."}}},
+    {"missing main comes after the errors of the last body",
+     [] { return declarations({state(2, "walk", {call(3, 5, "nowhere")})}); },
+     {{2, 1, "State 'walk' contains no return statement, it is an infinite loop."},
+      {3, 5, "State 'nowhere' not declared."},
+      {1, 1, "State 'main' not declared."}}},
+    {"a repeated declaration gets duplicate, no-return, then body errors before the next "
+     "declaration",
+     [] {
+       return declarations({
+           state(1, "main", {ret(2, 5)}),
+           state(4, "main", {then(5, 5, {}), call(6, 5, "x")}),
+           state(8, "next", {call(9, 5, "y"), ret(10, 5)}),
+       });
+     },
+     {{4, 1,
+       "State 'main' already declared,\nprevious declaration at \"prog.kog\" (line 1, column 1)"},
+      {4, 1, "State 'main' contains no return statement, it is an infinite loop."},
+      {5, 5, "There is no call result for then/else statement."},
+      {6, 5, "State 'x' not declared."},
+      {9, 5, "State 'y' not declared."}}},
+    {"a state may call itself, main, and states declared later",
+     [] {
+       return declarations({
+           state(1, "main", {call(2, 5, "main"), call(3, 5, "later"), ret(4, 5)}),
+           state(6, "later", {call(7, 5, "later"), ret(8, 5)}),
+       });
+     },
+     {}},
+    {"a state may bear a builtin name, and calling it is fine",
+     [] {
+       return declarations({
+           state(1, "remember", {ret(2, 5)}),
+           state(4, "main", {call(5, 5, "remember"), ret(6, 5)}),
+       });
+     },
+     {}},
+    {"only whole, exact names resolve",
+     [] {
+       return declarations({
+           state(1, "main", {call(2, 5, "mai"), call(3, 5, "main2"), ret(4, 5)}),
+       });
+     },
+     {{2, 5, "State 'mai' not declared."}, {3, 5, "State 'main2' not declared."}}},
+};
+
+TEST(CheckProgram, TableOfPrograms) {
+  for (const ProgramCase& c : kProgramCases) {
+    SCOPED_TRACE(c.behaviour);
+    const Program program(c.build());
+    EXPECT_EQ(summarize(checkProgram(kSource, program)), c.expected);
+  }
+}
+
+TEST(CheckProgram, MissingMainCarriesTheGivenSourceName) {
+  const std::string otherSource = "dir/other file.kog";
+  const Program program;
+  const std::vector<ParseError> errors = checkProgram(otherSource, program);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(showSourcePos(errors[0].position()), "\"dir/other file.kog\" (line 1, column 1)");
+}
+
+}  // namespace
+}  // namespace dodar::test

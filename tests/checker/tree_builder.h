@@ -1,0 +1,64 @@
+// Small helpers that build syntax trees for the checker tests directly, with
+// every statement placed at an explicit line and column of one test source.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "driver/diagnostic.h"
+#include "frontend/syntax.h"
+
+namespace dodar::test {
+
+/// The source name every test position carries.
+inline const std::string kSource = "prog.kog";
+
+inline SourcePos at(int line, int column) { return SourcePos(kSource, line, column); }
+
+/// `call name;` at line, column.
+inline L<Statement> call(int line, int column, std::string_view name) {
+  return L<Statement>{at(line, column), Statement{SCall{name}}};
+}
+
+/// `return true;` at line, column.
+inline L<Statement> ret(int line, int column, bool value = true) {
+  return L<Statement>{at(line, column), Statement{SReturn{value}}};
+}
+
+/// `then { thenBranch } else { elseBranch }` at line, column.
+inline L<Statement> then(int line, int column, Block thenBranch, Block elseBranch = {}) {
+  return L<Statement>{at(line, column),
+                      Statement{SIf{std::move(thenBranch), std::move(elseBranch)}}};
+}
+
+/// `state name { body }` at line, column 1.
+inline L<StateDecl> state(int line, std::string_view name, Block body) {
+  return L<StateDecl>{at(line, 1), StateDecl{name, std::move(body)}};
+}
+
+/// An error as the tests compare it: line, column and message text.
+using Found = std::tuple<int, int, std::string>;
+
+/// The (line, column, text) of every error. An error with anything but
+/// exactly one message of kind Message, or a source name other than
+/// `sourceName`, shows up as a marker text so that comparisons fail.
+inline std::vector<Found> summarize(const std::vector<ParseError>& errors,
+                                    std::string_view sourceName = kSource) {
+  std::vector<Found> found;
+  for (const ParseError& error : errors) {
+    const auto& messages = error.messages();
+    std::string text = messages.size() == 1 && messages[0].kind == MessageKind::Message
+                           ? messages[0].text
+                           : "<not a single Message entry>";
+    if (error.position().sourceName() != sourceName) {
+      text = "<source name " + std::string(error.position().sourceName()) + "> " + text;
+    }
+    found.emplace_back(error.position().line(), error.position().column(), std::move(text));
+  }
+  return found;
+}
+
+}  // namespace dodar::test
