@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/fast_parser.h"
 #include "frontend/lexer.h"
 #include "frontend/parsing.h"
 
@@ -101,13 +102,18 @@ struct OpenBlock {
 
 class ProgramParser {
  public:
-  ProgramParser(const std::string& sourceName, std::string_view text)
-      : in_{text}, at_{0, SourcePos(sourceName)} {}
+  /// A parser that starts at `resume`, after `declarations` were read: at
+  /// the start of the text with none, or where a declaration is tried next.
+  ProgramParser(std::string_view text, State resume, std::vector<L<StateDecl>> declarations)
+      : in_{text}, at_(resume), declarations_(std::move(declarations)) {}
 
   std::variant<Program, ParseError> run() {
-    auto blanks = lexer::skipBlanks(in_, at_);
-    if (!blanks.ok) return blanks.record.toParseError();
-    at_ = blanks.state;
+    Reply<Unit> blanks{false, true, {}, at_, Record(at_.pos)};
+    if (declarations_.empty()) {
+      blanks = lexer::skipBlanks(in_, at_);
+      if (!blanks.ok) return blanks.record.toParseError();
+      at_ = blanks.state;
+    }
     for (;;) {
       auto declaration = kDeclarationOpen(in_, at_);
       if (!declaration.ok) {
@@ -208,7 +214,15 @@ class ProgramParser {
 
 std::variant<Program, ParseError> parseProgram(const std::string& sourceName,
                                                std::string_view text) {
-  return ProgramParser(sourceName, text).run();
+  FastParse fast = parseFast(sourceName, text);
+  if (fast.complete) return Program(std::move(fast.declarations));
+  State resume{fast.resumeOffset, fast.resumePos};
+  return ProgramParser(text, resume, std::move(fast.declarations)).run();
+}
+
+std::variant<Program, ParseError> parseProgramExactly(const std::string& sourceName,
+                                                      std::string_view text) {
+  return ProgramParser(text, State{0, SourcePos(sourceName)}, {}).run();
 }
 
 }  // namespace dodar

@@ -16,4 +16,9 @@ namespace dodar {
 std::variant<Program, ParseError> parseProgram(const std::string& sourceName,
                                                std::string_view text);
 
+/// The same result by the exact rules alone, without the fast path for
+/// correct programs; for checking that both agree.
+std::variant<Program, ParseError> parseProgramExactly(const std::string& sourceName,
+                                                      std::string_view text);
+
 }  // namespace dodar

@@ -124,5 +124,17 @@ TEST(ParseTree, MillionNestedThenStatementsParse) {
   expectAt(block->front().pos, kDepth + 2, 1);
 }
 
+TEST(ParseTree, ErrorDeepInsideNestedBlocksIsReportedWhereItStands) {
+  constexpr int kDepth = 100'000;
+  std::string source = "state main { call a;\n";
+  for (int i = 0; i < kDepth; ++i) source += "then {\n";
+  source += "return maybe;\n";
+  auto result = parseProgram(kName, source);
+  ASSERT_TRUE(std::holds_alternative<ParseError>(result));
+  EXPECT_EQ(formatReport(std::get<ParseError>(result)),
+            "prog.kog:" + std::to_string(kDepth + 2) +
+                ":8: error:    \n    unexpected \"maybe\"\n    expecting boolean (true or false)\n\n");
+}
+
 }  // namespace
 }  // namespace dodar

@@ -1,0 +1,184 @@
+// A direct reader of correct programs: blanks, tokens and names are matched
+// byte by byte, positions are advanced as the text is read, and nested
+// blocks are kept on an explicit stack, as in the exact parser.
+#include "frontend/fast_parser.h"
+
+#include "frontend/char_class.h"
+
+namespace dodar {
+
+namespace {
+
+class Reader {
+ public:
+  Reader(const std::string& sourceName, std::string_view text)
+      : sourceName_(sourceName), text_(text), pos_(sourceName) {}
+
+  FastParse run() {
+    FastParse result;
+    result.resumePos = SourcePos(sourceName_);
+    if (!skipBlanks()) return result;  // resumes at the very start
+    for (;;) {
+      const size_t declStart = at_;
+      const SourcePos declPos = pos_;
+      if (at_ == text_.size()) {
+        result.complete = true;
+        result.declarations = std::move(declarations_);
+        return result;
+      }
+      if (!parseDeclaration(declPos)) {
+        result.declarations = std::move(declarations_);
+        if (!result.declarations.empty()) {
+          result.resumeOffset = declStart;
+          result.resumePos = declPos;
+        } else {
+          result.resumePos = SourcePos(sourceName_);
+        }
+        return result;
+      }
+    }
+  }
+
+ private:
+  struct OpenBlock {
+    enum Kind { kBody, kThenBranch, kElseBranch } kind;
+    SourcePos pos;
+    std::string_view name;
+    Block statements;
+    Block thenBranch;
+  };
+
+  bool atEnd() const { return at_ >= text_.size(); }
+  unsigned char peek(size_t ahead = 0) const {
+    return static_cast<unsigned char>(text_[at_ + ahead]);
+  }
+  bool has(size_t count) const { return text_.size() - at_ >= count; }
+
+  void advance(size_t count) {
+    for (size_t i = 0; i < count; ++i) pos_ = updatePosChar(pos_, peek(i));
+    at_ += count;
+  }
+
+  /// White space and comments; false inside an unclosed block comment.
+  bool skipBlanks() {
+    while (!atEnd()) {
+      const unsigned char c = peek();
+      if (isBlankChar(c)) {
+        advance(1);
+      } else if (c == '/' && has(2) && text_[at_ + 1] == '/') {
+        size_t end = text_.find('\n', at_ + 2);
+        advance((end == std::string_view::npos ? text_.size() : end) - at_);
+      } else if (c == '/' && has(2) && text_[at_ + 1] == '*') {
+        size_t end = text_.find("*/", at_ + 2);
+        if (end == std::string_view::npos) return false;
+        advance(end + 2 - at_);
+      } else {
+        break;
+      }
+    }
+    return true;
+  }
+
+  /// A keyword as a whole word, then blanks.
+  bool keyword(std::string_view word) {
+    if (text_.substr(at_, word.size()) != word) return false;
+    if (has(word.size() + 1) && isNameChar(peek(word.size()))) return false;
+    advance(word.size());
+    return skipBlanks();
+  }
+
+  bool symbol(char c) {
+    if (atEnd() || text_[at_] != c) return false;
+    advance(1);
+    return skipBlanks();
+  }
+
+  bool name(std::string_view* value) {
+    if (atEnd() || !isNameStart(peek())) return false;
+    size_t length = 1;
+    while (has(length + 1) && isNameChar(peek(length))) ++length;
+    *value = text_.substr(at_, length);
+    advance(length);
+    return skipBlanks();
+  }
+
+  bool startsWord(std::string_view word) const {
+    return text_.substr(at_, word.size()) == word &&
+           !(has(word.size() + 1) && isNameChar(peek(word.size())));
+  }
+
+  bool parseDeclaration(SourcePos declPos) {
+    std::string_view declName;
+    if (!keyword("state") || !name(&declName) || !symbol('{')) return false;
+    blocks_.push_back({OpenBlock::kBody, declPos, declName, {}, {}});
+    while (!blocks_.empty()) {
+      const SourcePos statementPos = pos_;
+      if (startsWord("call")) {
+        std::string_view called;
+        if (!keyword("call") || !name(&called) || !symbol(';')) return false;
+        blocks_.back().statements.push_back({statementPos, Statement{SCall{called}}});
+      } else if (startsWord("return")) {
+        if (!keyword("return")) return false;
+        bool value;
+        if (startsWord("true")) {
+          value = true;
+          if (!keyword("true")) return false;
+        } else if (startsWord("false")) {
+          value = false;
+          if (!keyword("false")) return false;
+        } else {
+          return false;
+        }
+        if (!symbol(';')) return false;
+        blocks_.back().statements.push_back({statementPos, Statement{SReturn{value}}});
+      } else if (startsWord("then")) {
+        if (!keyword("then") || !symbol('{')) return false;
+        blocks_.push_back({OpenBlock::kThenBranch, statementPos, {}, {}, {}});
+      } else {
+        if (!symbol('}')) return false;
+        if (!closeBlock()) return false;
+      }
+    }
+    return true;
+  }
+
+  bool closeBlock() {
+    OpenBlock done = std::move(blocks_.back());
+    blocks_.pop_back();
+    switch (done.kind) {
+      case OpenBlock::kBody:
+        declarations_.push_back({done.pos, StateDecl{done.name, std::move(done.statements)}});
+        return true;
+      case OpenBlock::kThenBranch:
+        if (startsWord("else")) {
+          if (!keyword("else") || !symbol('{')) return false;
+          blocks_.push_back(
+              {OpenBlock::kElseBranch, done.pos, {}, {}, std::move(done.statements)});
+          return true;
+        }
+        blocks_.back().statements.push_back(
+            {done.pos, Statement{SIf{std::move(done.statements), {}}}});
+        return true;
+      case OpenBlock::kElseBranch:
+        blocks_.back().statements.push_back(
+            {done.pos, Statement{SIf{std::move(done.thenBranch), std::move(done.statements)}}});
+        return true;
+    }
+    return false;
+  }
+
+  const std::string& sourceName_;
+  std::string_view text_;
+  size_t at_ = 0;
+  SourcePos pos_;
+  std::vector<L<StateDecl>> declarations_;
+  std::vector<OpenBlock> blocks_;
+};
+
+}  // namespace
+
+FastParse parseFast(const std::string& sourceName, std::string_view text) {
+  return Reader(sourceName, text).run();
+}
+
+}  // namespace dodar
