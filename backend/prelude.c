@@ -1,0 +1,451 @@
+/* ZEVAREV simulator runtime.
+ *
+ * Every C file that dodar generates starts with this text; the functions of
+ * the ZEVAREV states follow it directly. Together they make a console program
+ * that reads worlds from standard input, runs the state main on each world
+ * and prints every final world on standard output, or stops at the first
+ * run-time error with a report on standard error that names the ZEVAREV
+ * source line (the generated code carries #line directives, so __LINE__ in
+ * the macros below is a line of the ZEVAREV source).
+ *
+ * The text is ISO C90 that includes stdio.h and stdlib.h only, so that every
+ * gcc, a Windows one included, compiles it under -Wall -pedantic -ansi
+ * without a warning, whatever program follows.
+ */
+#include <stdio.h>
+#include <stdlib.h>
+
+/* A boolean of the robot language: 1 (true) or 0 (false). The value -1
+ * stands for "no value" in last_result and remembered. */
+typedef int ZEVAREV_BOOL;
+
+/* The content of an empty cell or gripper; any other value is a rock. */
+#define EMPTY 0
+
+/* A world size that makes the simulator print its signature line and run
+ * nothing, so that a tester can recognise a program made by dodar. */
+#define SIGNATURE_SIZE (-559038737)
+
+/* The largest int, without limits.h. */
+#define INT_LIMIT ((int)(~0u >> 1))
+
+/* Characters of an unreadable word that an input error shows. */
+#define FOUND_MAX 40
+
+/* Outcomes of read_number. */
+#define READ_OK 0    /* a number was read */
+#define READ_END 1   /* only white space was left */
+#define READ_BAD 2   /* the next word does not start with a decimal integer */
+#define READ_RANGE 3 /* a decimal integer outside the range of int */
+
+/* ---- The state of the simulator ---- */
+
+/* Position of the robot in cells, relative to input cell 0; may be negative. */
+int pos;
+/* The grippers, 0 left and 1 right: EMPTY or the number of the rock held. */
+int gripper[2];
+/* -1 while nothing is remembered in this run, else the remembered boolean. */
+int remembered = -1;
+const char *gripper_names[2] = { "left", "right" };
+/* Number of cells of the input world of the current run. */
+int size;
+/* The strip: alloc_size cells, input cell 0 at index alloc_offset, so that
+ * the robot can walk 500 + size cells beyond either end of the input. */
+int alloc_size;
+int alloc_offset;
+int *alloc_world;
+/* alloc_world + alloc_offset: input cell i is world[i]. */
+int *world;
+/* Number of the current run, counted from 1, for input errors. */
+int run_number;
+
+/* Ends the program. It is called through a volatile pointer so that the
+ * compiler cannot tell that die never returns: the recursion check of every
+ * state function must look like a way out of the function, or gcc reports a
+ * state that calls itself as infinite recursion. */
+void (*volatile end_program)(int) = exit;
+
+void dump(FILE *f);
+void die(const char *err, int linenr);
+
+/* ---- Robot operations ---- */
+
+ZEVAREV_BOOL do_move(int dir, int linenr)
+{
+    pos += dir;
+    if (pos < -alloc_offset || pos >= alloc_size - alloc_offset)
+        die("Robot has moved out of signal range.", linenr);
+    return 1;
+}
+
+ZEVAREV_BOOL do_pick_up(int x, int linenr)
+{
+    char message[64];
+    if (gripper[x] != EMPTY) {
+        sprintf(message, "The %s gripper already holds something.", gripper_names[x]);
+        die(message, linenr);
+    }
+    gripper[x] = world[pos];
+    world[pos] = EMPTY;
+    return 1;
+}
+
+ZEVAREV_BOOL do_put_down(int x, int linenr)
+{
+    if (world[pos] != EMPTY)
+        die("The ground already contains rocks.", linenr);
+    world[pos] = gripper[x];
+    gripper[x] = EMPTY;
+    return 1;
+}
+
+ZEVAREV_BOOL do_trace(int linenr)
+{
+    fprintf(stderr, "  at line %d: ", linenr);
+    dump(stderr);
+    return 1;
+}
+
+/* result itself when it is a boolean; otherwise the run fails with message. */
+ZEVAREV_BOOL validate_result(int result, const char *message, int linenr)
+{
+    if (result != 0 && result != 1)
+        die(message, linenr);
+    return result;
+}
+
+/* The error of a state entered while it is still active. It never returns in
+ * fact; its result lets the recursion check end in a return statement. */
+ZEVAREV_BOOL recursion_error(int linenr)
+{
+    die("Recursion is not possible", linenr);
+    return 0;
+}
+
+/* ---- Input and output of worlds ---- */
+
+/* The offending word of the last failed read_number, escaped for display:
+ * at most FOUND_MAX characters, each taking at most four bytes. */
+char found_text[4 * FOUND_MAX + 1];
+int found_used;
+/* Characters of the offending word seen, shown or not. */
+int found_count;
+
+int is_blank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+/* Adds the character c of the offending word to found_text. */
+void found_add(int c)
+{
+    if (found_count++ >= FOUND_MAX)
+        return;
+    if (c == '"' || c == '\\') {
+        found_text[found_used++] = '\\';
+        found_text[found_used++] = (char)c;
+    } else if (c >= 32 && c <= 126) {
+        found_text[found_used++] = (char)c;
+    } else {
+        found_text[found_used++] = '\\';
+        found_text[found_used++] = (char)('0' + ((c >> 6) & 7));
+        found_text[found_used++] = (char)('0' + ((c >> 3) & 7));
+        found_text[found_used++] = (char)('0' + (c & 7));
+    }
+    found_text[found_used] = '\0';
+}
+
+/* Reads one decimal integer as the conversion "%d" does (white space, an
+ * optional sign, digits), but never takes a number outside the range of int.
+ * What follows the digits stays unread. */
+int read_number(FILE *f, int *value)
+{
+    int c;
+    int negative = 0;
+    int digits = 0;
+    int too_large = 0;
+    unsigned long magnitude = 0;
+    unsigned long limit;
+
+    found_used = 0;
+    found_count = 0;
+    found_text[0] = '\0';
+    do
+        c = getc(f);
+    while (is_blank(c));
+    if (c == EOF)
+        return READ_END;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        found_add(c);
+        c = getc(f);
+    }
+    limit = (unsigned long)INT_LIMIT + (negative ? 1 : 0);
+    while (c >= '0' && c <= '9') {
+        found_add(c);
+        if (!too_large && magnitude <= (limit - (unsigned long)(c - '0')) / 10)
+            magnitude = magnitude * 10 + (unsigned long)(c - '0');
+        else
+            too_large = 1;
+        digits++;
+        c = getc(f);
+    }
+    if (digits == 0) {
+        while (c != EOF && !is_blank(c)) {
+            found_add(c);
+            c = getc(f);
+        }
+        return READ_BAD;
+    }
+    if (c != EOF)
+        ungetc(c, f);
+    if (too_large)
+        return READ_RANGE;
+    if (!negative)
+        *value = (int)magnitude;
+    else if (magnitude > (unsigned long)INT_LIMIT)
+        *value = -INT_LIMIT - 1;
+    else
+        *value = -(int)magnitude;
+    return READ_OK;
+}
+
+/* Ends an input error whose "Input error: expected ..." part is written:
+ * names what read_number found instead (status) and stops with status 1. */
+void input_failed(int status)
+{
+    const char *more = found_count > FOUND_MAX ? "..." : "";
+    if (status == READ_END)
+        fputs("end of input\n", stderr);
+    else if (status == READ_BAD)
+        fprintf(stderr, "\"%s\"%s\n", found_text, more);
+    else
+        fprintf(stderr, "%s%s, which is out of range\n", found_text, more);
+    exit(1);
+}
+
+void world_too_large(void)
+{
+    fprintf(stderr, "Input error: world %d is too large (%d cells)\n", run_number, size);
+    exit(1);
+}
+
+void read_world(FILE *f)
+{
+    int i;
+    int status;
+
+    status = read_number(f, &size);
+    if (status != READ_OK) {
+        fprintf(stderr, "Input error: expected the size of world %d, found ", run_number);
+        input_failed(status);
+    }
+    if (size == SIGNATURE_SIZE) {
+        fputs("ZEVAREV simulator compiled with dodar\n", stdout);
+        return;
+    }
+    if (size <= 0)
+        return;
+    if (size > (INT_LIMIT - 1000) / 3)
+        world_too_large();
+    alloc_size = 1000 + 3 * size;
+    alloc_offset = (alloc_size - size) / 2;
+    alloc_world = (int *)calloc((size_t)alloc_size, sizeof(int));
+    if (alloc_world == NULL)
+        world_too_large();
+    world = alloc_world + alloc_offset;
+    for (i = 0; i < size; i++) {
+        status = read_number(f, &world[i]);
+        if (status != READ_OK) {
+            fprintf(stderr, "Input error: expected cell %d of world %d, found ", i + 1, run_number);
+            input_failed(status);
+        }
+    }
+    gripper[0] = EMPTY;
+    gripper[1] = EMPTY;
+    pos = 0;
+    remembered = -1;
+}
+
+/* The world line: the cells from the first rock to the last, and with
+ * include_pos also the robot's cell, written between "<" and ">". After a
+ * move out of the strip the robot stands one cell beyond it; that cell is
+ * shown as empty and never read. */
+void print_world(FILE *f, int include_pos)
+{
+    int low = alloc_size;
+    int high = -1;
+    int robot = 0;
+    int space;
+    int cell;
+    int j;
+
+    for (j = 0; j < alloc_size; j++) {
+        if (alloc_world[j] != EMPTY) {
+            if (j < low)
+                low = j;
+            high = j;
+        }
+    }
+    if (include_pos) {
+        robot = pos + alloc_offset;
+        if (robot < low)
+            low = robot;
+        if (robot > high)
+            high = robot;
+    }
+    space = include_pos;
+    for (j = low; j <= high; j++) {
+        if (include_pos && j == robot)
+            fputc('<', f);
+        else if (space)
+            fputc(' ', f);
+        else
+            space = 1;
+        cell = j >= 0 && j < alloc_size ? alloc_world[j] : EMPTY;
+        if (cell == EMPTY)
+            fputc('-', f);
+        else
+            fprintf(f, "%d", cell);
+        if (include_pos && j == robot) {
+            fputc('>', f);
+            space = 0;
+        }
+    }
+    fputc('\n', f);
+}
+
+void print_gripper(FILE *f, int i)
+{
+    if (gripper[i] != EMPTY)
+        fprintf(f, "%s holds %d, ", gripper_names[i], gripper[i]);
+    else
+        fprintf(f, "%s is empty, ", gripper_names[i]);
+}
+
+void dump(FILE *f)
+{
+    print_gripper(f, 0);
+    print_gripper(f, 1);
+    if (remembered != -1)
+        fprintf(f, "remembered %s, ", remembered ? "true" : "false");
+    fputs("world = ", f);
+    print_world(f, 1);
+}
+
+void die(const char *err, int linenr)
+{
+    fprintf(stderr, "\nError on line %d: %s\n", linenr, err);
+    fputs("The world looks like this:\n  ", stderr);
+    dump(stderr);
+    end_program(1);
+}
+
+/* ---- The simulator program ---- */
+
+ZEVAREV_BOOL ZEVAREV_STATE_main(void);
+
+void run(void)
+{
+    read_world(stdin);
+    if (size <= 0)
+        return;
+    (void)ZEVAREV_STATE_main();
+    print_world(stdout, 0);
+    free(alloc_world);
+    alloc_world = NULL;
+    world = NULL;
+}
+
+void runs(void)
+{
+    int count;
+    int status;
+    int i;
+
+    status = read_number(stdin, &count);
+    if (status == READ_END)
+        return;
+    if (status != READ_OK) {
+        fputs("Input error: expected the number of runs, found ", stderr);
+        input_failed(status);
+    }
+    for (i = 0; i < count; i++) {
+        run_number = i + 1;
+        run();
+    }
+}
+
+void usage(void)
+{
+    fputs("This is a ZEVAREV simulator, compiled with dodar\n", stderr);
+    fputs("It accepts input from stdin.\n", stderr);
+}
+
+int main(int argc, char **argv)
+{
+    (void)argv;
+    if (argc > 1) {
+        usage();
+        return 1;
+    }
+    runs();
+    return 0;
+}
+
+/* ---- The macros in which the generated code is written ---- */
+
+/* The declaration of a state function; the generated code adds the ";". */
+#define ZEVAREV_STATE_FORWARD(name) ZEVAREV_BOOL name(void)
+
+/* The head of a state function and the start of the endless loop around its
+ * statements. Entering a state that is still active is an error, reported on
+ * the line of the state's declaration. last_result is marked as used here,
+ * since a state need not read it. */
+#define ZEVAREV_STATE_BEGIN(name) \
+    ZEVAREV_BOOL name(void) \
+    { \
+        static int recursion_guard = 0; \
+        int last_result; \
+        if (recursion_guard) \
+            return recursion_error(__LINE__); \
+        recursion_guard = 1; \
+        last_result = -1; \
+        (void)last_result; \
+        for (;;) {
+
+/* Closes the loop and the state function. */
+#define ZEVAREV_STATE_END() }}
+
+/* Calls a state function or a builtin and keeps its result; the generated
+ * code adds the ";". */
+#define ZEVAREV_CALL(name) last_result = (name())
+
+/* The head of a then/else statement, deciding on the last call's result; the
+ * generated code adds both braced blocks and the "else" between them. */
+#define ZEVAREV_IF \
+    if (validate_result(last_result, "There is no call result for then/else statement", __LINE__))
+
+/* Leaves the state function with a boolean; the generated code adds the ";". */
+#define ZEVAREV_RETURN(value) return (recursion_guard = 0, (value))
+
+/* ---- The builtin robot operations ---- */
+
+#define ZEVAREV_BUILTIN_move_left() do_move(-1, __LINE__)
+#define ZEVAREV_BUILTIN_move_right() do_move(1, __LINE__)
+#define ZEVAREV_BUILTIN_pick_up_left() do_pick_up(0, __LINE__)
+#define ZEVAREV_BUILTIN_pick_up_right() do_pick_up(1, __LINE__)
+#define ZEVAREV_BUILTIN_put_down_left() do_put_down(0, __LINE__)
+#define ZEVAREV_BUILTIN_put_down_right() do_put_down(1, __LINE__)
+#define ZEVAREV_BUILTIN_if_tilt_left() (gripper[0] > gripper[1])
+#define ZEVAREV_BUILTIN_if_tilt_right() (gripper[0] < gripper[1])
+#define ZEVAREV_BUILTIN_if_empty_left() (gripper[0] == EMPTY)
+#define ZEVAREV_BUILTIN_if_empty_right() (gripper[1] == EMPTY)
+#define ZEVAREV_BUILTIN_remember() \
+    (remembered = validate_result(last_result, "There is no call result to remember.", __LINE__))
+#define ZEVAREV_BUILTIN_recall() \
+    validate_result(remembered, "There is no remembered value", __LINE__)
+#define ZEVAREV_BUILTIN_trace() do_trace(__LINE__)
+
+/* The generated program follows: a forward declaration of every state, then
+ * one function per state. */

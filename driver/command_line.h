@@ -1,0 +1,45 @@
+// The command line of dodar: splitting the arguments into options, file
+// arguments and refused options, deciding whether the line is accepted, and
+// the usage text printed when it is not.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dodar {
+
+/// The arguments sorted by role, each list in command-line order.
+struct ParsedArguments {
+  /// The value of every occurrence of the output option.
+  std::vector<std::string> outputs;
+  /// The arguments that are not options.
+  std::vector<std::string> files;
+  /// Options that name no known option, as written ("-x", "--verbose").
+  std::vector<std::string> unrecognised;
+  /// Known options used wrongly (the output option without its value).
+  std::vector<std::string> errors;
+};
+
+/// Sorts the arguments (without the program name) by role. "--" ends the
+/// options; "--NAME[=VALUE]" with NAME a prefix of "output" and "-o[VALUE]"
+/// give the output option, whose value may begin with "-"; "-" alone and the
+/// empty argument are file arguments.
+ParsedArguments parseArguments(const std::vector<std::string>& arguments);
+
+/// What an accepted command line asks for.
+struct Invocation {
+  /// The single file argument, as written.
+  std::string file;
+  /// The value of the output option, when it was given.
+  std::optional<std::string> output;
+};
+
+/// The invocation when exactly one file, at most one output option and
+/// nothing unrecognised or malformed was given; nothing otherwise.
+std::optional<Invocation> acceptArguments(const ParsedArguments& parsed);
+
+/// The two lines printed for a command line that is not accepted.
+const std::string& usageText();
+
+}  // namespace dodar

@@ -1,0 +1,20 @@
+// From the command line to the compilation.
+#include "driver/driver.h"
+
+#include "driver/command_line.h"
+#include "driver/file_names.h"
+
+namespace dodar {
+
+int runDodar(const std::vector<std::string>& arguments, const Stages& stages, Platform& platform,
+             std::ostream& out, std::ostream& diagnostics) {
+  const std::optional<Invocation> invocation = acceptArguments(parseArguments(arguments));
+  if (!invocation) {
+    out << usageText();
+    return 1;
+  }
+  const FileNames names = deriveFileNames(invocation->file, invocation->output);
+  return compile(names, stages, platform, out, diagnostics);
+}
+
+}  // namespace dodar

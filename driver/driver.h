@@ -1,0 +1,20 @@
+// The whole run of dodar for one command line: refuse it with the usage text,
+// or derive the file names and compile.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "driver/compilation.h"
+#include "driver/platform.h"
+
+namespace dodar {
+
+/// Runs dodar on `arguments` (without the program name) and returns the exit
+/// status; a command line that is not accepted prints the usage text on `out`
+/// and gives status 1.
+int runDodar(const std::vector<std::string>& arguments, const Stages& stages, Platform& platform,
+             std::ostream& out, std::ostream& diagnostics);
+
+}  // namespace dodar

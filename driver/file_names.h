@@ -1,0 +1,38 @@
+// The three file names of one compilation (the source that is read, the
+// executable that gcc writes, the C file in between) and the extension rules
+// they are derived with. Paths are plain text here: both "/" and "\" separate
+// folders and drive or share prefixes are recognised on every host, so the
+// names come out the same wherever dodar runs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dodar {
+
+/// The extension of the path's file-name part: its last "." and everything
+/// after it, or "" when that part has no ".". "a." has the extension ".".
+std::string_view takeExtension(std::string_view path);
+
+/// The path without its extension; unchanged when it has none.
+std::string_view dropExtension(std::string_view path);
+
+/// The path with `extension` appended: as is when it begins with ".", after a
+/// "." otherwise; an empty extension leaves the path unchanged.
+std::string addExtension(std::string_view path, std::string_view extension);
+
+/// The names derived from the command line.
+struct FileNames {
+  /// The file that is read, and the name all source positions carry.
+  std::string sourcePath;
+  /// The output file handed to gcc.
+  std::string executableName;
+  /// The generated C file, deleted again once gcc has run.
+  std::string cFileName;
+};
+
+/// The names for the file argument `file` and the output option's value.
+FileNames deriveFileNames(std::string_view file, const std::optional<std::string>& output);
+
+}  // namespace dodar

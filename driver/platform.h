@@ -1,0 +1,62 @@
+// The operating-system services the driver needs, behind one small
+// interface: whole-file reading and writing, deleting, the same-file test and
+// running a program to its end. Each host has one implementation file
+// (platform_posix.cc); failures come back as `IoFailure` values with the
+// system's own kind and description.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "driver/io_failure.h"
+
+namespace dodar {
+
+/// How a child process ended.
+struct ProcessEnd {
+  /// True when a signal ended the process; `code` is then the signal number,
+  /// otherwise its exit status.
+  bool signalled = false;
+  int code = 0;
+
+  /// Exited normally with status 0.
+  bool succeeded() const { return !signalled && code == 0; }
+};
+
+/// The host services used by the compilation.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  /// Every byte of the file, untranslated; failures name "openFile".
+  virtual std::variant<std::string, IoFailure> readFile(const std::string& path) = 0;
+
+  /// Creates or truncates the file and writes `text` to it; failures name
+  /// "openFile", "writeFile" or "closeFile".
+  virtual std::optional<IoFailure> writeFile(const std::string& path, std::string_view text) = 0;
+
+  /// Removes the file; a failure names "DeleteFile" and no file.
+  virtual std::optional<IoFailure> deleteFile(const std::string& path) = 0;
+
+  /// True when both names lead to one existing file.
+  virtual bool isSameExistingFile(const std::string& first, const std::string& second) = 0;
+
+  /// Starts `argv[0]`, found on the program search path, with the arguments
+  /// `argv` (no shell), sharing this process's streams, folder and
+  /// environment, and waits until it ends. A failure to start names
+  /// "runProcess" and the program; a failure to wait names "waitForProcess".
+  virtual std::variant<ProcessEnd, IoFailure> runProcess(const std::vector<std::string>& argv) = 0;
+};
+
+/// The implementation for the host this program was built for.
+Platform& hostPlatform();
+
+/// The failure of `operation` for a system error code of this host (errno on
+/// POSIX), with the host's kind and description for that code.
+IoFailure systemFailure(int errorCode, std::optional<std::string> fileName,
+                        std::string operation);
+
+}  // namespace dodar

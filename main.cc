@@ -1,0 +1,16 @@
+// The program entry of dodar: the real stages and the host platform, handed
+// to the driver.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "backend/codegen.h"
+#include "checker/checker.h"
+#include "driver/driver.h"
+#include "frontend/parser.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const dodar::Stages stages{dodar::parseProgram, dodar::checkProgram, dodar::renderCFile};
+  return dodar::runDodar(arguments, stages, dodar::hostPlatform(), std::cout, std::cerr);
+}

@@ -1,0 +1,398 @@
+// Generated simulators, compiled by gcc under dodar's options with warnings
+// as errors and run on given input: their standard output, standard error
+// and exit status must match exactly. Cases about reading input and about
+// dumps at the strip's ends also run in a build checked by the address and
+// undefined-behaviour sanitizers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "backend/codegen.h"
+#include "tests/backend/compile_and_run.h"
+#include "tests/backend/program_builder.h"
+
+namespace dodar {
+namespace {
+
+using test::call;
+using test::program;
+using test::ret;
+using test::state;
+using test::then;
+
+/// One execution of a simulator and everything it must leave behind.
+struct SimulatorRun {
+  std::string input;
+  std::string out;
+  std::string err = "";
+  int status = 0;
+  std::vector<std::string> args = {};
+  /// Set for runs that limit the address space; the sanitizers need a huge one.
+  std::optional<uint64_t> addressSpace = std::nullopt;
+};
+
+struct SimulatorCase {
+  std::string name;
+  std::function<Program()> build;
+  std::vector<SimulatorRun> runs;
+  bool alsoSanitized = false;
+};
+
+std::string repeat(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+/// A run-time error report: the line, the message and the dump.
+std::string failure(int line, const std::string& message, const std::string& dump) {
+  return "\nError on line " + std::to_string(line) + ": " + message +
+         "\nThe world looks like this:\n  " + dump + "\n";
+}
+
+std::string trace(int line, const std::string& dump) {
+  return "  at line " + std::to_string(line) + ": " + dump + "\n";
+}
+
+const std::string kUsage =
+    "This is a ZEVAREV simulator, compiled with dodar\nIt accepts input from stdin.\n";
+const std::string kNothing = "left is empty, right is empty, world = ";
+
+Program returnAtOnce() { return program({state(1, "main", {ret(2, true)})}); }
+
+/// Walks in one direction until it leaves the strip; only the empty-else
+/// path repeats the body, so the checker accepts it.
+Program walk(std::string_view move) {
+  return program({state(
+      1, "main", {call(2, move), call(3, "if_empty_left"), then(4, {}, {ret(6, true)})})});
+}
+
+std::vector<SimulatorCase> cases() {
+  return {
+      {"InputAndOutputOfWorlds",
+       returnAtOnce,
+       {
+           // Leading and trailing empty cells are not shown.
+           {"1 5 0 4 0 0 9", "4 - - 9\n"},
+           {"1\n3\t0 0 0\n", "\n"},
+           // A size of 0 or less runs nothing; the next world follows.
+           {"4 0 2 1 0 -3 1 -7", "1\n-7\n"},
+           {"0 1 2", ""},
+           {"-2", ""},
+           // Numbers are read as "%d" reads them; what follows stays unread.
+           {"1 +2 007 -0", "7\n"},
+           {"1 2 4 5x", "4 5\n"},
+           {"1 2 2147483647 -2147483648", "2147483647 -2147483648\n"},
+           // Empty input, or only white space, holds no run.
+           {"", ""},
+           {" \n\t\r\n ", ""},
+           {"2 -559038737 1 5", "ZEVAREV simulator compiled with dodar\n5\n"},
+           // Any argument: the usage, and no input is read.
+           {"1 1 1", "", kUsage, 1, {"x"}},
+           {"1 1 1", "", kUsage, 1, {"", "y"}},
+       },
+       true},
+      {"InputErrors",
+       returnAtOnce,
+       {
+           {"3 1 5", "5\n", "Input error: expected the size of world 2, found end of input\n", 1},
+           {"x", "", "Input error: expected the number of runs, found \"x\"\n", 1},
+           {"2 1 5x 1 3", "5\n", "Input error: expected the size of world 2, found \"x\"\n", 1},
+           {"1 3 4 5", "", "Input error: expected cell 3 of world 1, found end of input\n", 1},
+           {"1 -", "", "Input error: expected the size of world 1, found \"-\"\n", 1},
+           {"1 1 +x 7", "", "Input error: expected cell 1 of world 1, found \"+x\"\n", 1},
+           {"1 1 \"a\\\x01\xe9 5", "",
+            "Input error: expected cell 1 of world 1, found \"\\\"a\\\\\\001\\351\"\n", 1},
+           {"1 " + repeat("w", 45), "",
+            "Input error: expected the size of world 1, found \"" + repeat("w", 40) + "\"...\n", 1},
+           {"1 2147483648", "",
+            "Input error: expected the size of world 1, found 2147483648, which is out of range\n",
+            1},
+           {"1 1 -2147483649", "",
+            "Input error: expected cell 1 of world 1, found -2147483649, which is out of range\n", 1},
+           {repeat("9", 50), "",
+            "Input error: expected the number of runs, found " + repeat("9", 40) +
+                "..., which is out of range\n",
+            1},
+           // The strip of 1000 + 3 n cells must fit in an int.
+           {"2 1 1 715827550", "1\n", "Input error: world 2 is too large (715827550 cells)\n", 1},
+       },
+       true},
+      {"FailedAllocationIsAnInputError",
+       returnAtOnce,
+       {
+           {"1 200000000", "", "Input error: world 1 is too large (200000000 cells)\n", 1, {},
+            uint64_t{256} << 20},
+       }},
+      // Every position of the strip is reachable: 500 + n cells beyond either
+      // end of the input. The dump shows the robot one cell outside.
+      {"MoveOutOfRangeLeft",
+       [] { return walk("move_left"); },
+       {
+           {"1 1 5", "",
+            failure(2, "Robot has moved out of signal range.",
+                    kNothing + "<->-" + repeat(" -", 500) + " 5"),
+            1},
+           {"2 3 0 5 0 1 1", "",
+            failure(2, "Robot has moved out of signal range.",
+                    kNothing + "<->-" + repeat(" -", 503) + " 5"),
+            1},
+       },
+       true},
+      {"MoveOutOfRangeRight",
+       [] { return walk("move_right"); },
+       {
+           {"1 1 5", "",
+            failure(2, "Robot has moved out of signal range.",
+                    kNothing + " 5" + repeat(" -", 501) + "<->"),
+            1},
+           {"1 3 0 5 0", "",
+            failure(2, "Robot has moved out of signal range.",
+                    kNothing + " 5" + repeat(" -", 504) + "<->"),
+            1},
+       },
+       true},
+      {"PickUpWithFullGripper",
+       [] {
+         return program({state(1, "main", {call(2, "pick_up_left"), call(3, "pick_up_left"),
+                                           call(4, "pick_up_right"), call(5, "pick_up_right"),
+                                           ret(6, true)})});
+       },
+       {
+           // Picking up from an empty cell leaves the gripper empty; the
+           // worlds printed before the failure stay printed.
+           {"2 2 0 3 1 7", "3\n",
+            failure(3, "The left gripper already holds something.",
+                    "left holds 7, right is empty, world = <->"),
+            1},
+           {"1 1 0", "\n"},
+       }},
+      {"PickUpWithFullRightGripper",
+       [] {
+         return program({state(1, "main",
+                               {call(2, "pick_up_right"), call(3, "pick_up_right"), ret(4, true)})});
+       },
+       {
+           {"1 1 -4", "",
+            failure(3, "The right gripper already holds something.",
+                    "left is empty, right holds -4, world = <->"),
+            1},
+       }},
+      {"PutDownOntoRock",
+       [] { return program({state(1, "main", {call(2, "put_down_left"), ret(3, true)})}); },
+       {
+           {"1 1 3", "",
+            failure(2, "The ground already contains rocks.", kNothing + "<3>"), 1},
+           {"1 2 0 3", "3\n"},
+       }},
+      {"RockCarriedOutsideTheInputIsPrinted",
+       [] {
+         return program({state(1, "main",
+                               {call(2, "pick_up_left"), call(3, "move_left"), call(4, "move_left"),
+                                call(5, "put_down_left"), ret(6, true)})});
+       },
+       {
+           {"1 2 4 6", "4 - - 6\n"},
+       }},
+      // The remembered value survives calls between states, is forgotten at
+      // the next run, and traces show it.
+      {"RememberedValueLivesForOneRun",
+       [] {
+         return program({
+             state(1, "main",
+                   {call(2, "pick_up_left"), call(3, "if_empty_left"),
+                    then(4, {call(5, "trace"), call(6, "recall"), ret(7, true)},
+                         {call(9, "remember"), call(10, "helper"), ret(11, false)})}),
+             state(14, "helper", {call(15, "recall"), call(16, "trace"), ret(17, true)}),
+         });
+       },
+       {
+           {"2 1 4 1 0", "\n",
+            trace(16, "left holds 4, right is empty, remembered false, world = <->") +
+                trace(5, kNothing + "<->") +
+                failure(6, "There is no remembered value", kNothing + "<->"),
+            1},
+       }},
+      {"RememberAfterMoveStoresTrue",
+       [] {
+         return program({state(1, "main", {call(2, "move_right"), call(3, "remember"),
+                                           then(4, {call(5, "trace"), ret(6, true)},
+                                                {ret(8, false)})})});
+       },
+       {
+           {"1 1 5", "5\n",
+            trace(5, "left is empty, right is empty, remembered true, world =  5<->")},
+       }},
+      {"RememberWithoutCallResult",
+       [] { return program({state(1, "main", {call(2, "remember"), ret(3, true)})}); },
+       {
+           {"1 1 5", "", failure(2, "There is no call result to remember.", kNothing + "<5>"), 1},
+       }},
+      {"RecallWithoutRememberedValue",
+       [] { return program({state(1, "main", {call(2, "recall"), ret(3, true)})}); },
+       {
+           {"1 1 5", "", failure(2, "There is no remembered value", kNothing + "<5>"), 1},
+       }},
+      // Only a program that the checker rejects reaches a then/else statement
+      // without a call result: every call yields a boolean or fails itself.
+      {"ThenElseWithoutCallResult",
+       [] { return program({state(1, "main", {then(2, {ret(3, true)}, {ret(5, false)})})}); },
+       {
+           {"1 1 5", "",
+            failure(2, "There is no call result for then/else statement", kNothing + "<5>"), 1},
+       }},
+      {"DirectRecursion",
+       [] { return program({state(1, "main", {call(2, "main"), ret(3, true)})}); },
+       {
+           {"1 1 5", "", failure(1, "Recursion is not possible", kNothing + "<5>"), 1},
+       }},
+      {"IndirectRecursionFailsOnTheDeclarationLine",
+       [] {
+         return program({
+             state(1, "main", {call(2, "a"), ret(3, true)}),
+             state(5, "a", {call(6, "b"), ret(7, true)}),
+             state(9, "b", {call(10, "move_right"), call(11, "a"), ret(12, true)}),
+         });
+       },
+       {
+           {"1 1 5", "", failure(5, "Recursion is not possible", kNothing + " 5<->"), 1},
+       }},
+      {"SameStateTwiceInARow",
+       [] {
+         return program({
+             state(1, "main", {call(2, "step"), call(3, "step"), call(4, "trace"), ret(5, true)}),
+             state(7, "step", {call(8, "move_right"), ret(9, true)}),
+         });
+       },
+       {
+           {"1 1 5", "5\n", trace(4, kNothing + " 5 -<->")},
+       }},
+      {"TiltAndEmptyTestsCompareGrippers",
+       [] {
+         return program({state(
+             1, "main",
+             {call(2, "pick_up_left"), call(3, "move_right"), call(4, "pick_up_right"),
+              call(5, "if_tilt_left"), call(6, "remember"), call(7, "trace"),
+              call(8, "if_tilt_right"), call(9, "remember"), call(10, "trace"),
+              call(11, "if_empty_left"), call(12, "remember"), call(13, "trace"),
+              call(14, "put_down_right"), call(15, "if_empty_right"), call(16, "remember"),
+              call(17, "trace"), ret(18, true)})});
+       },
+       {
+           {"1 2 3 5", "5\n",
+            trace(7, "left holds 3, right holds 5, remembered false, world = <->") +
+                trace(10, "left holds 3, right holds 5, remembered true, world = <->") +
+                trace(13, "left holds 3, right holds 5, remembered false, world = <->") +
+                trace(17, "left holds 3, right is empty, remembered true, world = <5>")},
+           // Rock numbers compare as numbers; an empty gripper counts as 0.
+           {"1 2 -2 0", "\n",
+            trace(7, "left holds -2, right is empty, remembered false, world = <->") +
+                trace(10, "left holds -2, right is empty, remembered true, world = <->") +
+                trace(13, "left holds -2, right is empty, remembered false, world = <->") +
+                trace(17, "left holds -2, right is empty, remembered true, world = <->")},
+       }},
+      // States may bear the names of the runtime's own functions and
+      // variables, and a state need not be called or read a call result.
+      {"StatesNamedLikeRuntimeInternals",
+       [] {
+         return program({
+             state(1, "main", {call(2, "die"), call(3, "pos"), ret(4, true)}),
+             state(6, "die", {ret(7, false)}),
+             state(9, "pos", {call(10, "last_result"), ret(11, true)}),
+             state(13, "last_result",
+                   {call(14, "recursion_guard"), then(15, {ret(16, true)}, {ret(18, false)})}),
+             state(20, "recursion_guard", {call(21, "put_down_left"), ret(22, true)}),
+             state(24, "EMPTY", {ret(25, true)}),
+             state(26, "world", {call(27, "move_left"), ret(28, true)}),
+         });
+       },
+       {
+           {"1 1 5", "",
+            failure(21, "The ground already contains rocks.", kNothing + "<5>"), 1},
+       }},
+      // A thousand nested then statements: the text grows with the square of
+      // the depth, and gcc must still take it without a warning.
+      {"ThousandNestedThenStatements",
+       [] {
+         constexpr int kDepth = 1000;
+         Block inner = {call(2 * kDepth + 2, "trace"), ret(2 * kDepth + 3, true)};
+         for (int level = kDepth; level >= 1; --level) {
+           Block outer;
+           outer.push_back(call(2 * level, "if_empty_left"));
+           outer.push_back(then(2 * level + 1, std::move(inner)));
+           inner = std::move(outer);
+         }
+         return program(state(1, "main", std::move(inner)));
+       },
+       {
+           {"1 1 5", "5\n", trace(2002, kNothing + "<5>")},
+       }},
+  };
+}
+
+void PrintTo(const SimulatorCase& simulatorCase, std::ostream* out) { *out << simulatorCase.name; }
+
+/// Compiles the case's program with `options` added to the driver's and
+/// checks every run.
+void compileAndCheck(const SimulatorCase& simulatorCase, const std::vector<std::string>& options) {
+  test::TempDir dir;
+  const std::string cText = renderCFile("robot.kog", simulatorCase.build());
+  const test::CompiledProgram compiled = test::compileC(dir, "robot", cText, options);
+  ASSERT_TRUE(compiled.ok) << compiled.diagnostics.substr(0, 4000);
+  for (const SimulatorRun& run : simulatorCase.runs) {
+    std::vector<std::string> argv = {compiled.executable};
+    argv.insert(argv.end(), run.args.begin(), run.args.end());
+    const test::ProcessResult result =
+        test::runProcess(argv, run.input, dir, test::ProcessLimits{run.addressSpace});
+    SCOPED_TRACE("input: " + run.input.substr(0, 200));
+    EXPECT_EQ(result.out, run.out);
+    EXPECT_EQ(result.err, run.err);
+    EXPECT_EQ(result.exitStatus, run.status);
+  }
+}
+
+/// The cases marked for the sanitizers, without runs that limit the address
+/// space (the sanitizers reserve far more of it than any limit allows).
+std::vector<SimulatorCase> sanitizedCases() {
+  std::vector<SimulatorCase> selected;
+  for (SimulatorCase& simulatorCase : cases()) {
+    if (!simulatorCase.alsoSanitized) continue;
+    std::erase_if(simulatorCase.runs, [](const SimulatorRun& run) { return run.addressSpace.has_value(); });
+    selected.push_back(std::move(simulatorCase));
+  }
+  return selected;
+}
+
+std::string caseName(const ::testing::TestParamInfo<SimulatorCase>& info) { return info.param.name; }
+
+class SimulatorTest : public ::testing::TestWithParam<SimulatorCase> {};
+
+TEST_P(SimulatorTest, BehavesExactly) { compileAndCheck(GetParam(), {}); }
+
+INSTANTIATE_TEST_SUITE_P(Programs, SimulatorTest, ::testing::ValuesIn(cases()), caseName);
+
+class SanitizedSimulatorTest : public ::testing::TestWithParam<SimulatorCase> {};
+
+TEST_P(SanitizedSimulatorTest, BehavesExactly) {
+  compileAndCheck(GetParam(), test::sanitizerOptions());
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SanitizedSimulatorTest, ::testing::ValuesIn(sanitizedCases()),
+                         caseName);
+
+TEST(SimulatorPreludeTest, CompilesOnItsOwnWithoutWarnings) {
+  test::TempDir dir;
+  std::vector<std::string> argv = {"gcc", "-fsyntax-only", "-Werror", DODAR_PRELUDE_SOURCE};
+  argv.insert(argv.end(), test::driverGccOptions().begin(), test::driverGccOptions().end());
+  const test::ProcessResult gcc = test::runProcess(argv, "", dir);
+  EXPECT_EQ(gcc.exitStatus, 0);
+  EXPECT_EQ(gcc.out + gcc.err, "");
+}
+
+}  // namespace
+}  // namespace dodar

@@ -1,0 +1,100 @@
+// Command-line parsing, acceptance and the usage text.
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace dodar {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct ParseCase {
+  Args arguments;
+  Args outputs;
+  Args files;
+  Args unrecognised;
+  Args errors;
+};
+
+class ParseArgumentsTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseArgumentsTest, SortsEveryArgumentByItsRole) {
+  const ParseCase& c = GetParam();
+  const ParsedArguments parsed = parseArguments(c.arguments);
+  EXPECT_EQ(parsed.outputs, c.outputs);
+  EXPECT_EQ(parsed.files, c.files);
+  EXPECT_EQ(parsed.unrecognised, c.unrecognised);
+  EXPECT_EQ(parsed.errors, c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseArgumentsTest,
+    testing::Values(
+        ParseCase{{}, {}, {}, {}, {}},
+        ParseCase{{"prog.kog", "-o", "app"}, {"app"}, {"prog.kog"}, {}, {}},
+        ParseCase{{"-oapp", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
+        ParseCase{{"--output=app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
+        ParseCase{{"--output", "app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
+        // Any prefix of "output" names the option, the empty one included.
+        ParseCase{{"--out", "app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
+        ParseCase{{"--o=app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
+        ParseCase{{"--=app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
+        ParseCase{{"--outputx=y", "a.kog"}, {}, {"a.kog"}, {"--outputx=y"}, {}},
+        ParseCase{{"--outputs", "a.kog"}, {}, {"a.kog"}, {"--outputs"}, {}},
+        ParseCase{{"--verbose", "a.kog"}, {}, {"a.kog"}, {"--verbose"}, {}},
+        // "=" present gives the value even when it is empty.
+        ParseCase{{"--output=", "a.kog"}, {""}, {"a.kog"}, {}, {}},
+        ParseCase{{"--output==x"}, {"=x"}, {}, {}, {}},
+        // A value is taken from the next argument whatever it looks like.
+        ParseCase{{"-o", "-x", "prog.kog"}, {"-x"}, {"prog.kog"}, {}, {}},
+        ParseCase{{"--output", "--", "prog.kog"}, {"--"}, {"prog.kog"}, {}, {}},
+        ParseCase{{"-o", "", "prog.kog"}, {""}, {"prog.kog"}, {}, {}},
+        ParseCase{{"-o", "prog.kog"}, {"prog.kog"}, {}, {}, {}},
+        ParseCase{{"a.kog", "-o"}, {}, {"a.kog"}, {}, {"-o"}},
+        ParseCase{{"a.kog", "--out"}, {}, {"a.kog"}, {}, {"--out"}},
+        ParseCase{{"-v", "a.kog"}, {}, {"a.kog"}, {"-v"}, {}},
+        ParseCase{{"-vo", "a.kog"}, {}, {"a.kog"}, {"-vo"}, {}},
+        ParseCase{{"-o", "x", "-o", "x", "a.kog"}, {"x", "x"}, {"a.kog"}, {}, {}},
+        // "--" ends the options; "-" alone and "" are files.
+        ParseCase{{"--", "-p.kog", "-o", "--"}, {}, {"-p.kog", "-o", "--"}, {}, {}},
+        ParseCase{{"-o", "a", "--"}, {"a"}, {}, {}, {}},
+        ParseCase{{"-", ""}, {}, {"-", ""}, {}, {}},
+        ParseCase{{"a.kog", "b.kog"}, {}, {"a.kog", "b.kog"}, {}, {}}));
+
+TEST(AcceptArgumentsTest, AcceptsOneFileWithAtMostOneOutput) {
+  std::optional<Invocation> plain = acceptArguments(parseArguments({"prog.kog"}));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->file, "prog.kog");
+  EXPECT_FALSE(plain->output);
+
+  std::optional<Invocation> withOutput = acceptArguments(parseArguments({"-o", "", "-"}));
+  ASSERT_TRUE(withOutput);
+  EXPECT_EQ(withOutput->file, "-");
+  EXPECT_EQ(withOutput->output, "");
+}
+
+TEST(AcceptArgumentsTest, RefusesEveryFlawedCommandLine) {
+  const std::vector<Args> refused = {
+      {},
+      {"a.kog", "b.kog"},
+      {"-o", "x", "-o", "x", "a.kog"},
+      {"a.kog", "-o"},
+      {"-v", "a.kog"},
+      {"--outputx=y", "a.kog"},
+      {"-o", "prog.kog"},
+      {"--"},
+  };
+  for (const Args& arguments : refused) {
+    EXPECT_FALSE(acceptArguments(parseArguments(arguments)))
+        << "accepted: " << testing::PrintToString(arguments);
+  }
+}
+
+TEST(UsageTextTest, IsTheTwoFixedLines) {
+  EXPECT_EQ(usageText(),
+            "Usage: dodar FILE.kog [OPTIONS]\n"
+            "  -o FILE  --output=FILE  Executable file to generate\n");
+}
+
+}  // namespace
+}  // namespace dodar

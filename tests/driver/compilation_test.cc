@@ -1,0 +1,191 @@
+// The compilation pipeline with stand-in stages and a fake platform: which
+// steps run in which order, what is printed where, and the exit status of
+// every outcome.
+#include "driver/compilation.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/driver/fake_platform.h"
+
+namespace dodar {
+namespace {
+
+// Stand-in stages over a toy language: a source is one word, "syntax" is a
+// syntax error, "wrong" has two check errors, anything else is a program with
+// one state of that name, rendered as "C(name)". The state's name is a view
+// into the source text, so rendering also proves the text is still alive.
+Stages fakeStages(std::vector<std::string>& calls) {
+  Stages stages;
+  stages.parse = [&calls](const std::string& sourceName,
+                          std::string_view text) -> std::variant<Program, ParseError> {
+    calls.push_back("parse " + sourceName + " " + std::string(text));
+    if (text == "syntax") {
+      return ParseError(SourcePos(sourceName, 1, 7), Message{MessageKind::SysUnExpect, "\"x\""});
+    }
+    std::vector<L<StateDecl>> declarations;
+    declarations.push_back({SourcePos(sourceName), StateDecl{text, {}}});
+    return Program(std::move(declarations));
+  };
+  stages.check = [&calls](const std::string& sourceName, const Program& program) {
+    calls.push_back("check " + sourceName);
+    std::vector<ParseError> errors;
+    if (program.declarations.front().unL.name == "wrong") {
+      errors.emplace_back(SourcePos(sourceName, 2, 5), Message{MessageKind::Message, "first"});
+      errors.emplace_back(SourcePos(sourceName, 1, 1), Message{MessageKind::Message, "second"});
+    }
+    return errors;
+  };
+  stages.render = [&calls](std::string_view sourcePath, const Program& program) {
+    calls.push_back("render " + std::string(sourcePath));
+    return "C(" + std::string(program.declarations.front().unL.name) + ")";
+  };
+  return stages;
+}
+
+class CompilationTest : public testing::Test {
+ protected:
+  int run(const FileNames& names) {
+    return compile(names, fakeStages(stageCalls_), platform_, out_, diagnostics_);
+  }
+
+  const FileNames prog_{"prog.kog", "prog", "prog.zevarev.c"};
+  FakePlatform platform_;
+  std::vector<std::string> stageCalls_;
+  std::ostringstream out_;
+  std::ostringstream diagnostics_;
+};
+
+const char* const kGccRun = "run gcc prog.zevarev.c -o prog -Wall -pedantic -ansi -O2";
+
+TEST_F(CompilationTest, SuccessRunsEveryStepInOrderAndPrintsNothing) {
+  platform_.files["prog.kog"] = "main";
+  EXPECT_EQ(run(prog_), 0);
+  EXPECT_EQ(stageCalls_, (std::vector<std::string>{"parse prog.kog main", "check prog.kog",
+                                                   "render prog.kog"}));
+  EXPECT_EQ(platform_.log,
+            (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
+                                      "write prog.zevarev.c", kGccRun, "delete prog.zevarev.c"}));
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(diagnostics_.str(), "");
+  EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
+}
+
+TEST_F(CompilationTest, WritesTheRenderedTextAsTheCFile) {
+  platform_.files["prog.kog"] = "main";
+  platform_.gccOutcome = IoFailure{"gcc", "runProcess", IoFailureKind::NoSuchThing, "x"};
+  run(prog_);
+  EXPECT_EQ(platform_.files["prog.zevarev.c"], "C(main)");
+}
+
+TEST_F(CompilationTest, MissingSourceIsReportedOnOutputBeforeAnyStage) {
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(out_.str(), "prog.kog: openFile: does not exist (No such file or directory)\n");
+  EXPECT_EQ(diagnostics_.str(), "");
+  EXPECT_TRUE(stageCalls_.empty());
+  EXPECT_EQ(platform_.log, std::vector<std::string>{"read prog.kog"});
+}
+
+TEST_F(CompilationTest, SyntaxErrorPrintsOneReportAndWritesNothing) {
+  platform_.files["prog.kog"] = "syntax";
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(diagnostics_.str(), "prog.kog:1:7: error:    \n    unexpected \"x\"\n\n");
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(stageCalls_, std::vector<std::string>{"parse prog.kog syntax"});
+  EXPECT_EQ(platform_.log, std::vector<std::string>{"read prog.kog"});
+}
+
+TEST_F(CompilationTest, CheckErrorsArePrintedInListOrderAndNothingIsWritten) {
+  platform_.files["prog.kog"] = "wrong";
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(diagnostics_.str(),
+            "prog.kog:2:5: error:    \n    first\n\nprog.kog:1:1: error:    \n    second\n\n");
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(stageCalls_.back(), "check prog.kog");
+  EXPECT_EQ(platform_.log, std::vector<std::string>{"read prog.kog"});
+}
+
+TEST_F(CompilationTest, ExecutableNamedLikeTheSourceIsRefusedBeforeWriting) {
+  platform_.files["prog.kog"] = "main";
+  EXPECT_EQ(run({"prog.kog", "prog.kog", "prog.zevarev.c"}), 1);
+  EXPECT_EQ(out_.str(), "prog.kog: the executable would overwrite the source file\n");
+  EXPECT_EQ(platform_.log, std::vector<std::string>{"read prog.kog"});
+  EXPECT_EQ(platform_.files.size(), 1u);
+}
+
+TEST_F(CompilationTest, ExecutableThatIsTheSourceUnderAnotherNameIsRefused) {
+  platform_.files["prog.kog"] = "main";
+  platform_.sameFiles = {{"./prog.kog", "prog.kog"}};
+  EXPECT_EQ(run({"prog.kog", "./prog.kog", "./prog.zevarev.c"}), 1);
+  EXPECT_EQ(out_.str(), "prog.kog: the executable would overwrite the source file\n");
+  EXPECT_EQ(platform_.log.back(), "same ./prog.kog prog.kog");
+}
+
+TEST_F(CompilationTest, CheckErrorsComeBeforeTheOverwriteCheck) {
+  platform_.files["prog.kog"] = "wrong";
+  EXPECT_EQ(run({"prog.kog", "prog.kog", "prog.zevarev.c"}), 1);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_NE(diagnostics_.str(), "");
+}
+
+TEST_F(CompilationTest, CFileThatCannotBeWrittenStopsBeforeGcc) {
+  platform_.files["prog.kog"] = "main";
+  platform_.writeFailure =
+      IoFailure{"prog.zevarev.c", "openFile", IoFailureKind::InappropriateType, "Is a directory"};
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(out_.str(), "prog.zevarev.c: openFile: inappropriate type (Is a directory)\n");
+  EXPECT_EQ(platform_.log.back(), "write prog.zevarev.c");
+}
+
+TEST_F(CompilationTest, GccThatCannotBeStartedLeavesTheCFile) {
+  platform_.files["prog.kog"] = "main";
+  platform_.gccOutcome =
+      IoFailure{"gcc", "runProcess", IoFailureKind::NoSuchThing, "No such file or directory"};
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(out_.str(), "gcc: runProcess: does not exist (No such file or directory)\n");
+  EXPECT_EQ(platform_.log.back(), kGccRun);
+  EXPECT_TRUE(platform_.files.contains("prog.zevarev.c"));
+}
+
+TEST_F(CompilationTest, GccThatCannotBeWaitedForIsAFailure) {
+  platform_.files["prog.kog"] = "main";
+  platform_.gccOutcome =
+      IoFailure{std::nullopt, "waitForProcess", IoFailureKind::NoSuchThing, "No child processes"};
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(out_.str(), "waitForProcess: does not exist (No child processes)\n");
+}
+
+TEST_F(CompilationTest, FailingOrKilledGccStillDeletesTheCFileAndPrintsNothing) {
+  for (ProcessEnd end : {ProcessEnd{false, 1}, ProcessEnd{false, 255}, ProcessEnd{true, 9}}) {
+    FakePlatform platform;
+    platform.files["prog.kog"] = "main";
+    platform.gccOutcome = end;
+    std::ostringstream out;
+    std::ostringstream diagnostics;
+    EXPECT_EQ(compile(prog_, fakeStages(stageCalls_), platform, out, diagnostics), 1);
+    EXPECT_EQ(platform.log.back(), "delete prog.zevarev.c");
+    EXPECT_FALSE(platform.files.contains("prog.zevarev.c"));
+    EXPECT_EQ(out.str() + diagnostics.str(), "");
+  }
+}
+
+TEST_F(CompilationTest, CFileThatCannotBeDeletedIsReportedWithoutAName) {
+  platform_.files["prog.kog"] = "main";
+  platform_.deleteFailure =
+      IoFailure{std::nullopt, "DeleteFile", IoFailureKind::PermissionDenied, "Permission denied"};
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(out_.str(), "DeleteFile: permission denied (Permission denied)\n");
+}
+
+TEST_F(CompilationTest, NamesBeginningWithADashReachGccAsRelativePaths) {
+  platform_.files["-p.kog"] = "main";
+  EXPECT_EQ(run({"-p.kog", "-x", "-x.zevarev.c"}), 0);
+  EXPECT_EQ(platform_.log,
+            (std::vector<std::string>{"read -p.kog", "same -x -p.kog", "write -x.zevarev.c",
+                                      "run gcc ./-x.zevarev.c -o ./-x -Wall -pedantic -ansi -O2",
+                                      "delete -x.zevarev.c"}));
+}
+
+}  // namespace
+}  // namespace dodar

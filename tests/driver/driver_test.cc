@@ -1,0 +1,54 @@
+// The whole run for a command line: usage for a refused line, derived names
+// handed to the compilation for an accepted one.
+#include "driver/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "driver/command_line.h"
+#include "tests/driver/fake_platform.h"
+
+namespace dodar {
+namespace {
+
+Stages acceptingStages() {
+  Stages stages;
+  stages.parse = [](const std::string&, std::string_view) -> std::variant<Program, ParseError> {
+    return Program();
+  };
+  stages.check = [](const std::string&, const Program&) { return std::vector<ParseError>(); };
+  stages.render = [](std::string_view, const Program&) { return std::string("C"); };
+  return stages;
+}
+
+TEST(RunDodarTest, RefusedCommandLinePrintsUsageOnOutputWithStatusOne) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{}, {"a.kog", "b.kog"}, {"-o", "prog.kog"}}) {
+    FakePlatform platform;
+    std::ostringstream out;
+    std::ostringstream diagnostics;
+    EXPECT_EQ(runDodar(arguments, acceptingStages(), platform, out, diagnostics), 1);
+    EXPECT_EQ(out.str(), usageText());
+    EXPECT_EQ(diagnostics.str(), "");
+    EXPECT_TRUE(platform.log.empty());
+  }
+}
+
+TEST(RunDodarTest, AcceptedCommandLineCompilesTheDerivedNames) {
+  FakePlatform platform;
+  platform.files["prog.kog"] = "";
+  std::ostringstream out;
+  std::ostringstream diagnostics;
+  EXPECT_EQ(runDodar({"prog.txt", "--out", "app.exe"}, acceptingStages(), platform, out,
+                     diagnostics),
+            0);
+  EXPECT_EQ(platform.log,
+            (std::vector<std::string>{"read prog.kog", "same app prog.kog", "write app.zevarev.c",
+                                      "run gcc app.zevarev.c -o app -Wall -pedantic -ansi -O2",
+                                      "delete app.zevarev.c"}));
+  EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace dodar

@@ -1,0 +1,146 @@
+// The POSIX host services, exercised on real files in a private temporary
+// folder and on real child processes.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "driver/platform.h"
+
+namespace dodar {
+namespace {
+
+class PosixPlatformTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dodar-platform-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  void writeBytes(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+
+  std::string readBytes(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  Platform& platform_ = hostPlatform();
+  std::filesystem::path folder_;
+};
+
+TEST_F(PosixPlatformTest, ReadFileKeepsEveryByteIncludingNulAndCarriageReturns) {
+  const std::string bytes("state\0main\r\n{\xff}\r", 15);
+  writeBytes("prog.kog", bytes);
+  auto read = platform_.readFile(path("prog.kog"));
+  ASSERT_TRUE(std::holds_alternative<std::string>(read));
+  EXPECT_EQ(std::get<std::string>(read), bytes);
+
+  writeBytes("empty.kog", "");
+  read = platform_.readFile(path("empty.kog"));
+  ASSERT_TRUE(std::holds_alternative<std::string>(read));
+  EXPECT_EQ(std::get<std::string>(read), "");
+}
+
+TEST_F(PosixPlatformTest, ReadFileReportsAMissingFileAndAFolder) {
+  auto missing = platform_.readFile(path("missing.kog"));
+  ASSERT_TRUE(std::holds_alternative<IoFailure>(missing));
+  EXPECT_EQ(formatIoFailure(std::get<IoFailure>(missing)),
+            path("missing.kog") + ": openFile: does not exist (No such file or directory)");
+
+  std::filesystem::create_directory(path("dir.kog"));
+  auto folder = platform_.readFile(path("dir.kog"));
+  ASSERT_TRUE(std::holds_alternative<IoFailure>(folder));
+  EXPECT_EQ(formatIoFailure(std::get<IoFailure>(folder)),
+            path("dir.kog") + ": openFile: inappropriate type (Is a directory)");
+}
+
+TEST_F(PosixPlatformTest, WriteFileCreatesAndTruncates) {
+  writeBytes("out.zevarev.c", "a much longer previous content");
+  EXPECT_EQ(platform_.writeFile(path("out.zevarev.c"), std::string("int\0x;\n", 7)), std::nullopt);
+  EXPECT_EQ(readBytes("out.zevarev.c"), std::string("int\0x;\n", 7));
+  EXPECT_EQ(platform_.writeFile(path("new.zevarev.c"), ""), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_regular_file(path("new.zevarev.c")));
+}
+
+TEST_F(PosixPlatformTest, WriteFileReportsAMissingFolderAndAFolderInTheWay) {
+  std::optional<IoFailure> missing = platform_.writeFile(path("nodir/x.zevarev.c"), "x");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(formatIoFailure(*missing),
+            path("nodir/x.zevarev.c") + ": openFile: does not exist (No such file or directory)");
+
+  std::filesystem::create_directory(path("x.zevarev.c"));
+  std::optional<IoFailure> inTheWay = platform_.writeFile(path("x.zevarev.c"), "x");
+  ASSERT_TRUE(inTheWay);
+  EXPECT_EQ(formatIoFailure(*inTheWay),
+            path("x.zevarev.c") + ": openFile: inappropriate type (Is a directory)");
+}
+
+TEST_F(PosixPlatformTest, DeleteFileRemovesAndReportsWithoutAFileName) {
+  writeBytes("x.zevarev.c", "x");
+  EXPECT_EQ(platform_.deleteFile(path("x.zevarev.c")), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(path("x.zevarev.c")));
+
+  std::optional<IoFailure> again = platform_.deleteFile(path("x.zevarev.c"));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(formatIoFailure(*again), "DeleteFile: does not exist (No such file or directory)");
+}
+
+TEST_F(PosixPlatformTest, SameExistingFileFollowsOtherSpellingsAndLinks) {
+  writeBytes("prog.kog", "x");
+  writeBytes("other.kog", "x");
+  std::filesystem::create_hard_link(path("prog.kog"), path("hard.kog"));
+  std::filesystem::create_symlink("prog.kog", path("soft.kog"));
+
+  EXPECT_TRUE(platform_.isSameExistingFile(path("prog.kog"), path("prog.kog")));
+  EXPECT_TRUE(platform_.isSameExistingFile(path("./prog.kog"), path("prog.kog")));
+  EXPECT_TRUE(platform_.isSameExistingFile(path("hard.kog"), path("prog.kog")));
+  EXPECT_TRUE(platform_.isSameExistingFile(path("soft.kog"), path("prog.kog")));
+  EXPECT_FALSE(platform_.isSameExistingFile(path("other.kog"), path("prog.kog")));
+  EXPECT_FALSE(platform_.isSameExistingFile(path("missing"), path("prog.kog")));
+  EXPECT_FALSE(platform_.isSameExistingFile(path("missing"), path("missing")));
+}
+
+TEST_F(PosixPlatformTest, RunProcessReportsExitStatusAndSignal) {
+  auto success = platform_.runProcess({"true"});
+  ASSERT_TRUE(std::holds_alternative<ProcessEnd>(success));
+  EXPECT_TRUE(std::get<ProcessEnd>(success).succeeded());
+
+  auto failure = platform_.runProcess({"sh", "-c", "exit 3"});
+  ASSERT_TRUE(std::holds_alternative<ProcessEnd>(failure));
+  EXPECT_FALSE(std::get<ProcessEnd>(failure).signalled);
+  EXPECT_EQ(std::get<ProcessEnd>(failure).code, 3);
+
+  auto killed = platform_.runProcess({"sh", "-c", "kill -9 $$"});
+  ASSERT_TRUE(std::holds_alternative<ProcessEnd>(killed));
+  EXPECT_TRUE(std::get<ProcessEnd>(killed).signalled);
+  EXPECT_EQ(std::get<ProcessEnd>(killed).code, 9);
+  EXPECT_FALSE(std::get<ProcessEnd>(killed).succeeded());
+}
+
+TEST_F(PosixPlatformTest, RunProcessPassesEachArgumentUnchangedWithoutAShell) {
+  // The script fails unless it sees exactly these two arguments, unexpanded.
+  auto run = platform_.runProcess(
+      {"sh", "-c", "test $# -eq 2 && test \"$1\" = 'a b;*$HOME' && test -z \"$2\"", "sh",
+       "a b;*$HOME", ""});
+  ASSERT_TRUE(std::holds_alternative<ProcessEnd>(run));
+  EXPECT_TRUE(std::get<ProcessEnd>(run).succeeded());
+}
+
+TEST_F(PosixPlatformTest, RunProcessReportsAProgramNotOnTheSearchPath) {
+  auto run = platform_.runProcess({"dodar-test-no-such-program", "x"});
+  ASSERT_TRUE(std::holds_alternative<IoFailure>(run));
+  EXPECT_EQ(formatIoFailure(std::get<IoFailure>(run)),
+            "dodar-test-no-such-program: runProcess: does not exist (No such file or directory)");
+}
+
+}  // namespace
+}  // namespace dodar
