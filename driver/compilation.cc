@@ -3,6 +3,9 @@
 // decides the status of a compilation that gets that far.
 #include "driver/compilation.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "driver/gcc_command.h"
 
 namespace dodar {
@@ -14,10 +17,8 @@ int reportFailure(const IoFailure& failure, std::ostream& out) {
   return 1;
 }
 
-}  // namespace
-
-int compile(const FileNames& names, const Stages& stages, Platform& platform, std::ostream& out,
-            std::ostream& diagnostics) {
+int compileSteps(const FileNames& names, const Stages& stages, Platform& platform,
+                 std::ostream& out, std::ostream& diagnostics) {
   // The tree holds views into `source`, so it must stay alive until the
   // C text has been rendered.
   std::variant<std::string, IoFailure> read = platform.readFile(names.sourcePath);
@@ -62,6 +63,23 @@ int compile(const FileNames& names, const Stages& stages, Platform& platform, st
     return reportFailure(*failure, out);
   }
   return std::get<ProcessEnd>(gcc).succeeded() ? 0 : 1;
+}
+
+}  // namespace
+
+int compile(const FileNames& names, const Stages& stages, Platform& platform, std::ostream& out,
+            std::ostream& diagnostics) {
+  // A program can be small and still ask for more than the machine has: the
+  // C text of deeply nested then statements grows with the square of the
+  // depth. That ends the compilation with a report, never a crash.
+  try {
+    return compileSteps(names, stages, platform, out, diagnostics);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return reportFailure(IoFailure{names.sourcePath, "compile", IoFailureKind::ResourceExhausted,
+                                 "not enough memory"},
+                       out);
 }
 
 }  // namespace dodar

@@ -72,6 +72,17 @@ TEST_F(CompilationTest, SuccessRunsEveryStepInOrderAndPrintsNothing) {
   EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
 }
 
+TEST_F(CompilationTest, RunningOutOfMemoryIsReportedAndWritesNothing) {
+  platform_.files["prog.kog"] = "main";
+  Stages stages = fakeStages(stageCalls_);
+  stages.render = [](std::string_view, const Program&) -> std::string {
+    throw std::bad_alloc();
+  };
+  EXPECT_EQ(compile(prog_, stages, platform_, out_, diagnostics_), 1);
+  EXPECT_EQ(out_.str(), "prog.kog: compile: resource exhausted (not enough memory)\n");
+  EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
+}
+
 TEST_F(CompilationTest, WritesTheRenderedTextAsTheCFile) {
   platform_.files["prog.kog"] = "main";
   platform_.gccOutcome = IoFailure{"gcc", "runProcess", IoFailureKind::NoSuchThing, "x"};
