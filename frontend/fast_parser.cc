@@ -40,13 +40,33 @@ class Reader {
   }
 
  private:
+  // The statements of every open block stand on one shared stack, the
+  // innermost block's on top; a block that closes takes its own off the top
+  // in one exactly sized allocation.
   struct OpenBlock {
     enum Kind { kBody, kThenBranch, kElseBranch } kind;
     SourcePos pos;
     std::string_view name;
-    Block statements;
+    size_t firstStatement;  // index of its first statement on `statements_`
     Block thenBranch;
   };
+
+  void openBlock(OpenBlock::Kind kind, SourcePos pos, std::string_view name = {},
+                 Block thenBranch = {}) {
+    blocks_.push_back({kind, pos, name, statements_.size(), std::move(thenBranch)});
+  }
+
+  void addStatement(SourcePos pos, Statement statement) {
+    statements_.push_back({pos, std::move(statement)});
+  }
+
+  /// The statements of the innermost open block, taken off the stack.
+  Block takeStatements(size_t first) {
+    Block block(std::make_move_iterator(statements_.begin() + first),
+                std::make_move_iterator(statements_.end()));
+    statements_.resize(first);
+    return block;
+  }
 
   bool atEnd() const { return at_ >= text_.size(); }
   unsigned char peek(size_t ahead = 0) const {
@@ -56,6 +76,12 @@ class Reader {
 
   void advance(size_t count) {
     for (size_t i = 0; i < count; ++i) pos_ = updatePosChar(pos_, peek(i));
+    at_ += count;
+  }
+
+  /// Moves over `count` characters that are neither line feeds nor tabs.
+  void advanceColumns(size_t count) {
+    pos_ = SourcePos::advanceColumns(pos_, count);
     at_ += count;
   }
 
@@ -83,13 +109,13 @@ class Reader {
   bool keyword(std::string_view word) {
     if (text_.substr(at_, word.size()) != word) return false;
     if (has(word.size() + 1) && isNameChar(peek(word.size()))) return false;
-    advance(word.size());
+    advanceColumns(word.size());
     return skipBlanks();
   }
 
   bool symbol(char c) {
     if (atEnd() || text_[at_] != c) return false;
-    advance(1);
+    advanceColumns(1);
     return skipBlanks();
   }
 
@@ -98,7 +124,7 @@ class Reader {
     size_t length = 1;
     while (has(length + 1) && isNameChar(peek(length))) ++length;
     *value = text_.substr(at_, length);
-    advance(length);
+    advanceColumns(length);
     return skipBlanks();
   }
 
@@ -110,13 +136,13 @@ class Reader {
   bool parseDeclaration(SourcePos declPos) {
     std::string_view declName;
     if (!keyword("state") || !name(&declName) || !symbol('{')) return false;
-    blocks_.push_back({OpenBlock::kBody, declPos, declName, {}, {}});
+    openBlock(OpenBlock::kBody, declPos, declName);
     while (!blocks_.empty()) {
       const SourcePos statementPos = pos_;
       if (startsWord("call")) {
         std::string_view called;
         if (!keyword("call") || !name(&called) || !symbol(';')) return false;
-        blocks_.back().statements.push_back({statementPos, Statement{SCall{called}}});
+        addStatement(statementPos, Statement{SCall{called}});
       } else if (startsWord("return")) {
         if (!keyword("return")) return false;
         bool value;
@@ -130,10 +156,10 @@ class Reader {
           return false;
         }
         if (!symbol(';')) return false;
-        blocks_.back().statements.push_back({statementPos, Statement{SReturn{value}}});
+        addStatement(statementPos, Statement{SReturn{value}});
       } else if (startsWord("then")) {
         if (!keyword("then") || !symbol('{')) return false;
-        blocks_.push_back({OpenBlock::kThenBranch, statementPos, {}, {}, {}});
+        openBlock(OpenBlock::kThenBranch, statementPos);
       } else {
         if (!symbol('}')) return false;
         if (!closeBlock()) return false;
@@ -145,23 +171,21 @@ class Reader {
   bool closeBlock() {
     OpenBlock done = std::move(blocks_.back());
     blocks_.pop_back();
+    Block statements = takeStatements(done.firstStatement);
     switch (done.kind) {
       case OpenBlock::kBody:
-        declarations_.push_back({done.pos, StateDecl{done.name, std::move(done.statements)}});
+        declarations_.push_back({done.pos, StateDecl{done.name, std::move(statements)}});
         return true;
       case OpenBlock::kThenBranch:
         if (startsWord("else")) {
           if (!keyword("else") || !symbol('{')) return false;
-          blocks_.push_back(
-              {OpenBlock::kElseBranch, done.pos, {}, {}, std::move(done.statements)});
+          openBlock(OpenBlock::kElseBranch, done.pos, {}, std::move(statements));
           return true;
         }
-        blocks_.back().statements.push_back(
-            {done.pos, Statement{SIf{std::move(done.statements), {}}}});
+        addStatement(done.pos, Statement{SIf{std::move(statements), {}}});
         return true;
       case OpenBlock::kElseBranch:
-        blocks_.back().statements.push_back(
-            {done.pos, Statement{SIf{std::move(done.thenBranch), std::move(done.statements)}}});
+        addStatement(done.pos, Statement{SIf{std::move(done.thenBranch), std::move(statements)}});
         return true;
     }
     return false;
@@ -173,6 +197,7 @@ class Reader {
   SourcePos pos_;
   std::vector<L<StateDecl>> declarations_;
   std::vector<OpenBlock> blocks_;
+  std::vector<L<Statement>> statements_;
 };
 
 }  // namespace

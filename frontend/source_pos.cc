@@ -1,30 +1,16 @@
 // Advancing positions over source text, and their text form.
 #include "frontend/source_pos.h"
 
-#include <limits>
 
 namespace dodar {
 
 const std::string SourcePos::kNoName;
 
-namespace {
-
-int32_t saturatingAdd(int32_t value, int32_t step) {
+SourcePos SourcePos::advanceColumns(SourcePos pos, size_t count) {
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-  return value > kMax - step ? kMax : value + step;
-}
-
-}  // namespace
-
-SourcePos updatePosChar(SourcePos pos, unsigned char c) {
-  if (c == '\n') {
-    pos.line_ = saturatingAdd(pos.line_, 1);
-    pos.column_ = 1;
-  } else if (c == '\t') {
-    pos.column_ = saturatingAdd(pos.column_, 8 - (pos.column_ - 1) % 8);
-  } else {
-    pos.column_ = saturatingAdd(pos.column_, 1);
-  }
+  pos.column_ = count >= static_cast<size_t>(kMax - pos.column_)
+                    ? kMax
+                    : pos.column_ + static_cast<int32_t>(count);
   return pos;
 }
 

@@ -6,7 +6,9 @@
 // small and cheap to copy.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,10 @@ class SourcePos {
   int32_t line() const { return line_; }
   int32_t column() const { return column_; }
 
+  /// The position `count` columns further on the same line: the result of
+  /// advancing over that many characters that are neither line feeds nor tabs.
+  static SourcePos advanceColumns(SourcePos pos, size_t count);
+
   /// Equal when name, line and column are all equal.
   friend bool operator==(const SourcePos& a, const SourcePos& b) {
     return a.line_ == b.line_ && a.column_ == b.column_ &&
@@ -44,7 +50,17 @@ class SourcePos {
 /// tab moves to the next tab stop (columns 1, 9, 17, ...), anything else moves
 /// one column. Line and column stop growing at the largest int32 value, which
 /// only a source of gigabytes could reach.
-SourcePos updatePosChar(SourcePos pos, unsigned char c);
+inline SourcePos updatePosChar(SourcePos pos, unsigned char c) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  if (c == '\n') {
+    pos.line_ = pos.line_ == kMax ? kMax : pos.line_ + 1;
+    pos.column_ = 1;
+  } else {
+    const int32_t step = c == '\t' ? 8 - (pos.column_ - 1) % 8 : 1;
+    pos.column_ = pos.column_ > kMax - step ? kMax : pos.column_ + step;
+  }
+  return pos;
+}
 
 /// The position after every character of `text`, from left to right.
 SourcePos updatePosString(SourcePos pos, std::string_view text);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -220,6 +222,53 @@ TEST(CodegenTest, MillionNestedThenStatementsBuildWithoutRecursion) {
   // Per level "#line", "ZEVAREV_IF {", "} else {" and "}"; the return and its
   // directive; the state's head and end.
   EXPECT_EQ(doc.lineCount(), 4u * kDepth + 2 + 2);
+}
+
+// The C file is written straight from the tree; it must be exactly the
+// rendering of the program's documents, whatever the program's shape.
+TEST(CodegenTest, WrittenTextIsTheRenderingOfTheDocuments) {
+  std::mt19937 random(4);
+  const std::string_view names[] = {"main", "walk", "trace", "move_left", "x\xe9", "_1"};
+  for (int round = 0; round < 300; ++round) {
+    int line = 1;
+    std::function<Block(int)> block = [&](int depth) {
+      Block statements;
+      const int count = static_cast<int>(random() % 4);
+      for (int i = 0; i < count; ++i) {
+        line += static_cast<int>(random() % 3);
+        switch (random() % 3) {
+          case 0:
+            statements.push_back(call(line, names[random() % std::size(names)]));
+            break;
+          case 1:
+            statements.push_back(ret(line, random() % 2 == 0));
+            break;
+          default:
+            if (depth < 4) {
+              const int at = line;
+              Block thenBranch = block(depth + 1);
+              Block elseBranch = block(depth + 1);
+              statements.push_back(then(at, std::move(thenBranch), std::move(elseBranch)));
+            }
+        }
+      }
+      return statements;
+    };
+    std::vector<L<StateDecl>> declarations;
+    const int states = static_cast<int>(random() % 4);
+    for (int i = 0; i < states; ++i) {
+      const int at = ++line;
+      declarations.push_back(state(at, names[random() % std::size(names)], block(0)));
+    }
+    const Program tree = program(std::move(declarations));
+    const std::string path = round % 2 ? "robot.kog" : "C:\\dir\\r\xe9?.kog";
+    std::vector<Doc> parts;
+    parts.push_back(text(std::string(preludeText())));
+    parts.push_back(text("#line 1 " + quoteCString(path)));
+    parts.push_back(pretty(tree));
+    parts.push_back(text("\n"));
+    ASSERT_EQ(renderCFile(path, tree), render(verticalList(std::move(parts)))) << round;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Times dodar's own work against `wc -w` on the same files, side by side.
+
+Generates sources of 1, 10 and 100 MB (see generate.py), then runs, in one
+session and several times each, `wc -w` and dodar on every file, and prints a
+Markdown table of medians: time, ratio to `wc -w` on the same file, MB/s and
+peak resident memory as a multiple of the file size. A `gcc` that does nothing
+stands first on the search path, so that only dodar's own work is timed.
+
+  bench/run.py --dodar build/dodar [--sizes 1,10,100] [--runs 5] [--simulator]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+
+
+def measure(argv, cwd, env, stdin_path=None):
+    """Wall time in seconds and peak resident memory in bytes of one run."""
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+    start = time.perf_counter()
+    # The outputs go to files in the work folder, never to a device.
+    with open(Path(cwd) / "out.txt", "wb") as out, open(Path(cwd) / "err.txt", "wb") as err:
+        child = subprocess.Popen(argv, cwd=cwd, env=env, stdin=stdin, stdout=out, stderr=err)
+        _, status, usage = os.wait4(child.pid, 0)
+    elapsed = time.perf_counter() - start
+    if stdin_path:
+        stdin.close()
+    return elapsed, usage.ru_maxrss * 1024, os.waitstatus_to_exitcode(status)
+
+
+def median_run(argv, cwd, env, runs, stdin_path=None):
+    times, peaks, codes = [], [], set()
+    for _ in range(runs):
+        elapsed, peak, code = measure(argv, cwd, env, stdin_path)
+        times.append(elapsed)
+        peaks.append(peak)
+        codes.add(code)
+    return statistics.median(times), max(peaks), codes
+
+
+def generate(args, out):
+    subprocess.run([sys.executable, str(HERE / "generate.py"), *map(str, args), str(out)], check=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--dodar", required=True)
+    parser.add_argument("--sizes", default="1,10,100")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--simulator", action="store_true", help="also time a compiled simulator")
+    options = parser.parse_args()
+    dodar = str(Path(options.dodar).resolve())
+
+    work = Path(tempfile.mkdtemp(prefix="dodar-bench-"))
+    try:
+        fake_bin = work / "bin"
+        fake_bin.mkdir()
+        (fake_bin / "gcc").write_text("#!/bin/sh\nexit 0\n")
+        (fake_bin / "gcc").chmod(0o755)
+        env = dict(os.environ, PATH=f"{fake_bin}:{os.environ['PATH']}", LC_ALL="C")
+
+        rows = []
+
+        def row(label, path, argv, expected_codes, stdin_path=None):
+            size = path.stat().st_size
+            wc = median_run(["wc", "-w", str(path)], work, env, options.runs)[0]
+            elapsed, peak, codes = median_run(argv, work, env, options.runs, stdin_path)
+            if not codes <= expected_codes:
+                raise SystemExit(f"{label}: exit status {sorted(codes)}, see {work}/err.txt")
+            rows.append((label, size / 1e6, elapsed, elapsed / wc, size / 1e6 / elapsed,
+                         peak / 1e6, peak / size))
+
+        for size in [float(s) for s in options.sizes.split(",")]:
+            for kind, codes, what in [("nomain", {1}, "parse and check"),
+                                      ("valid", {0}, "all but gcc"),
+                                      ("error", {1}, "parse and check, error at the end")]:
+                source = work / f"{kind}{size:g}.kog"
+                generate(["source", size, kind], source)
+                row(f"{what}, {size:g} MB", source, [dodar, source.name], codes)
+                source.unlink()
+            if size >= 10:
+                nested = work / f"nested{size:g}.kog"
+                generate(["source", size, "nested"], nested)
+                row(f"nested then, parse and check, {size:g} MB", nested, [dodar, nested.name], {1})
+                nested.unlink()
+
+        if options.simulator:
+            program = work / "echo.kog"
+            program.write_text("state main { return true; }\n")
+            real_env = dict(os.environ, LC_ALL="C")
+            subprocess.run([dodar, "-o", str(work / "echo"), str(program)], cwd=work, env=real_env,
+                           check=True)
+            world = work / "world.txt"
+            generate(["world", 10_000_000], world)
+            row("simulator, read and print 10,000,000 cells", world, [str(work / "echo")], {0},
+                stdin_path=world)
+
+        print("| case | size (MB) | median time (s) | × wc -w | MB/s | peak RSS (MB) | RSS / size |")
+        print("|---|---:|---:|---:|---:|---:|---:|")
+        for label, mb, elapsed, ratio, rate, peak, peak_ratio in rows:
+            print(f"| {label} | {mb:.1f} | {elapsed:.3f} | {ratio:.2f} | {rate:.0f} | {peak:.0f} | {peak_ratio:.2f} |")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
