@@ -4,8 +4,10 @@
 
 namespace dodar {
 
-void dismantleBlock(Block&& block) {
-  std::vector<Block> pending;
+namespace {
+
+/// Destroys `block` flatly, moving each nested block onto `pending` first.
+void dismantleInto(Block&& block, std::vector<Block>& pending) {
   pending.push_back(std::move(block));
   while (!pending.empty()) {
     Block current = std::move(pending.back());
@@ -20,8 +22,27 @@ void dismantleBlock(Block&& block) {
   }
 }
 
+bool hasNestedBlock(const Block& block) {
+  for (const L<Statement>& statement : block) {
+    if (std::holds_alternative<SIf>(statement.unL.node)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void dismantleBlock(Block&& block) {
+  std::vector<Block> pending;
+  dismantleInto(std::move(block), pending);
+}
+
 Program::~Program() {
-  for (L<StateDecl>& declaration : declarations) dismantleBlock(std::move(declaration.unL.body));
+  // One work list for all declarations; bodies without then/else statements
+  // are destroyed as they are.
+  std::vector<Block> pending;
+  for (L<StateDecl>& declaration : declarations) {
+    if (hasNestedBlock(declaration.unL.body)) dismantleInto(std::move(declaration.unL.body), pending);
+  }
 }
 
 }  // namespace dodar
