@@ -7,10 +7,11 @@
 #include "backend/codegen.h"
 #include "checker/checker.h"
 #include "driver/driver.h"
+#include "driver/platform.h"
 #include "frontend/parser.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = dodar::commandLineArguments(argc, argv);
   const dodar::Stages stages{dodar::parseProgram, dodar::checkProgram, dodar::renderCFile};
   return dodar::runDodar(arguments, stages, dodar::hostPlatform(), std::cout, std::cerr);
 }

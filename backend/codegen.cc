@@ -14,6 +14,7 @@
 #include "backend/codegen.h"
 
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -171,6 +172,14 @@ std::string renderCFile(std::string_view sourcePath, const Program& program) {
   writeCFile(counter, sourcePath, program);
   std::string text;
   if (counter.size > text.max_size()) throw std::length_error("C text too large");
+  // Asked first without exceptions, a size the machine cannot give fails
+  // softly everywhere: under the address sanitizer, a failing operator new
+  // ends the program instead of throwing, while its nothrow form returns null
+  // when the sanitizer runs with allocator_may_return_null=1. (An explicit
+  // call, unlike a new-expression or malloc, is never optimised away.)
+  void* room = ::operator new(static_cast<size_t>(counter.size), std::nothrow);
+  if (room == nullptr) throw std::bad_alloc();
+  ::operator delete(room);
   text.reserve(static_cast<size_t>(counter.size));
   StringSink sink{text};
   writeCFile(sink, sourcePath, program);

@@ -48,6 +48,12 @@ int compileSteps(const FileNames& names, const Stages& stages, Platform& platfor
     out << names.sourcePath << ": the executable would overwrite the source file\n";
     return 1;
   }
+  // Writing the C file truncates whatever file stands at its name; through a
+  // link that can be the source itself.
+  if (platform.isSameExistingFile(names.cFileName, names.sourcePath)) {
+    out << names.sourcePath << ": the C file would overwrite the source file\n";
+    return 1;
+  }
 
   if (std::optional<IoFailure> failure = platform.writeFile(names.cFileName, cText)) {
     return reportFailure(*failure, out);

@@ -1,8 +1,8 @@
 // The operating-system services the driver needs, behind one small
 // interface: whole-file reading and writing, deleting, the same-file test and
-// running a program to its end. Each host has one implementation file
-// (platform_posix.cc); failures come back as `IoFailure` values with the
-// system's own kind and description.
+// running a program to its end, and the command line. Each host has one
+// implementation file (platform_posix.cc, platform_windows.cc); failures come
+// back as `IoFailure` values with the system's own kind and description.
 #pragma once
 
 #include <optional>
@@ -31,11 +31,13 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  /// Every byte of the file, untranslated; failures name "openFile".
+  /// The file's text as this host reads text files: every byte on POSIX,
+  /// with CR LF turned into LF on Windows; failures name "openFile".
   virtual std::variant<std::string, IoFailure> readFile(const std::string& path) = 0;
 
-  /// Creates or truncates the file and writes `text` to it; failures name
-  /// "openFile", "writeFile" or "closeFile".
+  /// Creates or truncates the file and writes `text` to it as this host
+  /// writes text files (each LF as CR LF on Windows), then closes it;
+  /// failures name "openFile", "writeFile" or "closeFile".
   virtual std::optional<IoFailure> writeFile(const std::string& path, std::string_view text) = 0;
 
   /// Removes the file; a failure names "DeleteFile" and no file.
@@ -54,8 +56,13 @@ class Platform {
 /// The implementation for the host this program was built for.
 Platform& hostPlatform();
 
+/// The program's arguments after its name, as UTF-8 on Windows (taken from
+/// the wide command line) and as given on POSIX.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
 /// The failure of `operation` for a system error code of this host (errno on
-/// POSIX), with the host's kind and description for that code.
+/// POSIX, a Win32 error code on Windows), with the host's kind and
+/// description for that code.
 IoFailure systemFailure(int errorCode, std::optional<std::string> fileName,
                         std::string operation);
 

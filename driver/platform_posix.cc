@@ -114,7 +114,9 @@ bool readAll(int fd, std::string& content) {
 class PosixPlatform final : public Platform {
  public:
   std::variant<std::string, IoFailure> readFile(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a named pipe would otherwise block the open
+    // until some writer appears, which may be never.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return systemFailure(errno, path, "openFile");
     int failure = 0;
     std::string content;
@@ -123,6 +125,10 @@ class PosixPlatform final : public Platform {
       failure = errno;
     } else if (S_ISDIR(info.st_mode)) {
       failure = EISDIR;
+    } else if (!S_ISREG(info.st_mode)) {
+      // A pipe or a device has no end that a source could be read to.
+      ::close(fd);
+      return IoFailure{path, "openFile", IoFailureKind::InappropriateType, "not a regular file"};
     } else {
       try {
         if (S_ISREG(info.st_mode) && info.st_size > 0) {
@@ -197,6 +203,10 @@ IoFailure systemFailure(int errorCode, std::optional<std::string> fileName,
 Platform& hostPlatform() {
   static PosixPlatform platform;
   return platform;
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
 }
 
 }  // namespace dodar

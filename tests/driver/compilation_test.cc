@@ -66,7 +66,7 @@ TEST_F(CompilationTest, SuccessRunsEveryStepInOrderAndPrintsNothing) {
                                                    "render prog.kog"}));
   EXPECT_EQ(platform_.log,
             (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
-                                      "write prog.zevarev.c", kGccRun, "delete prog.zevarev.c"}));
+                                      "same prog.zevarev.c prog.kog", "write prog.zevarev.c", kGccRun, "delete prog.zevarev.c"}));
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(diagnostics_.str(), "");
   EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
@@ -133,6 +133,14 @@ TEST_F(CompilationTest, ExecutableThatIsTheSourceUnderAnotherNameIsRefused) {
   EXPECT_EQ(platform_.log.back(), "same ./prog.kog prog.kog");
 }
 
+TEST_F(CompilationTest, CFileThatIsTheSourceUnderAnotherNameIsRefused) {
+  platform_.files["prog.kog"] = "main";
+  platform_.sameFiles = {{"prog.zevarev.c", "prog.kog"}};
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(out_.str(), "prog.kog: the C file would overwrite the source file\n");
+  EXPECT_EQ(platform_.log.back(), "same prog.zevarev.c prog.kog");
+}
+
 TEST_F(CompilationTest, CheckErrorsComeBeforeTheOverwriteCheck) {
   platform_.files["prog.kog"] = "wrong";
   EXPECT_EQ(run({"prog.kog", "prog.kog", "prog.zevarev.c"}), 1);
@@ -193,7 +201,8 @@ TEST_F(CompilationTest, NamesBeginningWithADashReachGccAsRelativePaths) {
   platform_.files["-p.kog"] = "main";
   EXPECT_EQ(run({"-p.kog", "-x", "-x.zevarev.c"}), 0);
   EXPECT_EQ(platform_.log,
-            (std::vector<std::string>{"read -p.kog", "same -x -p.kog", "write -x.zevarev.c",
+            (std::vector<std::string>{"read -p.kog", "same -x -p.kog", "same -x.zevarev.c -p.kog",
+                                      "write -x.zevarev.c",
                                       "run gcc ./-x.zevarev.c -o ./-x -Wall -pedantic -ansi -O2",
                                       "delete -x.zevarev.c"}));
 }

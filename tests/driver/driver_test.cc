@@ -44,7 +44,8 @@ TEST(RunDodarTest, AcceptedCommandLineCompilesTheDerivedNames) {
                      diagnostics),
             0);
   EXPECT_EQ(platform.log,
-            (std::vector<std::string>{"read prog.kog", "same app prog.kog", "write app.zevarev.c",
+            (std::vector<std::string>{"read prog.kog", "same app prog.kog",
+                                      "same app.zevarev.c prog.kog", "write app.zevarev.c",
                                       "run gcc app.zevarev.c -o app -Wall -pedantic -ansi -O2",
                                       "delete app.zevarev.c"}));
   EXPECT_EQ(out.str(), "");

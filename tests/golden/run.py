@@ -55,6 +55,14 @@ TEXT_HEADER = re.compile(
     r"run stdout|run stderr)( \(no final line feed\))?$"
 )
 
+# Under the address sanitizer (run with allocator_may_return_null=1), an
+# allocation that fails and that dodar survives, reporting that memory ran
+# out, still leaves this warning on standard error. It is dropped, so that one
+# expectation holds for every build.
+SANITIZER_ALLOCATION_WARNING = re.compile(
+    r"^==\d+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n", re.MULTILINE
+)
+
 DODAR_TIMEOUT = 600
 SETUP_TIMEOUT = 60
 RUN_TIMEOUT = 120
@@ -212,12 +220,20 @@ def new_executables(before, after):
 
 FAKE_GCC = """\
 #!{python}
-# gcc as seen by a golden case: records its arguments, then acts as told.
-import os, shutil, signal, sys
+# gcc as seen by a golden case: records its arguments, runs the case's shell
+# lines, then acts as told.
+import os, shutil, signal, subprocess, sys
 record = {record!r}
 arguments = sys.argv[1:]
 with open(os.path.join(record, "argv"), "wb") as f:
     f.write(b"".join(os.fsencode(a) + b"\\n" for a in arguments))
+script = {script!r}
+if script:
+    command = [b"/bin/sh", b"-e", b"-c", script, b"gcc"] + [os.fsencode(a) for a in arguments]
+    done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True)
+    if done.returncode != 0:
+        with open(os.path.join(record, "script-failed"), "wb") as f:
+            f.write(done.stderr)
 mode = {mode!r}
 if mode == "kill":
     os.kill(os.getpid(), signal.SIGKILL)
@@ -231,10 +247,17 @@ os.execv({gcc!r}, [{gcc!r}] + arguments + ["-Werror"])
 
 
 def gcc_mode(case):
-    """(mode, status) from the case's .gcc file; ("real", 0) without one."""
+    """(mode, status, script) from the case's .gcc file: the behaviour on its
+    first line, and the shell lines after it; ("real", 0, b"") without one."""
     if not case.has(".gcc"):
-        return "real", 0
-    words = case.read(".gcc").split()
+        return "real", 0, b""
+    first, _, script = case.path(".gcc").read_bytes().partition(b"\n")
+    words = latin1(first).split()
+    mode, status = gcc_behaviour(case, words)
+    return mode, status, script
+
+
+def gcc_behaviour(case, words):
     if words == ["real"] or not words:
         return "real", 0
     if len(words) == 2 and words[0] == "record" and words[1].isdigit():
@@ -244,9 +267,11 @@ def gcc_mode(case):
     raise CaseError(f"unknown gcc behaviour {' '.join(words)!r} in {case.label}.gcc")
 
 
-def install_gcc(case, config, root, mode, status):
+def install_gcc(case, config, root, mode, status, script):
     """Writes the fake gcc and returns the search path dodar runs with."""
     if mode == "missing":
+        if script.strip():
+            raise CaseError(f"{case.label}.gcc: a missing gcc runs no shell lines")
         empty = root / "empty"
         empty.mkdir()
         return str(empty)
@@ -254,18 +279,19 @@ def install_gcc(case, config, root, mode, status):
         raise CaseError("no gcc found on the search path of the test runner")
     bin_dir = root / "bin"
     bin_dir.mkdir()
-    script = bin_dir / "gcc"
-    script.write_text(
+    program = bin_dir / "gcc"
+    program.write_text(
         FAKE_GCC.format(
             python=sys.executable,
             record=str(root / "record"),
             mode=mode,
             status=status,
+            script=script,
             path=config.base_path,
             gcc=config.real_gcc or "",
         )
     )
-    script.chmod(0o755)
+    program.chmod(0o755)
     return str(bin_dir) + os.pathsep + config.base_path
 
 
@@ -321,8 +347,8 @@ def run_case(case, config):
         else:
             arguments = [case.name + ".kog"]
 
-        mode, status = gcc_mode(case)
-        environment["PATH"] = install_gcc(case, config, root, mode, status)
+        mode, status, script = gcc_mode(case)
+        environment["PATH"] = install_gcc(case, config, root, mode, status, script)
 
         before = snapshot(work)
         try:
@@ -337,11 +363,14 @@ def run_case(case, config):
         except subprocess.TimeoutExpired:
             raise CaseError(f"dodar did not end within {config.timeout} seconds")
         after = snapshot(work)
+        script_failure = root / "record" / "script-failed"
+        if script_failure.exists():
+            raise CaseError(f"gcc's shell lines failed: {latin1(script_failure.read_bytes()).strip()}")
 
         sections = {
             "exit": exit_text(dodar.returncode),
             "stdout": latin1(dodar.stdout),
-            "stderr": latin1(dodar.stderr),
+            "stderr": SANITIZER_ALLOCATION_WARNING.sub("", latin1(dodar.stderr)),
             "files": describe_files(before, after),
         }
         argv_file = root / "record" / "argv"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks of the golden-file runner itself: the expectation format, the
-argument files and the listing of files a run leaves behind."""
+argument files, the listing of files a run leaves behind and the behaviours
+of the stand-in gcc."""
 
 import importlib.util
 import os
@@ -89,6 +90,27 @@ class FilesListingTest(unittest.TestCase):
             open(os.path.join(os.fsencode(folder), b"caf\xc3\xa9\xff"), "wb").close()
             listing = run.describe_files(before, run.snapshot(folder))
             self.assertEqual(listing.encode("latin-1"), b"caf\xc3\xa9\xff\n")
+
+
+class GccBehaviourTest(unittest.TestCase):
+    def behaviour(self, content):
+        with tempfile.TemporaryDirectory() as folder:
+            Path(folder, "c.gcc").write_bytes(content)
+            return run.gcc_mode(run.Case(folder, "c"))
+
+    def test_first_line_is_the_behaviour_and_the_rest_are_shell_lines(self):
+        self.assertEqual(self.behaviour(b"record 3\n"), ("record", 3, b""))
+        self.assertEqual(self.behaviour(b"kill"), ("kill", 0, b""))
+        self.assertEqual(self.behaviour(b""), ("real", 0, b""))
+        self.assertEqual(
+            self.behaviour(b'record 0\nrm "$1"\nmkdir "$1"\n'),
+            ("record", 0, b'rm "$1"\nmkdir "$1"\n'),
+        )
+
+    def test_unknown_behaviour_is_refused(self):
+        for content in (b"record\n", b"record 0 1\n", b"compile\n"):
+            with self.subTest(content=content), self.assertRaises(run.CaseError):
+                self.behaviour(content)
 
 
 if __name__ == "__main__":

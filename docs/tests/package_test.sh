@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The Debian package test: packs a configured and built dodar with cpack,
+# unpacks the package into a scratch root, and uses what it installed as a
+# user would: the installed dodar compiles an example whose simulator must
+# print the expected worlds, and the manual page renders without a warning.
+# Usage: docs/tests/package_test.sh BUILD_DIR   (needs dpkg-dev and man-db)
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build_dir=$(cd "${1:?usage: package_test.sh BUILD_DIR}" && pwd)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/dodar-package.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+passed=0
+failed=0
+check() { # check DESCRIPTION COMMAND...: one named check, reported either way
+  local description=$1
+  shift
+  if "$@" > "$scratch/check.log" 2>&1; then
+    passed=$((passed + 1))
+    echo "ok      $description"
+  else
+    failed=$((failed + 1))
+    echo "FAILED  $description"
+    sed 's/^/  /' "$scratch/check.log"
+  fi
+}
+
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$scratch/out" > "$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log"; exit 1; }
+packages=("$scratch"/out/dodar_*.deb)
+if [[ ${#packages[@]} -ne 1 || ! -f ${packages[0]} ]]; then
+  echo "cpack made no single dodar_*.deb:"; ls -l "$scratch/out"; exit 1
+fi
+package=${packages[0]}
+root=$scratch/root
+dpkg-deb -x "$package" "$root"
+
+depends_on() { dpkg-deb -f "$package" Depends | tr ',' '\n' | grep -Eq "^ *$1( |$)"; }
+check "the package depends on gcc, which dodar runs" depends_on gcc
+check "the package depends on the C++ runtime it links" depends_on libstdc\\+\\+6
+
+installed_files() {
+  local file
+  for file in usr/bin/dodar usr/share/man/man1/dodar.1 \
+      usr/share/doc/dodar/examples/bubble_sort.kog usr/share/doc/dodar/examples/bubble_sort.stdin \
+      usr/share/vim/vimfiles/syntax/zevarev.vim usr/share/vim/vimfiles/ftdetect/zevarev.vim \
+      usr/share/vim/vimfiles/ftplugin/zevarev.vim usr/share/vim/vimfiles/compiler/dodar.vim \
+      usr/share/emacs/site-lisp/zevarev-mode.el usr/share/dodar/vscode/package.json; do
+    [[ -f $root/$file ]] || { echo "missing: /$file"; return 1; }
+  done
+  [[ -x $root/usr/bin/dodar ]] || { echo "/usr/bin/dodar is not executable"; return 1; }
+}
+check "the package installs dodar, its manual page, examples and editor files" installed_files
+
+# The worlds that examples/bubble_sort.expected records for its input.
+expected_worlds() {
+  awk '/^== run stdout/ { on = 1; next } /^== / { on = 0 } on' \
+    "$source_dir/examples/bubble_sort.expected"
+}
+compile_installed_example() {
+  mkdir "$scratch/work"
+  cd "$scratch/work"
+  cp "$root/usr/share/doc/dodar/examples/bubble_sort".{kog,stdin} .
+  "$root/usr/bin/dodar" bubble_sort.kog
+  ./bubble_sort < bubble_sort.stdin > worlds.txt
+  diff -u <(expected_worlds) worlds.txt
+}
+check "the installed dodar compiles an installed example that runs as expected" \
+  compile_installed_example
+
+render_manual_page() {
+  local warnings
+  warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/dodar.1" 2>&1 > "$scratch/man.txt")
+  [[ -z $warnings ]] || { echo "$warnings"; return 1; }
+  grep -q 'EXIT STATUS' "$scratch/man.txt"
+}
+check "the installed manual page renders without a warning" render_manual_page
+
+echo "package: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]

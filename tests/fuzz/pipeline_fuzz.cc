@@ -1,0 +1,287 @@
+// Fuzz target for the compiler's in-process pipeline: arbitrary bytes go
+// through the driver's `compile` with the real parser, checker and C
+// generator, on a host stand-in that serves the bytes as the source file and
+// records what would be written. Beside the sanitizers, it aborts on any
+// broken invariant:
+//
+// - the parser's fast path and the exact rules give the same result, tree
+//   with every position and name, or error report;
+// - every reported position is a place in the input: one reached by
+//   advancing from line 1, column 1 over some prefix of it;
+// - a tree printed back as source parses into the same tree;
+// - every checker error holds exactly one free-text message;
+// - C is rendered, written and handed to gcc exactly when the checker
+//   accepts, and the text starts with the simulator prelude;
+// - the exit status is 0 exactly when the program was accepted, and only a
+//   rejected program leaves diagnostics.
+//
+// Rendering costs the square of the nesting depth, so programs nested deeper
+// than kRenderDepthLimit get a placeholder text instead of the real one.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "backend/codegen.h"
+#include "backend/prelude.h"
+#include "checker/checker.h"
+#include "driver/compilation.h"
+#include "driver/platform.h"
+#include "frontend/parser.h"
+
+namespace dodar {
+namespace {
+
+constexpr size_t kRenderDepthLimit = 200;
+const std::string kSourceName = "fuzz.kog";
+
+[[noreturn]] void violated(std::string_view what, std::string_view detail = {}) {
+  std::fprintf(stderr, "pipeline invariant violated: %.*s\n%.*s\n", static_cast<int>(what.size()),
+               what.data(), static_cast<int>(detail.size()), detail.data());
+  std::abort();
+}
+
+void require(bool holds, std::string_view what, std::string_view detail = {}) {
+  if (!holds) violated(what, detail);
+}
+
+/// Every position reachable by advancing over a prefix of the text.
+class ReachablePositions {
+ public:
+  explicit ReachablePositions(std::string_view text) {
+    SourcePos pos(kSourceName);
+    add(pos);
+    for (char c : text) {
+      pos = updatePosChar(pos, static_cast<unsigned char>(c));
+      add(pos);
+    }
+  }
+
+  void requireInside(const SourcePos& pos, std::string_view what) const {
+    const bool inside = pos.sourceName() == kSourceName && set_.contains(key(pos));
+    require(inside, what, showSourcePos(pos));
+  }
+
+ private:
+  static uint64_t key(const SourcePos& pos) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(pos.line())) << 32) |
+           static_cast<uint32_t>(pos.column());
+  }
+  void add(const SourcePos& pos) { set_.insert(key(pos)); }
+
+  std::unordered_set<uint64_t> set_;
+};
+
+/// What a walk over a tree finds: its text form and its nesting depth.
+struct TreeWalk {
+  std::string text;
+  size_t depth = 0;
+};
+
+/// The tree as source text, one token per word, without recursion: with
+/// `withPositions` every declaration and statement is preceded by its
+/// position, which makes it a full description for comparing two trees.
+TreeWalk walkTree(const Program& program, bool withPositions) {
+  TreeWalk walk;
+  auto position = [&](const SourcePos& pos) {
+    if (withPositions) {
+      walk.text += '@' + std::to_string(pos.line()) + ':' + std::to_string(pos.column()) + ' ';
+    }
+  };
+  struct Frame {
+    const Block* block;
+    size_t next;
+    const char* closing;  // what follows the block's "}"
+  };
+  for (const L<StateDecl>& declaration : program.declarations) {
+    position(declaration.pos);
+    walk.text += "state ";
+    walk.text += declaration.unL.name;
+    walk.text += " {\n";
+    std::vector<Frame> stack{{&declaration.unL.body, 0, "\n"}};
+    while (!stack.empty()) {
+      walk.depth = std::max(walk.depth, stack.size());
+      Frame& frame = stack.back();
+      if (frame.next == frame.block->size()) {
+        walk.text += '}';
+        walk.text += frame.closing;
+        stack.pop_back();
+        continue;
+      }
+      const L<Statement>& statement = (*frame.block)[frame.next++];
+      position(statement.pos);
+      if (const auto* call = std::get_if<SCall>(&statement.unL.node)) {
+        walk.text += "call ";
+        walk.text += call->name;
+        walk.text += " ;\n";
+      } else if (const auto* ret = std::get_if<SReturn>(&statement.unL.node)) {
+        walk.text += ret->value ? "return true ;\n" : "return false ;\n";
+      } else {
+        const SIf& branches = std::get<SIf>(statement.unL.node);
+        walk.text += "then {\n";
+        // The else block is opened when the then block closes.
+        stack.push_back({&branches.elseBranch, 0, "\n"});
+        stack.push_back({&branches.thenBranch, 0, " else {\n"});
+      }
+    }
+  }
+  return walk;
+}
+
+/// Each declaration and statement position lies in the input, and each name
+/// is a view into it.
+void requireTreeInInput(const Program& program, std::string_view text,
+                        const ReachablePositions& reachable) {
+  auto insideText = [&](std::string_view name) {
+    return !name.empty() && name.data() >= text.data() &&
+           name.data() + name.size() <= text.data() + text.size();
+  };
+  std::vector<const Block*> pending;
+  for (const L<StateDecl>& declaration : program.declarations) {
+    reachable.requireInside(declaration.pos, "declaration position outside the input");
+    require(insideText(declaration.unL.name), "declaration name not in the input");
+    pending.push_back(&declaration.unL.body);
+  }
+  while (!pending.empty()) {
+    const Block* block = pending.back();
+    pending.pop_back();
+    for (const L<Statement>& statement : *block) {
+      reachable.requireInside(statement.pos, "statement position outside the input");
+      if (const auto* call = std::get_if<SCall>(&statement.unL.node)) {
+        require(insideText(call->name), "called name not in the input");
+      } else if (const auto* branches = std::get_if<SIf>(&statement.unL.node)) {
+        pending.push_back(&branches->thenBranch);
+        pending.push_back(&branches->elseBranch);
+      }
+    }
+  }
+}
+
+/// The result's full description: the tree with positions, or the report.
+std::string describe(const std::variant<Program, ParseError>& result) {
+  if (const auto* error = std::get_if<ParseError>(&result)) return "error " + formatReport(*error);
+  return walkTree(std::get<Program>(result), true).text;
+}
+
+/// The host as the compilation sees it: the fuzz input is the source file,
+/// writes are recorded, gcc always succeeds.
+class FuzzPlatform final : public Platform {
+ public:
+  explicit FuzzPlatform(std::string_view source) : source_(source) {}
+
+  std::variant<std::string, IoFailure> readFile(const std::string&) override {
+    return std::string(source_);
+  }
+  std::optional<IoFailure> writeFile(const std::string&, std::string_view text) override {
+    require(!written, "the C file was written twice");
+    written = std::string(text);
+    return std::nullopt;
+  }
+  std::optional<IoFailure> deleteFile(const std::string&) override {
+    require(written.has_value(), "a C file that was never written was deleted");
+    deleted = true;
+    return std::nullopt;
+  }
+  bool isSameExistingFile(const std::string&, const std::string&) override { return false; }
+  std::variant<ProcessEnd, IoFailure> runProcess(const std::vector<std::string>&) override {
+    require(written.has_value(), "gcc ran before the C file was written");
+    ranGcc = true;
+    return ProcessEnd{};
+  }
+
+  std::optional<std::string> written;
+  bool deleted = false;
+  bool ranGcc = false;
+
+ private:
+  std::string_view source_;
+};
+
+/// What the stages saw, for the invariants that span them.
+struct Observed {
+  std::optional<bool> accepted;  // set by the check stage
+  size_t depth = 0;
+  bool rendered = false;
+};
+
+int runPipeline(std::string_view input) {
+  FuzzPlatform platform(input);
+  Observed seen;
+
+  Stages stages;
+  stages.parse = [&](const std::string& sourceName, std::string_view text) {
+    require(text == input, "the parser was not given the source bytes");
+    const ReachablePositions reachable(text);
+    std::variant<Program, ParseError> result = parseProgram(sourceName, text);
+    const std::string description = describe(result);
+    require(description == describe(parseProgramExactly(sourceName, text)),
+            "the fast path and the exact rules disagree", description);
+
+    if (const auto* error = std::get_if<ParseError>(&result)) {
+      reachable.requireInside(error->position(), "parse error position outside the input");
+      require(!error->messages().empty(), "parse error without a message");
+      return result;
+    }
+    const Program& program = std::get<Program>(result);
+    requireTreeInInput(program, text, reachable);
+
+    // Printed back as source, the tree must read as itself.
+    const TreeWalk walk = walkTree(program, false);
+    seen.depth = walk.depth;
+    const std::string again = walk.text;
+    const std::variant<Program, ParseError> reparsed = parseProgram(sourceName, again);
+    require(std::holds_alternative<Program>(reparsed), "a printed tree does not parse", again);
+    require(walkTree(std::get<Program>(reparsed), false).text == again,
+            "a printed tree parses into another tree", again);
+    return result;
+  };
+  stages.check = [&](const std::string& sourceName, const Program& program) {
+    require(!seen.accepted, "the checker ran twice");
+    std::vector<ParseError> errors = checkProgram(sourceName, program);
+    const ReachablePositions reachable(input);
+    for (const ParseError& error : errors) {
+      reachable.requireInside(error.position(), "checker error position outside the input");
+      require(error.messages().size() == 1 && error.messages()[0].kind == MessageKind::Message,
+              "a checker error holds other than one free-text message", formatReport(error));
+    }
+    seen.accepted = errors.empty();
+    return errors;
+  };
+  stages.render = [&](std::string_view sourcePath, const Program& program) {
+    require(seen.accepted.value_or(false), "C rendered for a program the checker did not accept");
+    seen.rendered = true;
+    if (seen.depth > kRenderDepthLimit) return std::string("/* too deep to render here */");
+    std::string cText = renderCFile(sourcePath, program);
+    require(cText.starts_with(preludeText()), "the C text does not start with the prelude");
+    return cText;
+  };
+
+  std::ostringstream out;
+  std::ostringstream diagnostics;
+  const int status = compile(FileNames{kSourceName, "fuzz", "fuzz.zevarev.c"}, stages, platform,
+                             out, diagnostics);
+
+  const bool accepted = seen.accepted.value_or(false);
+  require(out.str().empty(), "an input/output report without an input/output failure", out.str());
+  require(status == (accepted ? 0 : 1), "wrong exit status");
+  require(diagnostics.str().empty() == accepted, "diagnostics do not match the outcome",
+          diagnostics.str());
+  require(seen.rendered == accepted && platform.written.has_value() == accepted &&
+              platform.ranGcc == accepted && platform.deleted == accepted,
+          "C was rendered, written or compiled other than exactly for an accepted program");
+  return 0;
+}
+
+}  // namespace
+}  // namespace dodar
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return dodar::runPipeline(std::string_view(reinterpret_cast<const char*>(data), size));
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Builds the seed corpus of a fuzz target from the project's own test inputs.
+
+    seed_corpus.py pipeline FOLDER    every ZEVAREV source of the tests and
+                                      examples, and the kept crash inputs
+    seed_corpus.py simulator FOLDER   every simulator input of the tests and
+                                      examples, once behind each robot's
+                                      selector byte, and the kept inputs
+
+Each seed is written as FOLDER/<sha1 of its bytes>, as libFuzzer names its
+inputs, so that building again into the same folder adds nothing twice.
+"""
+
+import hashlib
+import sys
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+HERE = Path(__file__).resolve().parent
+
+
+def sources(pattern):
+    folders = [REPO / "examples", REPO / "tests" / "cases", HERE / "robots"]
+    return sorted(path for folder in folders for path in folder.rglob(pattern))
+
+
+def robot_count():
+    # The simulator target links examples/*.kog and robots/*.kog; its first
+    # input byte, taken modulo this count, picks one of them.
+    return len(list((REPO / "examples").glob("*.kog"))) + len(list((HERE / "robots").glob("*.kog")))
+
+
+def seeds(target):
+    kept = sorted((HERE / "regressions" / target).glob("*"))
+    if target == "pipeline":
+        yield from (path.read_bytes() for path in sources("*.kog") + kept)
+    elif target == "simulator":
+        inputs = [path.read_bytes() for path in sources("*.stdin")]
+        for robot in range(robot_count()):
+            for data in inputs:
+                yield bytes([robot]) + data
+        yield from (path.read_bytes() for path in kept)
+    else:
+        raise SystemExit(f"unknown fuzz target {target!r}: pipeline or simulator")
+
+
+def main():
+    if len(sys.argv) != 3:
+        raise SystemExit(__doc__)
+    target, folder = sys.argv[1], Path(sys.argv[2])
+    folder.mkdir(parents=True, exist_ok=True)
+    count = 0
+    for data in seeds(target):
+        path = folder / hashlib.sha1(data).hexdigest()
+        if not path.exists():
+            path.write_bytes(data)
+            count += 1
+    print(f"{target}: {count} new seeds in {folder}")
+
+
+if __name__ == "__main__":
+    main()

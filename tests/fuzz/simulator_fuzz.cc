@@ -1,0 +1,187 @@
+// Fuzz target for the generated simulators: the first byte of an input picks
+// one of a fixed set of robot programs, the other bytes are its standard
+// input. Each program's C file, exactly as dodar generates it, is compiled
+// with the sanitizers and linked in (see simulator_shim.h for how a
+// simulator is made to run again and again in one process).
+//
+// A run may end by returning from the simulator's main, which must give
+// status 0, or through exit, which must give status 1 (an error report).
+// Everything else it may do wrong, such as touching memory outside its strip
+// or an integer overflow, the sanitizers catch.
+#include <setjmp.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+// Bounds of the simulators' variables, defined by the linker.
+extern unsigned char __start_zevarev_bss[], __stop_zevarev_bss[];
+extern unsigned char __start_zevarev_data[], __stop_zevarev_data[];
+
+#define ZEVAREV_ROBOT(entry, name) int entry(int argc, char** argv);
+#include "robots.inc"
+#undef ZEVAREV_ROBOT
+}
+
+namespace {
+
+struct Robot {
+  const char* name;
+  int (*main)(int argc, char** argv);
+};
+
+const Robot kRobots[] = {
+#define ZEVAREV_ROBOT(entry, name) {name, entry},
+#include "robots.inc"
+#undef ZEVAREV_ROBOT
+};
+
+/// The largest strip a run may allocate; a larger request fails as if the
+/// machine had no more memory, which the simulator must report.
+constexpr size_t kStripLimit = size_t{64} << 20;
+
+jmp_buf exitJump;
+bool running = false;
+int exitStatus = 0;
+std::vector<void*> liveBlocks;
+
+[[noreturn]] void violated(const char* what, const Robot& robot, int status) {
+  fprintf(stderr, "simulator invariant violated: %s (robot %s, status %d)\n", what, robot.name,
+          status);
+  abort();
+}
+
+/// The simulators' variables as they were before the first run. The sections
+/// also hold the address sanitizer's red zones between the variables, so they
+/// are copied by code that the sanitizer does not check, and byte by byte
+/// through volatile pointers so that no intercepted memcpy is called.
+struct Section {
+  unsigned char* begin;
+  unsigned char* end;
+  std::vector<unsigned char> initial;
+};
+
+__attribute__((no_sanitize("address"))) void copyBytes(volatile unsigned char* to,
+                                                        const volatile unsigned char* from,
+                                                        size_t count) {
+  for (size_t i = 0; i < count; ++i) to[i] = from[i];
+}
+
+std::vector<Section>& sections() {
+  static std::vector<Section> all = [] {
+    std::vector<Section> taken{{__start_zevarev_bss, __stop_zevarev_bss, {}},
+                               {__start_zevarev_data, __stop_zevarev_data, {}}};
+    for (Section& section : taken) {
+      section.initial.resize(static_cast<size_t>(section.end - section.begin));
+      copyBytes(section.initial.data(), section.begin, section.initial.size());
+    }
+    return taken;
+  }();
+  return all;
+}
+
+void restoreSections() {
+  for (Section& section : sections()) {
+    copyBytes(section.begin, section.initial.data(), section.initial.size());
+  }
+}
+
+struct InputCookie {
+  const uint8_t* data;
+  size_t size;
+  size_t at;
+};
+
+ssize_t readInput(void* cookie, char* buffer, size_t size) {
+  auto* input = static_cast<InputCookie*>(cookie);
+  const size_t count = std::min(size, input->size - input->at);
+  memcpy(buffer, input->data + input->at, count);
+  input->at += count;
+  return static_cast<ssize_t>(count);
+}
+
+ssize_t discardOutput(void*, const char*, size_t size) { return static_cast<ssize_t>(size); }
+
+/// Runs the robot on `input` as its standard input, with its output
+/// discarded; returns normally only if the run ended as it must.
+void runRobot(const Robot& robot, const uint8_t* input, size_t size) {
+  restoreSections();
+  InputCookie cookie{input, size, 0};
+  FILE* in = fopencookie(&cookie, "r", cookie_io_functions_t{readInput, nullptr, nullptr, nullptr});
+  FILE* sink =
+      fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, discardOutput, nullptr, nullptr});
+  if (in == nullptr || sink == nullptr) abort();
+
+  FILE* const savedIn = stdin;
+  FILE* const savedOut = stdout;
+  FILE* const savedErr = stderr;
+  // SIMULATOR_FUZZ_ECHO=1 shows what the runs print, for studying an input.
+  static const bool echo = getenv("SIMULATOR_FUZZ_ECHO") != nullptr;
+  stdin = in;
+  if (!echo) {
+    stdout = sink;
+    stderr = sink;
+  }
+  char program[] = "simulator";
+  char* argv[] = {program, nullptr};
+  int status = 0;
+  bool exited = false;
+  if (setjmp(exitJump) == 0) {
+    running = true;
+    status = robot.main(1, argv);
+  } else {
+    status = exitStatus;
+    exited = true;
+  }
+  running = false;
+  stdin = savedIn;
+  stdout = savedOut;
+  stderr = savedErr;
+  fclose(in);
+  fclose(sink);
+  // A run that ended in an error never released its strip.
+  for (void* block : liveBlocks) ::free(block);
+  liveBlocks.clear();
+
+  if (exited && status != 1) violated("exit with a status other than 1", robot, status);
+  if (!exited && status != 0) violated("main returned a status other than 0", robot, status);
+}
+
+}  // namespace
+
+extern "C" {
+
+void zevarev_fuzz_exit(int status) {
+  if (!running) abort();
+  exitStatus = status;
+  longjmp(exitJump, 1);
+}
+
+void* zevarev_fuzz_calloc(size_t count, size_t size) {
+  if (size != 0 && count > kStripLimit / size) return nullptr;
+  void* block = ::calloc(count, size);
+  if (block != nullptr) liveBlocks.push_back(block);
+  return block;
+}
+
+void zevarev_fuzz_free(void* block) {
+  if (block == nullptr) return;
+  auto found = std::find(liveBlocks.begin(), liveBlocks.end(), block);
+  if (found == liveBlocks.end()) abort();  // not allocated by this run
+  liveBlocks.erase(found);
+  ::free(block);
+}
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  constexpr size_t kCount = sizeof kRobots / sizeof kRobots[0];
+  runRobot(kRobots[data[0] % kCount], data + 1, size - 1);
+  return 0;
+}
+
+}  // extern "C"
