@@ -267,6 +267,41 @@ void read_world(FILE *f)
     remembered = -1;
 }
 
+/* A world line is built in this buffer and written in large pieces: worlds
+ * of millions of cells would otherwise cost a formatted write per cell. */
+char line_buffer[4096];
+int line_used;
+
+void line_flush(FILE *f)
+{
+    fwrite(line_buffer, 1, (size_t)line_used, f);
+    line_used = 0;
+}
+
+void line_char(FILE *f, int c)
+{
+    if (line_used == (int)sizeof line_buffer)
+        line_flush(f);
+    line_buffer[line_used++] = (char)c;
+}
+
+/* The number in decimal, as "%d" writes it. */
+void line_number(FILE *f, int n)
+{
+    char digits[16];
+    int count = 0;
+    unsigned int magnitude = n < 0 ? 0u - (unsigned int)n : (unsigned int)n;
+
+    do {
+        digits[count++] = (char)('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (n < 0)
+        line_char(f, '-');
+    while (count > 0)
+        line_char(f, digits[--count]);
+}
+
 /* The world line: the cells from the first rock to the last, and with
  * include_pos also the robot's cell, written between "<" and ">". After a
  * move out of the strip the robot stands one cell beyond it; that cell is
@@ -297,22 +332,23 @@ void print_world(FILE *f, int include_pos)
     space = include_pos;
     for (j = low; j <= high; j++) {
         if (include_pos && j == robot)
-            fputc('<', f);
+            line_char(f, '<');
         else if (space)
-            fputc(' ', f);
+            line_char(f, ' ');
         else
             space = 1;
         cell = j >= 0 && j < alloc_size ? alloc_world[j] : EMPTY;
         if (cell == EMPTY)
-            fputc('-', f);
+            line_char(f, '-');
         else
-            fprintf(f, "%d", cell);
+            line_number(f, cell);
         if (include_pos && j == robot) {
-            fputc('>', f);
+            line_char(f, '>');
             space = 0;
         }
     }
-    fputc('\n', f);
+    line_char(f, '\n');
+    line_flush(f);
 }
 
 void print_gripper(FILE *f, int i)
