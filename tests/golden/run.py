@@ -431,22 +431,32 @@ def check_case(case, config):
     except Exception:  # A fault in the runner itself: show where.
         return "fail", f"ERROR {case.label}:\n{traceback.format_exc()}"
 
+    missing = f"FAIL {case.label}: no {case.name}.expected; actual:\n{actual_text}"
+    return verdict(case.label, expected_text, actual_text, expected_path, config.update,
+                   f"{case.label}.expected", f"{case.label} (actual)", missing)
+
+
+def verdict(label, expected_text, actual_text, expected_path, update, fromfile, tofile,
+            missing=None):
+    """(outcome, report) for one case's expected and actual texts: a pass, or
+    the diff, after rewriting the expectation when `update` is set. `missing`
+    is the report for a case without expectation, if it needs its own."""
     if actual_text == expected_text:
         return "pass", ""
     diff = "".join(
         difflib.unified_diff(
             (expected_text or "").splitlines(keepends=True),
             actual_text.splitlines(keepends=True),
-            fromfile=f"{case.label}.expected",
-            tofile=f"{case.label} (actual)",
+            fromfile=fromfile,
+            tofile=tofile,
         )
     )
-    if config.update:
+    if update:
         expected_path.write_bytes(actual_text.encode("latin-1"))
-        return "updated", f"UPDATED {case.label}\n{diff}"
-    if expected_text is None:
-        return "fail", f"FAIL {case.label}: no {case.name}.expected; actual:\n{actual_text}"
-    return "fail", f"FAIL {case.label}\n{diff}"
+        return "updated", f"UPDATED {label}\n{diff}"
+    if expected_text is None and missing is not None:
+        return "fail", missing
+    return "fail", f"FAIL {label}\n{diff}"
 
 
 # ---------------------------------------------------------------------------

@@ -36,7 +36,6 @@ The closing line counts the cases: "windows: N passed, N failed, N skipped".
 
 import argparse
 import concurrent.futures
-import difflib
 import importlib.util
 import os
 import re
@@ -329,20 +328,9 @@ def check_case(case, expected_path, updatable, config):
         return "fail", f"ERROR {case.label}: {error}\n"
     except Exception:  # A fault in the runner itself: show where.
         return "fail", f"ERROR {case.label}:\n{traceback.format_exc()}"
-    if actual_text == expected_text:
-        return "pass", ""
-    diff = "".join(
-        difflib.unified_diff(
-            (expected_text or "").splitlines(keepends=True),
-            actual_text.splitlines(keepends=True),
-            fromfile=str(expected_path.relative_to(REPO)),
-            tofile=f"{case.label} (actual under Wine)",
-        )
-    )
-    if config.update and updatable:
-        expected_path.write_bytes(actual_text.encode("latin-1"))
-        return "updated", f"UPDATED {case.label}\n{diff}"
-    return "fail", f"FAIL {case.label}\n{diff}"
+    return golden.verdict(case.label, expected_text, actual_text, expected_path,
+                          config.update and updatable, str(expected_path.relative_to(REPO)),
+                          f"{case.label} (actual under Wine)")
 
 
 def skipped_cases():
