@@ -18,8 +18,13 @@ inline constexpr std::array<std::string_view, 13> builtinNames = {
 
 /// True when `name` is exactly (case included) one of `builtinNames`.
 constexpr bool isBuiltinName(std::string_view name) {
+  // Compared character by character: every call of a large program passes
+  // here, and the names are too short for a library comparison to pay.
   for (std::string_view builtin : builtinNames) {
-    if (builtin == name) return true;
+    if (builtin.size() != name.size() || builtin[0] != name[0]) continue;
+    size_t at = 1;
+    while (at < name.size() && builtin[at] == name[at]) ++at;
+    if (at == name.size()) return true;
   }
   return false;
 }

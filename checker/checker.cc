@@ -3,7 +3,6 @@
 // missing-main error, all in one list.
 #include "checker/checker.h"
 
-#include <iterator>
 #include <string_view>
 
 #include "checker/control_flow.h"
@@ -14,28 +13,27 @@ namespace dodar {
 
 std::vector<ParseError> checkProgram(const std::string& sourceName, const Program& program) {
   const Env env = buildEnv(program);
+  BodyWalker walker(env);
   std::vector<ParseError> errors;
 
   for (const L<StateDecl>& declaration : program.declarations) {
     const StateDecl& state = declaration.unL;
-    const std::string name(state.name);
+    const std::string_view name = state.name;
 
     // Every declared name is in the table, so the lookup cannot fail.
-    const SourcePos& first = env.envFunctions.at(state.name);
+    const SourcePos& first = *env.envFunctions.find(state.name);
     if (!(first == declaration.pos)) {
-      errors.push_back(checkerError(declaration.pos, "State '" + name +
+      errors.push_back(checkerError(declaration.pos, "State '" + std::string(name) +
                                                          "' already declared,\n"
                                                          "previous declaration at " +
                                                          showSourcePos(first)));
     }
-    if (!containsReturn(state.body)) {
+    if (!walker.containsReturn(state.body)) {
       errors.push_back(checkerError(
           declaration.pos,
-          "State '" + name + "' contains no return statement, it is an infinite loop."));
+          "State '" + std::string(name) + "' contains no return statement, it is an infinite loop."));
     }
-    FlowResult body = checkStatements(env, ControlFlow{}, state.body);
-    errors.insert(errors.end(), std::make_move_iterator(body.errors.begin()),
-                  std::make_move_iterator(body.errors.end()));
+    walker.checkStatements(ControlFlow{}, state.body, errors);
   }
 
   // The error points at the start of the source, which is the name the caller

@@ -17,41 +17,7 @@
 
 namespace dodar {
 
-bool containsReturn(const Block& statements) {
-  // Reachability plays no part, so the order of the visit does not matter.
-  std::vector<const Block*> pending{&statements};
-  while (!pending.empty()) {
-    const Block* block = pending.back();
-    pending.pop_back();
-    for (const L<Statement>& statement : *block) {
-      if (std::holds_alternative<SReturn>(statement.unL.node)) return true;
-      if (const SIf* branches = std::get_if<SIf>(&statement.unL.node)) {
-        pending.push_back(&branches->thenBranch);
-        pending.push_back(&branches->elseBranch);
-      }
-    }
-  }
-  return false;
-}
-
 namespace {
-
-/// Which branch of the then/else statement at `Frame::next` is being walked.
-enum class OpenBranch : uint8_t { None, Then, Else };
-
-/// One block being walked. While a branch of the then/else statement at
-/// `next` is open, `flow` stays the flow before that statement, which both
-/// branches start from.
-struct Frame {
-  /// `block` about to be walked from its first statement with `flow`.
-  Frame(const Block& block, ControlFlow flow) : block(&block), flow(flow) {}
-
-  const Block* block;
-  size_t next = 0;
-  ControlFlow flow;
-  OpenBranch open = OpenBranch::None;
-  ControlFlow thenFlow;
-};
 
 /// The flow after a then/else statement: a result exists if either branch
 /// called, and control is gone only if both branches returned.
@@ -60,36 +26,62 @@ ControlFlow joinBranches(ControlFlow thenFlow, ControlFlow elseFlow) {
                      thenFlow.alwaysReturn && elseFlow.alwaysReturn};
 }
 
+/// Views of an empty state table for the walks that never look names up.
+const Env kNoStates;
+
 }  // namespace
+
+bool containsReturn(const Block& statements) {
+  return BodyWalker(kNoStates).containsReturn(statements);
+}
 
 FlowResult checkStatements(const Env& env, ControlFlow flow, const Block& statements) {
   FlowResult result{flow, {}};
-  std::vector<Frame> stack;
-  stack.emplace_back(statements, flow);
+  result.flow = BodyWalker(env).checkStatements(flow, statements, result.errors);
+  return result;
+}
+
+bool BodyWalker::containsReturn(const Block& statements) {
+  // Reachability plays no part, so the order of the visit does not matter.
+  pending_.clear();
+  pending_.push_back(&statements);
+  while (!pending_.empty()) {
+    const Block* block = pending_.back();
+    pending_.pop_back();
+    for (const L<Statement>& statement : *block) {
+      if (std::holds_alternative<SReturn>(statement.unL.node)) return true;
+      if (const SIf* branches = std::get_if<SIf>(&statement.unL.node)) {
+        pending_.push_back(&branches->thenBranch);
+        pending_.push_back(&branches->elseBranch);
+      }
+    }
+  }
+  return false;
+}
+
+ControlFlow BodyWalker::checkStatements(ControlFlow flow, const Block& statements,
+                                        std::vector<ParseError>& errors) {
+  stack_.clear();
+  stack_.push_back(Frame{&statements, 0, flow, Frame::Open::None, {}});
 
   while (true) {
-    Frame& frame = stack.back();
+    Frame& frame = stack_.back();
 
     if (frame.next == frame.block->size()) {
       // A block is done: hand its flow to the then/else statement that opened
       // it, or finish when it was the list we were given.
       const ControlFlow done = frame.flow;
-      stack.pop_back();
-      if (stack.empty()) {
-        result.flow = done;
-        return result;
-      }
-      Frame& parent = stack.back();
-      if (parent.open == OpenBranch::Then) {
+      stack_.pop_back();
+      if (stack_.empty()) return done;
+      Frame& parent = stack_.back();
+      if (parent.open == Frame::Open::Then) {
         const SIf& branches = std::get<SIf>((*parent.block)[parent.next].unL.node);
         parent.thenFlow = done;
-        parent.open = OpenBranch::Else;
-        // Copied first: the new element may move the frame `parent` refers to.
-        const ControlFlow incoming = parent.flow;
-        stack.emplace_back(branches.elseBranch, incoming);
+        parent.open = Frame::Open::Else;
+        stack_.push_back(Frame{&branches.elseBranch, 0, parent.flow, Frame::Open::None, {}});
       } else {
         parent.flow = joinBranches(parent.thenFlow, done);
-        parent.open = OpenBranch::None;
+        parent.open = Frame::Open::None;
         ++parent.next;
       }
       continue;
@@ -98,11 +90,11 @@ FlowResult checkStatements(const Env& env, ControlFlow flow, const Block& statem
     const L<Statement>& statement = (*frame.block)[frame.next];
     // An unreachable statement still changes the flow like any other.
     if (frame.flow.alwaysReturn) {
-      result.errors.push_back(checkerError(statement.pos, "Unreachable statement"));
+      errors.push_back(checkerError(statement.pos, "Unreachable statement"));
     }
     if (const SCall* call = std::get_if<SCall>(&statement.unL.node)) {
-      if (!isKnownName(env, call->name)) {
-        result.errors.push_back(
+      if (!isKnownName(env_, call->name)) {
+        errors.push_back(
             checkerError(statement.pos, "State '" + std::string(call->name) + "' not declared."));
       }
       frame.flow.alwaysCall = true;
@@ -113,13 +105,11 @@ FlowResult checkStatements(const Env& env, ControlFlow flow, const Block& statem
     } else {
       const SIf& branches = std::get<SIf>(statement.unL.node);
       if (!frame.flow.alwaysCall) {
-        result.errors.push_back(
+        errors.push_back(
             checkerError(statement.pos, "There is no call result for then/else statement."));
       }
-      frame.open = OpenBranch::Then;
-      // Copied first: the new element may move the frame `frame` refers to.
-      const ControlFlow incoming = frame.flow;
-      stack.emplace_back(branches.thenBranch, incoming);
+      frame.open = Frame::Open::Then;
+      stack_.push_back(Frame{&branches.thenBranch, 0, frame.flow, Frame::Open::None, {}});
     }
   }
 }

@@ -3,10 +3,13 @@
 // has produced a result.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "checker/env.h"
 #include "driver/diagnostic.h"
+#include "frontend/chunked_stack.h"
 #include "frontend/syntax.h"
 
 namespace dodar {
@@ -39,5 +42,37 @@ bool containsReturn(const Block& statements);
 /// then/else statement. Runs in time linear in the number of statements and
 /// on a heap stack, whatever the nesting depth.
 FlowResult checkStatements(const Env& env, ControlFlow flow, const Block& statements);
+
+/// The walks of `containsReturn` and `checkStatements` for body after body,
+/// keeping their stacks from one body to the next instead of allocating them
+/// anew for each of hundreds of thousands of states.
+class BodyWalker {
+ public:
+  explicit BodyWalker(const Env& env) : env_(env) {}
+
+  /// As `containsReturn`.
+  bool containsReturn(const Block& statements);
+
+  /// As `checkStatements`, appending the errors to `errors`.
+  ControlFlow checkStatements(ControlFlow flow, const Block& statements,
+                              std::vector<ParseError>& errors);
+
+ private:
+  /// One block being walked. While a branch of the then/else statement at
+  /// `next` is open, `flow` stays the flow before that statement, which both
+  /// branches start from.
+  struct Frame {
+    enum class Open : uint8_t { None, Then, Else };
+    const Block* block;
+    size_t next;
+    ControlFlow flow;
+    Open open;
+    ControlFlow thenFlow;
+  };
+
+  const Env& env_;
+  ChunkedStack<const Block*> pending_;
+  ChunkedStack<Frame> stack_;
+};
 
 }  // namespace dodar

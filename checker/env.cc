@@ -8,16 +8,16 @@ namespace dodar {
 Env buildEnv(const Program& program) {
   Env env;
   env.envFunctions.reserve(program.declarations.size());
-  // try_emplace keeps the first entry of a name: later declarations of the
-  // same name are the duplicates, reported against this position.
+  // The first entry of a name is kept: later declarations of the same name
+  // are the duplicates, reported against this position.
   for (const L<StateDecl>& declaration : program.declarations) {
-    env.envFunctions.try_emplace(declaration.unL.name, declaration.pos);
+    env.envFunctions.tryEmplace(declaration.unL.name, declaration.pos);
   }
   return env;
 }
 
 bool isKnownName(const Env& env, std::string_view name) {
-  return env.envFunctions.contains(name) || isBuiltinName(name);
+  return isBuiltinName(name) || env.envFunctions.contains(name);
 }
 
 }  // namespace dodar

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <string_view>
-#include <unordered_map>
 
+#include "checker/name_table.h"
 #include "frontend/source_pos.h"
 #include "frontend/syntax.h"
 
@@ -15,7 +15,7 @@ namespace dodar {
 /// `Env` must not outlive the `Program` it was built from.
 struct Env {
   /// Each distinct state name mapped to the position of its first declaration.
-  std::unordered_map<std::string_view, SourcePos> envFunctions;
+  NameTable envFunctions;
 };
 
 /// The table of `program`, built in one pass over its declarations.

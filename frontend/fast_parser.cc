@@ -3,7 +3,11 @@
 // blocks are kept on an explicit stack, as in the exact parser.
 #include "frontend/fast_parser.h"
 
+#include <cstring>
+#include <span>
+
 #include "frontend/char_class.h"
+#include "frontend/chunked_stack.h"
 
 namespace dodar {
 
@@ -24,10 +28,12 @@ class Reader {
       if (at_ == text_.size()) {
         result.complete = true;
         result.declarations = std::move(declarations_);
+        result.arena = std::move(arena_);
         return result;
       }
       if (!parseDeclaration(declPos)) {
         result.declarations = std::move(declarations_);
+        result.arena = std::move(arena_);
         if (!result.declarations.empty()) {
           result.resumeOffset = declStart;
           result.resumePos = declPos;
@@ -46,24 +52,21 @@ class Reader {
   struct OpenBlock {
     enum Kind { kBody, kThenBranch, kElseBranch } kind;
     SourcePos pos;
-    std::string_view name;
     size_t firstStatement;  // index of its first statement on `statements_`
     Block thenBranch;
   };
 
-  void openBlock(OpenBlock::Kind kind, SourcePos pos, std::string_view name = {},
-                 Block thenBranch = {}) {
-    blocks_.push_back({kind, pos, name, statements_.size(), std::move(thenBranch)});
+  void openBlock(OpenBlock::Kind kind, SourcePos pos, Block thenBranch = {}) {
+    blocks_.push_back({kind, pos, statements_.size(), thenBranch});
   }
 
   void addStatement(SourcePos pos, Statement statement) {
-    statements_.push_back({pos, std::move(statement)});
+    statements_.push_back({pos, statement});
   }
 
   /// The statements of the innermost open block, taken off the stack.
   Block takeStatements(size_t first) {
-    Block block(std::make_move_iterator(statements_.begin() + first),
-                std::make_move_iterator(statements_.end()));
+    Block block = arena_.block(std::span(statements_).subspan(first));
     statements_.resize(first);
     return block;
   }
@@ -85,24 +88,38 @@ class Reader {
     at_ += count;
   }
 
+  /// Moves over the `count` characters of a line comment's text: no line
+  /// feeds, and mostly no tabs either.
+  void advanceInLine(size_t count) {
+    if (std::memchr(text_.data() + at_, '\t', count) == nullptr) {
+      advanceColumns(count);
+    } else {
+      advance(count);
+    }
+  }
+
   /// White space and comments; false inside an unclosed block comment.
   bool skipBlanks() {
-    while (!atEnd()) {
+    for (;;) {
+      // Indentation comes in runs of spaces, which move the column at once.
+      size_t run = at_;
+      while (run < text_.size() && text_[run] == ' ') ++run;
+      if (run != at_) advanceColumns(run - at_);
+      if (atEnd()) return true;
       const unsigned char c = peek();
       if (isBlankChar(c)) {
         advance(1);
       } else if (c == '/' && has(2) && text_[at_ + 1] == '/') {
         size_t end = text_.find('\n', at_ + 2);
-        advance((end == std::string_view::npos ? text_.size() : end) - at_);
+        advanceInLine((end == std::string_view::npos ? text_.size() : end) - at_);
       } else if (c == '/' && has(2) && text_[at_ + 1] == '*') {
         size_t end = text_.find("*/", at_ + 2);
         if (end == std::string_view::npos) return false;
         advance(end + 2 - at_);
       } else {
-        break;
+        return true;
       }
     }
-    return true;
   }
 
   /// A keyword as a whole word, then blanks.
@@ -134,9 +151,8 @@ class Reader {
   }
 
   bool parseDeclaration(SourcePos declPos) {
-    std::string_view declName;
-    if (!keyword("state") || !name(&declName) || !symbol('{')) return false;
-    openBlock(OpenBlock::kBody, declPos, declName);
+    if (!keyword("state") || !name(&declName_) || !symbol('{')) return false;
+    openBlock(OpenBlock::kBody, declPos);
     while (!blocks_.empty()) {
       const SourcePos statementPos = pos_;
       if (startsWord("call")) {
@@ -169,23 +185,23 @@ class Reader {
   }
 
   bool closeBlock() {
-    OpenBlock done = std::move(blocks_.back());
+    const OpenBlock done = blocks_.back();
     blocks_.pop_back();
     Block statements = takeStatements(done.firstStatement);
     switch (done.kind) {
       case OpenBlock::kBody:
-        declarations_.push_back({done.pos, StateDecl{done.name, std::move(statements)}});
+        declarations_.push_back({done.pos, StateDecl{declName_, statements}});
         return true;
       case OpenBlock::kThenBranch:
         if (startsWord("else")) {
           if (!keyword("else") || !symbol('{')) return false;
-          openBlock(OpenBlock::kElseBranch, done.pos, {}, std::move(statements));
+          openBlock(OpenBlock::kElseBranch, done.pos, statements);
           return true;
         }
-        addStatement(done.pos, Statement{SIf{std::move(statements), {}}});
+        addStatement(done.pos, Statement{SIf{statements, {}}});
         return true;
       case OpenBlock::kElseBranch:
-        addStatement(done.pos, Statement{SIf{std::move(done.thenBranch), std::move(statements)}});
+        addStatement(done.pos, Statement{SIf{done.thenBranch, statements}});
         return true;
     }
     return false;
@@ -195,8 +211,10 @@ class Reader {
   std::string_view text_;
   size_t at_ = 0;
   SourcePos pos_;
+  SyntaxArena arena_;
   std::vector<L<StateDecl>> declarations_;
-  std::vector<OpenBlock> blocks_;
+  std::string_view declName_;  // of the declaration being read
+  ChunkedStack<OpenBlock> blocks_;
   std::vector<L<Statement>> statements_;
 };
 

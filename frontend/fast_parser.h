@@ -21,6 +21,8 @@ struct FastParse {
   /// The declarations read before the one where the fast path gave up (all of
   /// them when complete).
   std::vector<L<StateDecl>> declarations;
+  /// The memory their blocks live in.
+  SyntaxArena arena;
   /// Where the exact parser resumes: the start of the declaration attempt
   /// that failed, just after the blanks that precede it.
   size_t resumeOffset = 0;

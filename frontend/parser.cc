@@ -96,16 +96,17 @@ struct OpenBlock {
   enum Kind { kBody, kThenBranch, kElseBranch } kind;
   SourcePos pos;           // of its declaration or then statement
   std::string_view name;   // of its declaration
-  Block statements;        // the statements read so far
-  Block thenBranch;        // for an else branch, the finished then branch
+  std::vector<L<Statement>> statements;  // the statements read so far
+  Block thenBranch;                      // for an else branch, the finished then branch
 };
 
 class ProgramParser {
  public:
   /// A parser that starts at `resume`, after `declarations` were read: at
   /// the start of the text with none, or where a declaration is tried next.
-  ProgramParser(std::string_view text, State resume, std::vector<L<StateDecl>> declarations)
-      : in_{text}, at_(resume), declarations_(std::move(declarations)) {}
+  ProgramParser(std::string_view text, State resume, std::vector<L<StateDecl>> declarations,
+                SyntaxArena arena)
+      : in_{text}, at_(resume), declarations_(std::move(declarations)), arena_(std::move(arena)) {}
 
   std::variant<Program, ParseError> run() {
     Reply<Unit> blanks{false, true, {}, at_, Record(at_.pos)};
@@ -124,7 +125,7 @@ class ProgramParser {
                                                      : std::move(list);
         auto whole = sequenceOutcome(upToList, lexer::endOfInput(in_, at_));
         if (!whole.ok) return whole.record.toParseError();
-        return Program(std::move(declarations_));
+        return Program(std::move(declarations_), std::move(arena_));
       }
       open(OpenBlock{OpenBlock::kBody, declaration.value.pos, declaration.value.value, {}, {}},
            declaration);
@@ -179,25 +180,26 @@ class ProgramParser {
   std::optional<ParseError> closeBlock() {
     OpenBlock done = std::move(blocks_.back());
     blocks_.pop_back();
+    const Block statements = arena_.block(done.statements);
     switch (done.kind) {
       case OpenBlock::kBody:
-        declarations_.push_back({done.pos, StateDecl{done.name, std::move(done.statements)}});
+        declarations_.push_back({done.pos, StateDecl{done.name, statements}});
         return std::nullopt;
       case OpenBlock::kThenBranch: {
         auto elsePart = kElseOpen(in_, at_);
         if (!elsePart.ok) return elsePart.record.toParseError();
         if (elsePart.value) {
-          open(OpenBlock{OpenBlock::kElseBranch, done.pos, {}, {}, std::move(done.statements)},
+          open(OpenBlock{OpenBlock::kElseBranch, done.pos, {}, {}, statements},
                elsePart);
           return std::nullopt;
         }
         blocks_.back().statements.push_back(
-            {done.pos, Statement{SIf{std::move(done.statements), {}}}});
+            {done.pos, Statement{SIf{statements, {}}}});
         return std::nullopt;
       }
       case OpenBlock::kElseBranch:
         blocks_.back().statements.push_back(
-            {done.pos, Statement{SIf{std::move(done.thenBranch), std::move(done.statements)}}});
+            {done.pos, Statement{SIf{done.thenBranch, statements}}});
         return std::nullopt;
     }
     return std::nullopt;
@@ -206,6 +208,7 @@ class ProgramParser {
   Input in_;
   State at_;
   std::vector<L<StateDecl>> declarations_;
+  SyntaxArena arena_;
   std::vector<OpenBlock> blocks_;
   Record openRecord_{SourcePos()};
 };
@@ -215,14 +218,14 @@ class ProgramParser {
 std::variant<Program, ParseError> parseProgram(const std::string& sourceName,
                                                std::string_view text) {
   FastParse fast = parseFast(sourceName, text);
-  if (fast.complete) return Program(std::move(fast.declarations));
+  if (fast.complete) return Program(std::move(fast.declarations), std::move(fast.arena));
   State resume{fast.resumeOffset, fast.resumePos};
-  return ProgramParser(text, resume, std::move(fast.declarations)).run();
+  return ProgramParser(text, resume, std::move(fast.declarations), std::move(fast.arena)).run();
 }
 
 std::variant<Program, ParseError> parseProgramExactly(const std::string& sourceName,
                                                       std::string_view text) {
-  return ProgramParser(text, State{0, SourcePos(sourceName)}, {}).run();
+  return ProgramParser(text, State{0, SourcePos(sourceName)}, {}, SyntaxArena()).run();
 }
 
 }  // namespace dodar

@@ -1,18 +1,9 @@
 // Advancing positions over source text, and their text form.
 #include "frontend/source_pos.h"
 
-
 namespace dodar {
 
 const std::string SourcePos::kNoName;
-
-SourcePos SourcePos::advanceColumns(SourcePos pos, size_t count) {
-  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-  pos.column_ = count >= static_cast<size_t>(kMax - pos.column_)
-                    ? kMax
-                    : pos.column_ + static_cast<int32_t>(count);
-  return pos;
-}
 
 SourcePos updatePosString(SourcePos pos, std::string_view text) {
   for (char c : text) pos = updatePosChar(pos, static_cast<unsigned char>(c));

@@ -62,6 +62,14 @@ inline SourcePos updatePosChar(SourcePos pos, unsigned char c) {
   return pos;
 }
 
+inline SourcePos SourcePos::advanceColumns(SourcePos pos, size_t count) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  pos.column_ = count >= static_cast<size_t>(kMax - pos.column_)
+                    ? kMax
+                    : pos.column_ + static_cast<int32_t>(count);
+  return pos;
+}
+
 /// The position after every character of `text`, from left to right.
 SourcePos updatePosString(SourcePos pos, std::string_view text);
 

@@ -20,10 +20,12 @@
 namespace dodar {
 namespace {
 
+using test::block;
 using test::call;
 using test::program;
 using test::ret;
 using test::state;
+using test::Statements;
 using test::then;
 
 /// The text that follows the runtime; fails the test if the file does not
@@ -129,10 +131,10 @@ TEST(CodegenTest, WorkedExampleGivesPreludeAndExactLines) {
 }
 
 TEST(CodegenTest, NestedThenStatementsIndentFourMorePerLevelWithTheirOwnDirectives) {
-  const Block body = {
+  const Block body = block({
       call(2, "if_empty_left"),
       then(3, {then(4, {call(5, "move_right"), then(6, {}, {ret(7, true)})})}, {}),
-  };
+  });
   EXPECT_EQ(render(pretty(body)), joinLines({
                                       "#line 2",
                                       "ZEVAREV_CALL(ZEVAREV_BUILTIN_if_empty_left);",
@@ -211,13 +213,13 @@ TEST(CodegenTest, SourcePathIsQuotedAsACStringLiteral) {
 // level indents further), so the document is checked by its size.
 TEST(CodegenTest, MillionNestedThenStatementsBuildWithoutRecursion) {
   constexpr int kDepth = 1000000;
-  Block inner = {ret(kDepth + 2, true)};
+  Statements inner = {ret(kDepth + 2, true)};
   for (int level = kDepth; level >= 1; --level) {
-    Block outer;
-    outer.push_back(then(level + 1, std::move(inner)));
+    Statements outer;
+    outer.push_back(then(level + 1, inner));
     inner = std::move(outer);
   }
-  const Program deep = program(state(1, "main", std::move(inner)));
+  const Program deep = program(state(1, "main", inner));
   const Doc doc = pretty(deep.declarations[0].unL);
   // Per level "#line", "ZEVAREV_IF {", "} else {" and "}"; the return and its
   // directive; the state's head and end.
@@ -231,8 +233,8 @@ TEST(CodegenTest, WrittenTextIsTheRenderingOfTheDocuments) {
   const std::string_view names[] = {"main", "walk", "trace", "move_left", "x\xe9", "_1"};
   for (int round = 0; round < 300; ++round) {
     int line = 1;
-    std::function<Block(int)> block = [&](int depth) {
-      Block statements;
+    std::function<Statements(int)> randomBlock = [&](int depth) {
+      Statements statements;
       const int count = static_cast<int>(random() % 4);
       for (int i = 0; i < count; ++i) {
         line += static_cast<int>(random() % 3);
@@ -246,9 +248,9 @@ TEST(CodegenTest, WrittenTextIsTheRenderingOfTheDocuments) {
           default:
             if (depth < 4) {
               const int at = line;
-              Block thenBranch = block(depth + 1);
-              Block elseBranch = block(depth + 1);
-              statements.push_back(then(at, std::move(thenBranch), std::move(elseBranch)));
+              Statements thenBranch = randomBlock(depth + 1);
+              Statements elseBranch = randomBlock(depth + 1);
+              statements.push_back(then(at, thenBranch, elseBranch));
             }
         }
       }
@@ -258,7 +260,7 @@ TEST(CodegenTest, WrittenTextIsTheRenderingOfTheDocuments) {
     const int states = static_cast<int>(random() % 4);
     for (int i = 0; i < states; ++i) {
       const int at = ++line;
-      declarations.push_back(state(at, names[random() % std::size(names)], block(0)));
+      declarations.push_back(state(at, names[random() % std::size(names)], randomBlock(0)));
     }
     const Program tree = program(std::move(declarations));
     const std::string path = round % 2 ? "robot.kog" : "C:\\dir\\r\xe9?.kog";

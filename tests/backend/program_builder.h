@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/syntax.h"
+#include "tests/test_blocks.h"
 
 namespace dodar::test {
 
@@ -27,25 +28,21 @@ inline L<Statement> ret(int line, bool value) {
 }
 
 /// `then { thenBranch } else { elseBranch }` on `line`.
-inline L<Statement> then(int line, Block thenBranch, Block elseBranch = {}) {
-  return L<Statement>{onLine(line), Statement{SIf{std::move(thenBranch), std::move(elseBranch)}}};
+inline L<Statement> then(int line, const Statements& thenBranch,
+                         const Statements& elseBranch = {}) {
+  return L<Statement>{onLine(line), Statement{SIf{block(thenBranch), block(elseBranch)}}};
 }
 
 /// `state name { body }` on `line`.
-inline L<StateDecl> state(int line, std::string_view name, Block body) {
-  return L<StateDecl>{SourcePos(kBackendSource, line, 1), StateDecl{name, std::move(body)}};
+inline L<StateDecl> state(int line, std::string_view name, const Statements& body) {
+  return L<StateDecl>{SourcePos(kBackendSource, line, 1), StateDecl{name, block(body)}};
 }
 
 inline Program program(std::vector<L<StateDecl>> declarations) {
   return Program(std::move(declarations));
 }
 
-/// A program of one state, moved in: an initializer list would copy the
-/// tree, and copying recurses over its nesting.
-inline Program program(L<StateDecl>&& only) {
-  std::vector<L<StateDecl>> declarations;
-  declarations.push_back(std::move(only));
-  return Program(std::move(declarations));
-}
+/// A program of one state.
+inline Program program(const L<StateDecl>& only) { return Program({only}); }
 
 }  // namespace dodar::test

@@ -23,6 +23,7 @@ using test::call;
 using test::program;
 using test::ret;
 using test::state;
+using test::Statements;
 using test::then;
 
 /// One execution of a simulator and everything it must leave behind.
@@ -320,14 +321,14 @@ std::vector<SimulatorCase> cases() {
       {"ThousandNestedThenStatements",
        [] {
          constexpr int kDepth = 1000;
-         Block inner = {call(2 * kDepth + 2, "trace"), ret(2 * kDepth + 3, true)};
+         Statements inner = {call(2 * kDepth + 2, "trace"), ret(2 * kDepth + 3, true)};
          for (int level = kDepth; level >= 1; --level) {
-           Block outer;
+           Statements outer;
            outer.push_back(call(2 * level, "if_empty_left"));
-           outer.push_back(then(2 * level + 1, std::move(inner)));
+           outer.push_back(then(2 * level + 1, inner));
            inner = std::move(outer);
          }
-         return program(state(1, "main", std::move(inner)));
+         return program(state(1, "main", inner));
        },
        {
            {"1 1 5", "5\n", trace(2002, kNothing + "<5>")},

@@ -22,9 +22,9 @@ std::string notDeclared(const std::string& name) { return "State '" + name + "' 
 
 /// The errors of `main { body }` (at line 1) in a program that also declares
 /// the states `a` and `b`, each of which only returns.
-std::vector<Found> checkBody(Block body) {
+std::vector<Found> checkBody(const Statements& body) {
   std::vector<L<StateDecl>> list;
-  list.push_back(state(1, "main", std::move(body)));
+  list.push_back(state(1, "main", body));
   list.push_back(state(100, "a", {ret(101, 5)}));
   list.push_back(state(102, "b", {ret(103, 5)}));
   const Program program(std::move(list));
@@ -33,7 +33,7 @@ std::vector<Found> checkBody(Block body) {
 
 struct BodyCase {
   const char* behaviour;
-  Block body;
+  Statements body;
   std::vector<Found> expected;
 };
 
@@ -132,7 +132,7 @@ TEST(CheckBody, TableOfBodies) {
 struct FlowCase {
   const char* behaviour;
   ControlFlow incoming;
-  Block statements;
+  Statements statements;
   ControlFlow expected;
 };
 
@@ -155,7 +155,7 @@ TEST(CheckStatements, FlowAfterStatements) {
   };
   for (FlowCase& c : cases) {
     SCOPED_TRACE(c.behaviour);
-    EXPECT_EQ(checkStatements(env, c.incoming, c.statements).flow, c.expected);
+    EXPECT_EQ(checkStatements(env, c.incoming, block(c.statements)).flow, c.expected);
   }
 }
 

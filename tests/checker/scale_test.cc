@@ -22,21 +22,21 @@ constexpr int kMiddle = kDepth / 2;
 // Built from the innermost level outwards, so no step recurses.
 Program deeplyNestedProgram() {
   const int innerLine = kDepth + 2;
-  Block inner{call(innerLine, 1, "deepNowhere"), ret(innerLine, 20)};
+  Statements inner{call(innerLine, 1, "deepNowhere"), ret(innerLine, 20)};
   for (int level = kDepth; level >= 1; --level) {
-    Block elseBranch;
+    Statements elseBranch;
     if (level == kMiddle) elseBranch.push_back(call(innerLine + 1, 1, "midNowhere"));
     if (level == 1) elseBranch.push_back(call(innerLine + 2, 1, "elseNowhere"));
-    Block outer;
-    outer.push_back(then(level + 1, level + 1, std::move(inner), std::move(elseBranch)));
+    Statements outer;
+    outer.push_back(then(level + 1, level + 1, inner, elseBranch));
     inner = std::move(outer);
   }
-  Block body{call(1, 14, "move_left")};
-  body.push_back(std::move(inner.front()));
+  Statements body{call(1, 14, "move_left")};
+  body.push_back(inner.front());
   body.push_back(call(innerLine + 3, 1, "afterNowhere"));
   body.push_back(ret(innerLine + 4, 1));
   std::vector<L<StateDecl>> list;
-  list.push_back(state(1, "main", std::move(body)));
+  list.push_back(state(1, "main", body));
   return Program(std::move(list));
 }
 

@@ -10,6 +10,7 @@
 
 #include "driver/diagnostic.h"
 #include "frontend/syntax.h"
+#include "tests/test_blocks.h"
 
 namespace dodar::test {
 
@@ -29,14 +30,15 @@ inline L<Statement> ret(int line, int column, bool value = true) {
 }
 
 /// `then { thenBranch } else { elseBranch }` at line, column.
-inline L<Statement> then(int line, int column, Block thenBranch, Block elseBranch = {}) {
+inline L<Statement> then(int line, int column, const Statements& thenBranch,
+                         const Statements& elseBranch = {}) {
   return L<Statement>{at(line, column),
-                      Statement{SIf{std::move(thenBranch), std::move(elseBranch)}}};
+                      Statement{SIf{block(thenBranch), block(elseBranch)}}};
 }
 
 /// `state name { body }` at line, column 1.
-inline L<StateDecl> state(int line, std::string_view name, Block body) {
-  return L<StateDecl>{at(line, 1), StateDecl{name, std::move(body)}};
+inline L<StateDecl> state(int line, std::string_view name, const Statements& body) {
+  return L<StateDecl>{at(line, 1), StateDecl{name, block(body)}};
 }
 
 /// An error as the tests compare it: line, column and message text.

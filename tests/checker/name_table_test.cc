@@ -1,0 +1,40 @@
+// The state table's hash table, on enough names to grow it many times.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "checker/name_table.h"
+
+namespace dodar {
+namespace {
+
+const std::string kName = "t.kog";
+
+TEST(NameTable, KeepsTheFirstPositionOfEveryNameThroughGrowth) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 20000; ++i) names.push_back("s" + std::to_string(i));
+  names.push_back("");
+  names.push_back("a_name_longer_than_sixteen_bytes");
+  names.push_back(std::string("nul\0inside", 10));
+  NameTable table;
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_TRUE(table.tryEmplace(names[i], SourcePos(kName, static_cast<int>(i) + 1, 1)));
+  }
+  for (size_t i = 0; i < names.size(); i += 3) {
+    EXPECT_FALSE(table.tryEmplace(names[i], SourcePos(kName, 999999, 1)));
+  }
+  EXPECT_EQ(table.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    const SourcePos* found = table.find(names[i]);
+    ASSERT_NE(found, nullptr) << names[i];
+    EXPECT_EQ(found->line(), static_cast<int>(i) + 1);
+  }
+  for (const char* missing : {"s20000", "S1", "s01", "nul", "a_name_longer_than_sixteen_byte"}) {
+    EXPECT_FALSE(table.contains(missing)) << missing;
+  }
+  EXPECT_FALSE(NameTable().contains("main"));
+}
+
+}  // namespace
+}  // namespace dodar
