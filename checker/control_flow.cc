@@ -13,6 +13,7 @@
 #include <string>
 #include <variant>
 
+#include "checker/builtins.h"
 #include "checker/errors.h"
 
 namespace dodar {
@@ -39,6 +40,16 @@ FlowResult checkStatements(const Env& env, ControlFlow flow, const Block& statem
   FlowResult result{flow, {}};
   result.flow = BodyWalker(env).checkStatements(flow, statements, result.errors);
   return result;
+}
+
+void BodyWalker::prefetchCallAhead(const Block& block, size_t index) const {
+  // Far enough ahead for the read to arrive in time, near enough that most
+  // calls of a block get their turn.
+  constexpr size_t kAhead = 8;
+  if (block.size() - index <= kAhead) return;
+  if (const SCall* call = std::get_if<SCall>(&block[index + kAhead].unL.node)) {
+    if (!isBuiltinName(call->name)) env_.envFunctions.prefetch(call->name);
+  }
 }
 
 bool BodyWalker::containsReturn(const Block& statements) {
@@ -88,6 +99,7 @@ ControlFlow BodyWalker::checkStatements(ControlFlow flow, const Block& statement
     }
 
     const L<Statement>& statement = (*frame.block)[frame.next];
+    prefetchCallAhead(*frame.block, frame.next);
     // An unreachable statement still changes the flow like any other.
     if (frame.flow.alwaysReturn) {
       errors.push_back(checkerError(statement.pos, "Unreachable statement"));

@@ -70,6 +70,10 @@ class BodyWalker {
     ControlFlow thenFlow;
   };
 
+  /// A lookup of a state name takes a read from memory that is rarely in
+  /// the cache; the reads for calls a few statements ahead are started early.
+  void prefetchCallAhead(const Block& block, size_t index) const;
+
   const Env& env_;
   ChunkedStack<const Block*> pending_;
   ChunkedStack<Frame> stack_;

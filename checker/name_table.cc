@@ -6,19 +6,6 @@
 
 namespace dodar {
 
-namespace {
-
-/// Names are short: a loop the compiler inlines beats a library call.
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t at = 0; at < a.size(); ++at) {
-    if (a[at] != b[at]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 uint64_t NameTable::hashOf(std::string_view name) {
   // Eight bytes at a time, each word mixed in by a multiplication; the top
   // bits of the product spread over the whole word at the end.
@@ -42,8 +29,28 @@ uint64_t NameTable::hashOf(std::string_view name) {
   return hash == 0 ? 1 : hash;
 }
 
+uint64_t NameTable::headOf(std::string_view name) {
+  uint64_t head = 0;
+  std::memcpy(&head, name.data(), name.size() < 8 ? name.size() : 8);
+  return head;
+}
+
+bool NameTable::holds(const Slot& slot, uint64_t hash, uint64_t head, std::string_view name) {
+  if (slot.hash != hash || slot.head != head || slot.name.size() != name.size()) return false;
+  for (size_t at = 8; at < name.size(); ++at) {
+    if (slot.name[at] != name[at]) return false;
+  }
+  return true;
+}
+
+// The table grows when it would be more than three quarters full: with
+// linear probing a lookup then still reads about two slots, mostly of one
+// cache line, and the table stays small enough to stay out of the way of
+// the tree in memory.
+bool NameTable::fits(size_t count, size_t slotCount) { return count * 4 <= slotCount * 3; }
+
 void NameTable::reserve(size_t count) {
-  if (count * 2 > slots_.size()) growTo(std::bit_ceil(count * 2));
+  if (!fits(count, slots_.size())) growTo(std::bit_ceil(count * 4 / 3 + 1));
 }
 
 void NameTable::growTo(size_t slotCount) {
@@ -59,25 +66,32 @@ void NameTable::growTo(size_t slotCount) {
 }
 
 bool NameTable::tryEmplace(std::string_view name, const SourcePos& pos) {
-  if ((count_ + 1) * 2 > slots_.size()) growTo(slots_.empty() ? 16 : slots_.size() * 2);
+  if (!fits(count_ + 1, slots_.size())) growTo(slots_.empty() ? 16 : slots_.size() * 2);
   const uint64_t hash = hashOf(name);
+  const uint64_t head = headOf(name);
   const size_t mask = slots_.size() - 1;
   size_t at = hash & mask;
   while (slots_[at].hash != 0) {
-    if (slots_[at].hash == hash && sameName(slots_[at].name, name)) return false;
+    if (holds(slots_[at], hash, head, name)) return false;
     at = (at + 1) & mask;
   }
-  slots_[at] = Slot{hash, name, pos};
+  slots_[at] = Slot{hash, head, name, pos};
   ++count_;
   return true;
+}
+
+void NameTable::prefetch(std::string_view name) const {
+  if (slots_.empty()) return;
+  __builtin_prefetch(&slots_[hashOf(name) & (slots_.size() - 1)]);
 }
 
 const SourcePos* NameTable::find(std::string_view name) const {
   if (slots_.empty()) return nullptr;
   const uint64_t hash = hashOf(name);
+  const uint64_t head = headOf(name);
   const size_t mask = slots_.size() - 1;
   for (size_t at = hash & mask; slots_[at].hash != 0; at = (at + 1) & mask) {
-    if (slots_[at].hash == hash && sameName(slots_[at].name, name)) return &slots_[at].pos;
+    if (holds(slots_[at], hash, head, name)) return &slots_[at].pos;
   }
   return nullptr;
 }

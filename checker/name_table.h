@@ -1,9 +1,11 @@
 // A table from state names to the positions of their first declarations.
 //
 // A large program declares hundreds of thousands of states and calls them
-// millions of times, so a lookup must cost one hash and, mostly, one cache
-// line: the slots sit in one array probed in order, each holding its key's
-// hash, the key and the value together.
+// millions of times, and a read from memory that is not in the cache costs
+// as much as hashing a hundred names. So a lookup must cost one hash and,
+// mostly, one such read: the slots sit in one array probed in order, each
+// holding its key's hash, length and first eight bytes, so that short names
+// are told apart without reading the key itself from the source text.
 #pragma once
 
 #include <cstddef>
@@ -28,19 +30,29 @@ class NameTable {
   const SourcePos* find(std::string_view name) const;
 
   bool contains(std::string_view name) const { return find(name) != nullptr; }
+
+  /// Starts reading the slot where a lookup of `name` begins, so that a walk
+  /// can ask for names some steps ahead and have several reads under way.
+  void prefetch(std::string_view name) const;
   size_t size() const { return count_; }
 
  private:
   struct Slot {
     uint64_t hash = 0;  // 0 marks an empty slot
+    uint64_t head = 0;  // the name's first eight bytes, zeros after its end
     std::string_view name;
     SourcePos pos;
   };
 
+  /// True when `count` names fit in `slotCount` slots.
+  static bool fits(size_t count, size_t slotCount);
   static uint64_t hashOf(std::string_view name);
+  static uint64_t headOf(std::string_view name);
+  /// True when the slot holds `name`, whose hash and head are given.
+  static bool holds(const Slot& slot, uint64_t hash, uint64_t head, std::string_view name);
   void growTo(size_t slotCount);
 
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  std::vector<Slot> slots_;  // a power of two in size, never full
   size_t count_ = 0;
 };
 
