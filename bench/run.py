@@ -50,12 +50,51 @@ def generate(args, out):
     subprocess.run([sys.executable, str(HERE / "generate.py"), *map(str, args), str(out)], check=True)
 
 
+def nested_mb(size):
+    return f"{size / 1e6:.3f}"
+
+
+def print_targets(measured):
+    """The targets that the rows measured, each with its limit and verdict."""
+    checks = []
+    sizes = sorted({key[1] for key in measured if isinstance(key, tuple)})
+    if sizes:
+        big = sizes[-1]
+        if ("nomain", big) in measured:
+            checks.append((f"parse and check, {big:g} MB, × wc -w", measured["nomain", big][2], 2.0))
+        if ("valid", big) in measured:
+            size, _, ratio, peak = measured["valid", big]
+            checks.append((f"all but gcc, {big:g} MB, × wc -w", ratio, 4.0))
+            checks.append((f"peak memory, all but gcc, {big:g} MB, × source size", peak / size, 2.5))
+        small = [s for s in sizes if s < big]
+        if small and ("nomain", small[-1]) in measured and ("nomain", big) in measured:
+            def per_mb(size_mb):
+                size, elapsed, _, _ = measured["nomain", size_mb]
+                return elapsed / size
+            checks.append((f"time per MB at {big:g} MB / at {small[-1]:g} MB",
+                           per_mb(big) / per_mb(small[-1]), 1.25))
+    if "nested" in measured and "flat" in measured:
+        checks.append(("1,000,000 nested then statements / flat, parse and check",
+                       measured["nested"][1] / measured["flat"][1], 1.5))
+    if "simulator" in measured:
+        checks.append(("simulator, 10,000,000 cells, × wc -w", measured["simulator"][2], 3.0))
+    if not checks:
+        return
+    print()
+    print("| target | measured | limit | met |")
+    print("|---|---:|---:|---|")
+    for label, value, limit in checks:
+        print(f"| {label} | {value:.2f} | {limit:.2f} | {'yes' if value <= limit else 'no'} |")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--dodar", required=True)
     parser.add_argument("--sizes", default="1,10,100")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--simulator", action="store_true", help="also time a compiled simulator")
+    parser.add_argument("--nesting", action="store_true",
+                        help="also compare a million nested then statements with a flat source")
     options = parser.parse_args()
     dodar = str(Path(options.dodar).resolve())
 
@@ -68,8 +107,9 @@ def main():
         env = dict(os.environ, PATH=f"{fake_bin}:{os.environ['PATH']}", LC_ALL="C")
 
         rows = []
+        measured = {}  # key -> (size in bytes, median time, ratio to wc -w, peak memory)
 
-        def row(label, path, argv, expected_codes, stdin_path=None):
+        def row(label, path, argv, expected_codes, stdin_path=None, key=None):
             size = path.stat().st_size
             wc = median_run(["wc", "-w", str(path)], work, env, options.runs)[0]
             elapsed, peak, codes = median_run(argv, work, env, options.runs, stdin_path)
@@ -77,6 +117,8 @@ def main():
                 raise SystemExit(f"{label}: exit status {sorted(codes)}, see {work}/err.txt")
             rows.append((label, size / 1e6, elapsed, elapsed / wc, size / 1e6 / elapsed,
                          peak / 1e6, peak / size))
+            if key:
+                measured[key] = (size, elapsed, elapsed / wc, peak)
 
         for size in [float(s) for s in options.sizes.split(",")]:
             for kind, codes, what in [("nomain", {1}, "parse and check"),
@@ -84,13 +126,22 @@ def main():
                                       ("error", {1}, "parse and check, error at the end")]:
                 source = work / f"{kind}{size:g}.kog"
                 generate(["source", size, kind], source)
-                row(f"{what}, {size:g} MB", source, [dodar, source.name], codes)
+                row(f"{what}, {size:g} MB", source, [dodar, source.name], codes, key=(kind, size))
                 source.unlink()
-            if size >= 10:
-                nested = work / f"nested{size:g}.kog"
-                generate(["source", size, "nested"], nested)
-                row(f"nested then, parse and check, {size:g} MB", nested, [dodar, nested.name], {1})
-                nested.unlink()
+
+        if options.nesting:
+            # A million nested then statements against a flat source of the
+            # same size (31 bytes a level), both stopping after the checker.
+            nested = work / "nested.kog"
+            generate(["source", 31, "nested"], nested)
+            row("1,000,000 nested then statements, parse and check", nested,
+                [dodar, nested.name], {1}, key="nested")
+            nested.unlink()
+            flat = work / "flat.kog"
+            generate(["source", nested_mb(measured["nested"][0]), "nomain"], flat)
+            row("flat source of the same size, parse and check", flat, [dodar, flat.name], {1},
+                key="flat")
+            flat.unlink()
 
         if options.simulator:
             program = work / "echo.kog"
@@ -101,12 +152,13 @@ def main():
             world = work / "world.txt"
             generate(["world", 10_000_000], world)
             row("simulator, read and print 10,000,000 cells", world, [str(work / "echo")], {0},
-                stdin_path=world)
+                stdin_path=world, key="simulator")
 
         print("| case | size (MB) | median time (s) | × wc -w | MB/s | peak RSS (MB) | RSS / size |")
         print("|---|---:|---:|---:|---:|---:|---:|")
         for label, mb, elapsed, ratio, rate, peak, peak_ratio in rows:
             print(f"| {label} | {mb:.1f} | {elapsed:.3f} | {ratio:.2f} | {rate:.0f} | {peak:.0f} | {peak_ratio:.2f} |")
+        print_targets(measured)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

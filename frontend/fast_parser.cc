@@ -3,6 +3,7 @@
 // blocks are kept on an explicit stack, as in the exact parser.
 #include "frontend/fast_parser.h"
 
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -49,15 +50,30 @@ class Reader {
   // The statements of every open block stand on one shared stack, the
   // innermost block's on top; a block that closes takes its own off the top
   // in one exactly sized allocation.
+  // One entry per open level, which can be millions: kept to 24 bytes, with
+  // the line and column of its opener (the source name is the same for all).
   struct OpenBlock {
-    enum Kind { kBody, kThenBranch, kElseBranch } kind;
-    SourcePos pos;
-    size_t firstStatement;  // index of its first statement on `statements_`
+    enum Kind : uint32_t { kBody, kThenBranch, kElseBranch };
+    int32_t line;
+    int32_t column;
+    Kind kind;
+    uint32_t firstStatement;  // index of its first statement on `statements_`
     Block thenBranch;
-  };
 
-  void openBlock(OpenBlock::Kind kind, SourcePos pos, Block thenBranch = {}) {
-    blocks_.push_back({kind, pos, statements_.size(), thenBranch});
+    SourcePos pos(const std::string& sourceName) const {
+      return SourcePos(sourceName, line, column);
+    }
+  };
+  static_assert(sizeof(OpenBlock) == 24);
+
+  /// False when the fast path cannot go on. (More open statements than an
+  /// index of 32 bits counts would take hundreds of gigabytes; should it
+  /// ever come to that, the exact parser takes over.)
+  bool openBlock(OpenBlock::Kind kind, SourcePos pos, Block thenBranch = {}) {
+    if (statements_.size() > UINT32_MAX) return false;
+    blocks_.push_back({pos.line(), pos.column(), kind, static_cast<uint32_t>(statements_.size()),
+                       thenBranch});
+    return true;
   }
 
   void addStatement(SourcePos pos, Statement statement) {
@@ -152,7 +168,7 @@ class Reader {
 
   bool parseDeclaration(SourcePos declPos) {
     if (!keyword("state") || !name(&declName_) || !symbol('{')) return false;
-    openBlock(OpenBlock::kBody, declPos);
+    if (!openBlock(OpenBlock::kBody, declPos)) return false;
     while (!blocks_.empty()) {
       const SourcePos statementPos = pos_;
       if (startsWord("call")) {
@@ -175,7 +191,7 @@ class Reader {
         addStatement(statementPos, Statement{SReturn{value}});
       } else if (startsWord("then")) {
         if (!keyword("then") || !symbol('{')) return false;
-        openBlock(OpenBlock::kThenBranch, statementPos);
+        if (!openBlock(OpenBlock::kThenBranch, statementPos)) return false;
       } else {
         if (!symbol('}')) return false;
         if (!closeBlock()) return false;
@@ -186,22 +202,22 @@ class Reader {
 
   bool closeBlock() {
     const OpenBlock done = blocks_.back();
+    const SourcePos donePos = done.pos(sourceName_);
     blocks_.pop_back();
     Block statements = takeStatements(done.firstStatement);
     switch (done.kind) {
       case OpenBlock::kBody:
-        declarations_.push_back({done.pos, StateDecl{declName_, statements}});
+        declarations_.push_back({donePos, StateDecl{declName_, statements}});
         return true;
       case OpenBlock::kThenBranch:
         if (startsWord("else")) {
           if (!keyword("else") || !symbol('{')) return false;
-          openBlock(OpenBlock::kElseBranch, done.pos, statements);
-          return true;
+          return openBlock(OpenBlock::kElseBranch, donePos, statements);
         }
-        addStatement(done.pos, Statement{SIf{statements, {}}});
+        addStatement(donePos, Statement{SIf{statements, {}}});
         return true;
       case OpenBlock::kElseBranch:
-        addStatement(done.pos, Statement{SIf{done.thenBranch, statements}});
+        addStatement(donePos, Statement{SIf{done.thenBranch, statements}});
         return true;
     }
     return false;
