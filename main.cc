@@ -12,6 +12,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = dodar::commandLineArguments(argc, argv);
-  const dodar::Stages stages{dodar::parseProgram, dodar::checkProgram, dodar::renderCFile};
+  const dodar::Stages stages{dodar::parseProgram, dodar::checkProgram, dodar::cFileSize,
+                             dodar::emitCFile};
   return dodar::runDodar(arguments, stages, dodar::hostPlatform(), std::cout, std::cerr);
 }

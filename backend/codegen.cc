@@ -8,13 +8,15 @@
 // of megabytes. A rendered document is its lines in order, each as its
 // indentation in spaces and its content, separated by line feeds; the lines
 // of each element are those its document form gives. Nested then/else
-// statements are walked with an explicit stack. The text is produced twice,
-// once only to count its bytes, so that it is allocated once at its exact
-// size, and a text far larger than memory fails at once.
+// statements are walked with an explicit stack. The same walk either counts
+// the bytes of the text or writes them into one fixed buffer that is handed
+// on whenever it is full: the text of a large source is a few times its size,
+// and is never held whole.
 #include "backend/codegen.h"
 
-#include <cstdint>
-#include <new>
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -44,10 +46,38 @@ struct CountingSink {
   }
 };
 
-struct StringSink {
-  std::string& out;
-  void put(std::string_view text) { out.append(text); }
-  void spaces(size_t count) { out.append(count, ' '); }
+/// Gathers the text in a buffer of `kCFilePieceSize` bytes and hands it to
+/// `emit` each time the buffer is full; `finish` hands on the rest.
+class PieceSink {
+ public:
+  explicit PieceSink(const std::function<void(std::string_view)>& emit)
+      : emit_(emit), buffer_(std::make_unique_for_overwrite<char[]>(kCFilePieceSize)) {}
+
+  void put(std::string_view text) {
+    if (text.size() <= kCFilePieceSize - used_) {
+      std::memcpy(buffer_.get() + used_, text.data(), text.size());
+      used_ += text.size();
+      return;
+    }
+    while (!text.empty()) {
+      if (used_ == kCFilePieceSize) handOn();
+      const size_t part = std::min(text.size(), kCFilePieceSize - used_);
+      std::memcpy(buffer_.get() + used_, text.data(), part);
+      used_ += part;
+      text.remove_prefix(part);
+    }
+  }
+
+  void spaces(size_t count) {
+    while (count > 0) {
+      if (used_ == kCFilePieceSize) handOn();
+      const size_t part = std::min(count, kCFilePieceSize - used_);
+      std::memset(buffer_.get() + used_, ' ', part);
+      used_ += part;
+      count -= part;
+    }
+  }
+
   void number(int32_t value) {
     char digits[16];
     char* end = digits + sizeof digits;
@@ -57,8 +87,22 @@ struct StringSink {
       *--at = static_cast<char>('0' + rest % 10);
       rest /= 10;
     } while (rest != 0);
-    out.append(at, static_cast<size_t>(end - at));
+    put(std::string_view(at, static_cast<size_t>(end - at)));
   }
+
+  void finish() {
+    if (used_ > 0) handOn();
+  }
+
+ private:
+  void handOn() {
+    emit_(std::string_view(buffer_.get(), used_));
+    used_ = 0;
+  }
+
+  const std::function<void(std::string_view)>& emit_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
 };
 
 /// Writes the lines of the document, separating them by line feeds.
@@ -167,22 +211,25 @@ void writeCFile(Sink& sink, std::string_view sourcePath, const Program& program)
 
 }  // namespace
 
-std::string renderCFile(std::string_view sourcePath, const Program& program) {
+uint64_t cFileSize(std::string_view sourcePath, const Program& program) {
   CountingSink counter;
   writeCFile(counter, sourcePath, program);
-  std::string text;
-  if (counter.size > text.max_size()) throw std::length_error("C text too large");
-  // Asked first without exceptions, a size the machine cannot give fails
-  // softly everywhere: under the address sanitizer, a failing operator new
-  // ends the program instead of throwing, while its nothrow form returns null
-  // when the sanitizer runs with allocator_may_return_null=1. (An explicit
-  // call, unlike a new-expression or malloc, is never optimised away.)
-  void* room = ::operator new(static_cast<size_t>(counter.size), std::nothrow);
-  if (room == nullptr) throw std::bad_alloc();
-  ::operator delete(room);
-  text.reserve(static_cast<size_t>(counter.size));
-  StringSink sink{text};
+  return counter.size;
+}
+
+void emitCFile(std::string_view sourcePath, const Program& program,
+               const std::function<void(std::string_view piece)>& emit) {
+  PieceSink sink(emit);
   writeCFile(sink, sourcePath, program);
+  sink.finish();
+}
+
+std::string renderCFile(std::string_view sourcePath, const Program& program) {
+  const uint64_t size = cFileSize(sourcePath, program);
+  std::string text;
+  if (size > text.max_size()) throw std::length_error("C text too large");
+  text.reserve(static_cast<size_t>(size));
+  emitCFile(sourcePath, program, [&text](std::string_view piece) { text.append(piece); });
   return text;
 }
 

@@ -1,7 +1,11 @@
 // The C code generator: a checked program as the text of one C file, the
-// simulator prelude followed by one function per state.
+// simulator prelude followed by one function per state. The text is handed
+// out in pieces of bounded size, so that it never needs to be held whole.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -9,8 +13,20 @@
 
 namespace dodar {
 
-/// The complete C file for a program the checker accepted; the first `#line`
-/// directive names `sourcePath`.
+/// The largest piece `emitCFile` hands out.
+inline constexpr size_t kCFilePieceSize = size_t{1} << 20;
+
+/// The size in bytes of the C file for a program the checker accepted,
+/// counted without writing it.
+uint64_t cFileSize(std::string_view sourcePath, const Program& program);
+
+/// Hands the C file for a program the checker accepted to `emit`, in order,
+/// in pieces of at most `kCFilePieceSize` bytes; the first `#line` directive
+/// names `sourcePath`.
+void emitCFile(std::string_view sourcePath, const Program& program,
+               const std::function<void(std::string_view piece)>& emit);
+
+/// The whole C file as one text, for callers that want it in memory.
 std::string renderCFile(std::string_view sourcePath, const Program& program);
 
 }  // namespace dodar

@@ -3,7 +3,11 @@
 // decides the status of a compilation that gets that far.
 #include "driver/compilation.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "driver/gcc_command.h"
@@ -15,6 +19,27 @@ namespace {
 int reportFailure(const IoFailure& failure, std::ostream& out) {
   out << formatIoFailure(failure) << '\n';
   return 1;
+}
+
+int reportNotEnoughMemory(const FileNames& names, std::ostream& out) {
+  return reportFailure(IoFailure{names.sourcePath, "compile", IoFailureKind::ResourceExhausted,
+                                 "not enough memory"},
+                       out);
+}
+
+// Whether this machine could give `size` bytes at all. Nothing is kept, and
+// nothing is touched: the memory is only reserved and handed back. Asked
+// without exceptions, a size the machine cannot give fails softly everywhere:
+// under the address sanitizer, a failing operator new ends the program instead
+// of throwing, while its nothrow form returns null when the sanitizer runs
+// with allocator_may_return_null=1. (An explicit call, unlike a new-expression
+// or malloc, is never optimised away.)
+bool memoryCouldHold(uint64_t size) {
+  if (size > static_cast<uint64_t>(PTRDIFF_MAX)) return false;
+  void* room = ::operator new(static_cast<size_t>(size), std::nothrow);
+  if (room == nullptr) return false;
+  ::operator delete(room);
+  return true;
 }
 
 int compileSteps(const FileNames& names, const Stages& stages, Platform& platform,
@@ -38,7 +63,14 @@ int compileSteps(const FileNames& names, const Stages& stages, Platform& platfor
     return 1;
   }
 
-  const std::string cText = stages.render(names.sourcePath, program);
+  // The C file is written as it is rendered and never held whole here, but
+  // gcc has to hold it: a text larger than this machine's memory could never
+  // be compiled, and is refused before any file is touched. The text of
+  // deeply nested then statements grows with the square of the depth, so a
+  // small program can ask for that.
+  if (!memoryCouldHold(stages.measure(names.sourcePath, program))) {
+    return reportNotEnoughMemory(names, out);
+  }
 
   // gcc replaces whatever stands at its output path; when that is the source,
   // the program would be lost. Checked by name and by identity, since
@@ -55,9 +87,20 @@ int compileSteps(const FileNames& names, const Stages& stages, Platform& platfor
     return 1;
   }
 
-  if (std::optional<IoFailure> failure = platform.writeFile(names.cFileName, cText)) {
+  std::variant<std::unique_ptr<OutputFile>, IoFailure> created =
+      platform.createFile(names.cFileName);
+  if (const IoFailure* failure = std::get_if<IoFailure>(&created)) {
     return reportFailure(*failure, out);
   }
+  // After a failed write nothing more is written; what was written stays, as
+  // the system left it, and the file is closed as it is dropped.
+  OutputFile& cFile = *std::get<std::unique_ptr<OutputFile>>(created);
+  std::optional<IoFailure> writeFailure;
+  stages.render(names.sourcePath, program, [&](std::string_view piece) {
+    if (!writeFailure) writeFailure = cFile.write(piece);
+  });
+  if (writeFailure) return reportFailure(*writeFailure, out);
+  if (std::optional<IoFailure> failure = cFile.close()) return reportFailure(*failure, out);
 
   // gcc shares our streams: whatever we buffered must be out before it writes.
   out.flush();
@@ -75,17 +118,14 @@ int compileSteps(const FileNames& names, const Stages& stages, Platform& platfor
 
 int compile(const FileNames& names, const Stages& stages, Platform& platform, std::ostream& out,
             std::ostream& diagnostics) {
-  // A program can be small and still ask for more than the machine has: the
-  // C text of deeply nested then statements grows with the square of the
-  // depth. That ends the compilation with a report, never a crash.
+  // Running out of memory at any step ends the compilation with a report,
+  // never a crash.
   try {
     return compileSteps(names, stages, platform, out, diagnostics);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  return reportFailure(IoFailure{names.sourcePath, "compile", IoFailureKind::ResourceExhausted,
-                                 "not enough memory"},
-                       out);
+  return reportNotEnoughMemory(names, out);
 }
 
 }  // namespace dodar

@@ -1,10 +1,11 @@
 // The operating-system services the driver needs, behind one small
-// interface: whole-file reading and writing, deleting, the same-file test and
-// running a program to its end, and the command line. Each host has one
+// interface: whole-file reading, writing a file in pieces, deleting, the
+// same-file test and running a program to its end, and the command line. Each host has one
 // implementation file (platform_posix.cc, platform_windows.cc); failures come
 // back as `IoFailure` values with the system's own kind and description.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,22 @@ struct ProcessEnd {
   bool succeeded() const { return !signalled && code == 0; }
 };
 
+/// A file being written, a piece at a time, as this host writes text files
+/// (each LF as CR LF on Windows). A file destroyed without `close` is closed
+/// all the same, without a report: that is the way out after a failure.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+
+  /// Appends `piece`; a failure names "writeFile". Nothing is written after
+  /// a failure.
+  virtual std::optional<IoFailure> write(std::string_view piece) = 0;
+
+  /// Closes the file, at most once and after the last write; a failure names
+  /// "closeFile", and may be that of a write the system had deferred.
+  virtual std::optional<IoFailure> close() = 0;
+};
+
 /// The host services used by the compilation.
 class Platform {
  public:
@@ -35,10 +52,20 @@ class Platform {
   /// with CR LF turned into LF on Windows; failures name "openFile".
   virtual std::variant<std::string, IoFailure> readFile(const std::string& path) = 0;
 
-  /// Creates or truncates the file and writes `text` to it as this host
-  /// writes text files (each LF as CR LF on Windows), then closes it;
+  /// Creates or truncates the file and opens it for writing; a failure names
+  /// "openFile".
+  virtual std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
+      const std::string& path) = 0;
+
+  /// Creates or truncates the file, writes `text` to it and closes it;
   /// failures name "openFile", "writeFile" or "closeFile".
-  virtual std::optional<IoFailure> writeFile(const std::string& path, std::string_view text) = 0;
+  std::optional<IoFailure> writeFile(const std::string& path, std::string_view text) {
+    std::variant<std::unique_ptr<OutputFile>, IoFailure> created = createFile(path);
+    if (IoFailure* failure = std::get_if<IoFailure>(&created)) return std::move(*failure);
+    OutputFile& file = *std::get<std::unique_ptr<OutputFile>>(created);
+    if (std::optional<IoFailure> failure = file.write(text)) return failure;
+    return file.close();
+  }
 
   /// Removes the file; a failure names "DeleteFile" and no file.
   virtual std::optional<IoFailure> deleteFile(const std::string& path) = 0;

@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <new>
 
 #include "driver/platform.h"
@@ -111,6 +113,50 @@ bool readAll(int fd, std::string& content) {
   }
 }
 
+// Asks for huge pages under the buffer a large source is read into. Every
+// page of a fresh buffer costs a fault when it is first written, and at 4 KiB
+// a page those faults are a large part of reading and parsing a source of
+// hundreds of megabytes; a 2 MiB page costs one fault for 512 of them. Only
+// whole 2 MiB pages inside the buffer are named, so nothing around it changes.
+// Where the system has no huge pages, or refuses, nothing changes either.
+void preferHugePages([[maybe_unused]] char* buffer, [[maybe_unused]] size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
+  if (size < 2 * kHugePage) return;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(kHugePage - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
+
+// The C file, written through its descriptor as the pieces come.
+class PosixOutputFile final : public OutputFile {
+ public:
+  PosixOutputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixOutputFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixOutputFile(const PosixOutputFile&) = delete;
+  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
+
+  std::optional<IoFailure> write(std::string_view piece) override {
+    if (!writeAll(fd_, piece)) return systemFailure(errno, path_, "writeFile");
+    return std::nullopt;
+  }
+
+  std::optional<IoFailure> close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    // close may report a failure of writing that was deferred (NFS, quotas).
+    if (::close(fd) != 0) return systemFailure(errno, path_, "closeFile");
+    return std::nullopt;
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
 class PosixPlatform final : public Platform {
  public:
   std::variant<std::string, IoFailure> readFile(const std::string& path) override {
@@ -133,6 +179,7 @@ class PosixPlatform final : public Platform {
       try {
         if (S_ISREG(info.st_mode) && info.st_size > 0) {
           content.reserve(static_cast<size_t>(info.st_size));
+          preferHugePages(content.data(), content.capacity());
         }
         if (!readAll(fd, content)) failure = errno;
       } catch (const std::bad_alloc&) {
@@ -144,17 +191,11 @@ class PosixPlatform final : public Platform {
     return content;
   }
 
-  std::optional<IoFailure> writeFile(const std::string& path, std::string_view text) override {
+  std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
+      const std::string& path) override {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return systemFailure(errno, path, "openFile");
-    if (!writeAll(fd, text)) {
-      const int failure = errno;
-      ::close(fd);
-      return systemFailure(failure, path, "writeFile");
-    }
-    // close may report a failure of writing that was deferred (NFS, quotas).
-    if (::close(fd) != 0) return systemFailure(errno, path, "closeFile");
-    return std::nullopt;
+    return std::make_unique<PosixOutputFile>(fd, path);
   }
 
   std::optional<IoFailure> deleteFile(const std::string& path) override {

@@ -188,6 +188,45 @@ HANDLE inheritableStdHandle(DWORD which) {
   return handle;
 }
 
+// The C file, written through its handle as the pieces come, each LF as
+// CR LF. The pieces are translated a part at a time: a piece can be large,
+// and a second whole copy of it is not needed.
+class WindowsOutputFile final : public OutputFile {
+ public:
+  WindowsOutputFile(HANDLE file, std::string path) : file_(file), path_(std::move(path)) {}
+  ~WindowsOutputFile() override {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  WindowsOutputFile(const WindowsOutputFile&) = delete;
+  WindowsOutputFile& operator=(const WindowsOutputFile&) = delete;
+
+  std::optional<IoFailure> write(std::string_view piece) override {
+    constexpr size_t kPart = 1 << 16;
+    for (size_t start = 0; start < piece.size(); start += kPart) {
+      const std::string part = lfToCrlf(piece.substr(start, kPart));
+      if (const DWORD failure = writeAll(file_, part.data(), part.size())) {
+        return systemFailure(static_cast<int>(failure), path_, "writeFile");
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<IoFailure> close() override {
+    HANDLE file = file_;
+    file_ = INVALID_HANDLE_VALUE;
+    // gcc must find the whole text, and the file must be closed before it
+    // can be deleted.
+    if (!CloseHandle(file)) {
+      return systemFailure(static_cast<int>(GetLastError()), path_, "closeFile");
+    }
+    return std::nullopt;
+  }
+
+ private:
+  HANDLE file_;
+  std::string path_;
+};
+
 class WindowsPlatform final : public Platform {
  public:
   std::variant<std::string, IoFailure> readFile(const std::string& path) override {
@@ -215,27 +254,13 @@ class WindowsPlatform final : public Platform {
     return content;
   }
 
-  std::optional<IoFailure> writeFile(const std::string& path, std::string_view text) override {
+  std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
+      const std::string& path) override {
     const std::wstring name = wide(path);
     HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return openFailure(GetLastError(), name, path);
-    // Translated a piece at a time: the C text can be large, and a second
-    // whole copy of it is not needed.
-    DWORD failure = 0;
-    constexpr size_t kPiece = 1 << 16;
-    for (size_t start = 0; start < text.size() && failure == 0; start += kPiece) {
-      const std::string piece = lfToCrlf(text.substr(start, kPiece));
-      failure = writeAll(file, piece.data(), piece.size());
-    }
-    if (failure != 0) {
-      CloseHandle(file);
-      return systemFailure(static_cast<int>(failure), path, "writeFile");
-    }
-    // gcc must find the whole text, and the file must be closed before it
-    // can be deleted.
-    if (!CloseHandle(file)) return systemFailure(static_cast<int>(GetLastError()), path, "closeFile");
-    return std::nullopt;
+    return std::make_unique<WindowsOutputFile>(file, path);
   }
 
   std::optional<IoFailure> deleteFile(const std::string& path) override {

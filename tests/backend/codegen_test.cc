@@ -226,6 +226,34 @@ TEST(CodegenTest, MillionNestedThenStatementsBuildWithoutRecursion) {
   EXPECT_EQ(doc.lineCount(), 4u * kDepth + 2 + 2);
 }
 
+// A large program's C text is handed out in pieces no larger than the
+// buffer, and only full ones but the last (a small piece would be one more
+// write). Joined, they are the whole text, of the counted size. A name longer
+// than a piece is split across pieces.
+TEST(CodegenTest, PiecesJoinedAreTheWholeTextEachAtMostABufferFull) {
+  const std::string longName(kCFilePieceSize + kCFilePieceSize / 2, 'n');
+  std::vector<L<StateDecl>> declarations;
+  declarations.push_back(state(1, longName, {ret(2, true)}));
+  for (int k = 0; k < 20000; ++k) {
+    declarations.push_back(
+        state(3 + 2 * k, "walk", {call(4 + 2 * k, "move_left"), ret(4 + 2 * k, false)}));
+  }
+  const Program tree = program(std::move(declarations));
+
+  std::vector<std::string> pieces;
+  emitCFile("robot.kog", tree, [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+  const std::string whole = renderCFile("robot.kog", tree);
+  EXPECT_EQ(cFileSize("robot.kog", tree), whole.size());
+  EXPECT_EQ(pieces.size(), (whole.size() + kCFilePieceSize - 1) / kCFilePieceSize);
+  ASSERT_GE(pieces.size(), 3u);
+  std::string joined;
+  for (const std::string& piece : pieces) {
+    EXPECT_LE(piece.size(), kCFilePieceSize);
+    joined += piece;
+  }
+  EXPECT_TRUE(joined == whole) << "the pieces differ from the whole text";
+}
+
 // The C file is written straight from the tree; it must be exactly the
 // rendering of the program's documents, whatever the program's shape.
 TEST(CodegenTest, WrittenTextIsTheRenderingOfTheDocuments) {

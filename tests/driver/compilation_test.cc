@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <sstream>
 
 #include "tests/driver/fake_platform.h"
@@ -13,9 +15,11 @@ namespace dodar {
 namespace {
 
 // Stand-in stages over a toy language: a source is one word, "syntax" is a
-// syntax error, "wrong" has two check errors, anything else is a program with
-// one state of that name, rendered as "C(name)". The state's name is a view
-// into the source text, so rendering also proves the text is still alive.
+// syntax error, "wrong" has two check errors, "huge" has a C text larger than
+// any memory, anything else is a program with one state of that name,
+// rendered as "C(name)" in the three pieces "C(", the name and ")". The
+// state's name is a view into the source text, so rendering also proves the
+// text is still alive.
 Stages fakeStages(std::vector<std::string>& calls) {
   Stages stages;
   stages.parse = [&calls](const std::string& sourceName,
@@ -37,9 +41,17 @@ Stages fakeStages(std::vector<std::string>& calls) {
     }
     return errors;
   };
-  stages.render = [&calls](std::string_view sourcePath, const Program& program) {
+  stages.measure = [&calls](std::string_view sourcePath, const Program& program) -> uint64_t {
+    calls.push_back("measure " + std::string(sourcePath));
+    const std::string_view name = program.declarations.front().unL.name;
+    return name == "huge" ? UINT64_MAX : name.size() + 3;
+  };
+  stages.render = [&calls](std::string_view sourcePath, const Program& program,
+                           const std::function<void(std::string_view)>& emit) {
     calls.push_back("render " + std::string(sourcePath));
-    return "C(" + std::string(program.declarations.front().unL.name) + ")";
+    emit("C(");
+    emit(program.declarations.front().unL.name);
+    emit(")");
   };
   return stages;
 }
@@ -63,10 +75,13 @@ TEST_F(CompilationTest, SuccessRunsEveryStepInOrderAndPrintsNothing) {
   platform_.files["prog.kog"] = "main";
   EXPECT_EQ(run(prog_), 0);
   EXPECT_EQ(stageCalls_, (std::vector<std::string>{"parse prog.kog main", "check prog.kog",
-                                                   "render prog.kog"}));
+                                                   "measure prog.kog", "render prog.kog"}));
   EXPECT_EQ(platform_.log,
             (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
-                                      "same prog.zevarev.c prog.kog", "write prog.zevarev.c", kGccRun, "delete prog.zevarev.c"}));
+                                      "same prog.zevarev.c prog.kog", "create prog.zevarev.c",
+                                      "write prog.zevarev.c", "write prog.zevarev.c",
+                                      "write prog.zevarev.c", "close prog.zevarev.c", kGccRun,
+                                      "delete prog.zevarev.c"}));
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(diagnostics_.str(), "");
   EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
@@ -75,12 +90,20 @@ TEST_F(CompilationTest, SuccessRunsEveryStepInOrderAndPrintsNothing) {
 TEST_F(CompilationTest, RunningOutOfMemoryIsReportedAndWritesNothing) {
   platform_.files["prog.kog"] = "main";
   Stages stages = fakeStages(stageCalls_);
-  stages.render = [](std::string_view, const Program&) -> std::string {
-    throw std::bad_alloc();
-  };
+  stages.measure = [](std::string_view, const Program&) -> uint64_t { throw std::bad_alloc(); };
   EXPECT_EQ(compile(prog_, stages, platform_, out_, diagnostics_), 1);
   EXPECT_EQ(out_.str(), "prog.kog: compile: resource exhausted (not enough memory)\n");
-  EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
+  EXPECT_EQ(platform_.log, std::vector<std::string>{"read prog.kog"});
+}
+
+// gcc could never hold such a text; it is refused before the file names are
+// even looked at, so nothing is created or truncated.
+TEST_F(CompilationTest, CTextLargerThanMemoryIsRefusedBeforeAnyFileIsTouched) {
+  platform_.files["prog.kog"] = "huge";
+  EXPECT_EQ(run({"prog.kog", "prog.kog", "prog.zevarev.c"}), 1);
+  EXPECT_EQ(out_.str(), "prog.kog: compile: resource exhausted (not enough memory)\n");
+  EXPECT_EQ(stageCalls_.back(), "measure prog.kog");
+  EXPECT_EQ(platform_.log, std::vector<std::string>{"read prog.kog"});
 }
 
 TEST_F(CompilationTest, WritesTheRenderedTextAsTheCFile) {
@@ -148,13 +171,40 @@ TEST_F(CompilationTest, CheckErrorsComeBeforeTheOverwriteCheck) {
   EXPECT_NE(diagnostics_.str(), "");
 }
 
-TEST_F(CompilationTest, CFileThatCannotBeWrittenStopsBeforeGcc) {
+TEST_F(CompilationTest, CFileThatCannotBeCreatedStopsBeforeRendering) {
   platform_.files["prog.kog"] = "main";
-  platform_.writeFailure =
+  platform_.createFailure =
       IoFailure{"prog.zevarev.c", "openFile", IoFailureKind::InappropriateType, "Is a directory"};
   EXPECT_EQ(run(prog_), 1);
   EXPECT_EQ(out_.str(), "prog.zevarev.c: openFile: inappropriate type (Is a directory)\n");
-  EXPECT_EQ(platform_.log.back(), "write prog.zevarev.c");
+  EXPECT_EQ(platform_.log.back(), "create prog.zevarev.c");
+  EXPECT_EQ(stageCalls_.back(), "measure prog.kog");
+}
+
+// A write that fails halfway (a full disk) is reported, nothing more is
+// written, and the part already written stays where it is.
+TEST_F(CompilationTest, WriteFailingHalfwayIsReportedAndStopsBeforeGcc) {
+  platform_.files["prog.kog"] = "main";
+  platform_.writeFailure = IoFailure{"prog.zevarev.c", "writeFile",
+                                     IoFailureKind::ResourceExhausted, "No space left on device"};
+  platform_.writeFailureAt = 1;
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(out_.str(),
+            "prog.zevarev.c: writeFile: resource exhausted (No space left on device)\n");
+  EXPECT_EQ(platform_.log,
+            (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
+                                      "same prog.zevarev.c prog.kog", "create prog.zevarev.c",
+                                      "write prog.zevarev.c", "write prog.zevarev.c"}));
+  EXPECT_EQ(platform_.files["prog.zevarev.c"], "C(");
+}
+
+TEST_F(CompilationTest, FailureToCloseTheCFileIsReportedAndStopsBeforeGcc) {
+  platform_.files["prog.kog"] = "main";
+  platform_.closeFailure = IoFailure{"prog.zevarev.c", "closeFile",
+                                     IoFailureKind::ResourceExhausted, "Disk quota exceeded"};
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(out_.str(), "prog.zevarev.c: closeFile: resource exhausted (Disk quota exceeded)\n");
+  EXPECT_EQ(platform_.log.back(), "close prog.zevarev.c");
 }
 
 TEST_F(CompilationTest, GccThatCannotBeStartedLeavesTheCFile) {
@@ -202,7 +252,9 @@ TEST_F(CompilationTest, NamesBeginningWithADashReachGccAsRelativePaths) {
   EXPECT_EQ(run({"-p.kog", "-x", "-x.zevarev.c"}), 0);
   EXPECT_EQ(platform_.log,
             (std::vector<std::string>{"read -p.kog", "same -x -p.kog", "same -x.zevarev.c -p.kog",
-                                      "write -x.zevarev.c",
+                                      "create -x.zevarev.c", "write -x.zevarev.c",
+                                      "write -x.zevarev.c", "write -x.zevarev.c",
+                                      "close -x.zevarev.c",
                                       "run gcc ./-x.zevarev.c -o ./-x -Wall -pedantic -ansi -O2",
                                       "delete -x.zevarev.c"}));
 }

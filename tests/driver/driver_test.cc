@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <sstream>
 
 #include "driver/command_line.h"
@@ -18,7 +20,9 @@ Stages acceptingStages() {
     return Program();
   };
   stages.check = [](const std::string&, const Program&) { return std::vector<ParseError>(); };
-  stages.render = [](std::string_view, const Program&) { return std::string("C"); };
+  stages.measure = [](std::string_view, const Program&) -> uint64_t { return 1; };
+  stages.render = [](std::string_view, const Program&,
+                     const std::function<void(std::string_view)>& emit) { emit("C"); };
   return stages;
 }
 
@@ -45,7 +49,8 @@ TEST(RunDodarTest, AcceptedCommandLineCompilesTheDerivedNames) {
             0);
   EXPECT_EQ(platform.log,
             (std::vector<std::string>{"read prog.kog", "same app prog.kog",
-                                      "same app.zevarev.c prog.kog", "write app.zevarev.c",
+                                      "same app.zevarev.c prog.kog", "create app.zevarev.c",
+                                      "write app.zevarev.c", "close app.zevarev.c",
                                       "run gcc app.zevarev.c -o app -Wall -pedantic -ansi -O2",
                                       "delete app.zevarev.c"}));
   EXPECT_EQ(out.str(), "");

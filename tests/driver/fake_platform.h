@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +16,16 @@ class FakePlatform : public Platform {
  public:
   /// Files that exist, by name, with their content.
   std::map<std::string, std::string> files;
-  /// Every call, as "read NAME", "same A B", "write NAME", "run ARGS...",
-  /// "delete NAME".
+  /// Every call, as "read NAME", "same A B", "create NAME", "write NAME"
+  /// (one per piece), "close NAME", "run ARGS...", "delete NAME".
   std::vector<std::string> log;
 
+  std::optional<IoFailure> createFailure;
+  /// The failure of the write of piece number `writeFailureAt` (from 0) and
+  /// of every later one.
   std::optional<IoFailure> writeFailure;
+  size_t writeFailureAt = 0;
+  std::optional<IoFailure> closeFailure;
   std::optional<IoFailure> deleteFailure;
   /// Pairs of names that count as one existing file.
   std::vector<std::pair<std::string, std::string>> sameFiles;
@@ -35,11 +41,12 @@ class FakePlatform : public Platform {
     return found->second;
   }
 
-  std::optional<IoFailure> writeFile(const std::string& path, std::string_view text) override {
-    log.push_back("write " + path);
-    if (writeFailure) return writeFailure;
-    files[path] = std::string(text);
-    return std::nullopt;
+  std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
+      const std::string& path) override {
+    log.push_back("create " + path);
+    if (createFailure) return *createFailure;
+    files[path].clear();
+    return std::make_unique<FakeOutputFile>(*this, path);
   }
 
   std::optional<IoFailure> deleteFile(const std::string& path) override {
@@ -63,6 +70,32 @@ class FakePlatform : public Platform {
     log.push_back(entry);
     return gccOutcome;
   }
+
+ private:
+  // Appends each piece to the file's content in `files`, as it comes.
+  class FakeOutputFile final : public OutputFile {
+   public:
+    FakeOutputFile(FakePlatform& platform, std::string path)
+        : platform_(platform), path_(std::move(path)) {}
+
+    std::optional<IoFailure> write(std::string_view piece) override {
+      platform_.log.push_back("write " + path_);
+      if (platform_.writeFailure && writes_++ >= platform_.writeFailureAt) {
+        return platform_.writeFailure;
+      }
+      platform_.files[path_].append(piece);
+      return std::nullopt;
+    }
+    std::optional<IoFailure> close() override {
+      platform_.log.push_back("close " + path_);
+      return platform_.closeFailure;
+    }
+
+   private:
+    FakePlatform& platform_;
+    std::string path_;
+    size_t writes_ = 0;
+  };
 };
 
 }  // namespace dodar

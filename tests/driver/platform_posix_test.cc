@@ -1,6 +1,8 @@
 // The POSIX host services, exercised on real files in a private temporary
 // folder and on real child processes.
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,16 @@ TEST_F(PosixPlatformTest, ReadFileKeepsEveryByteIncludingNulAndCarriageReturns) 
   EXPECT_EQ(std::get<std::string>(read), "");
 }
 
+// Large enough for the buffer to be asked for huge pages.
+TEST_F(PosixPlatformTest, ReadFileReadsALargeFileWhole) {
+  std::string bytes((5 << 20) + 123, '\0');
+  for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(k * 7 + k / 4096);
+  writeBytes("large.kog", bytes);
+  auto read = platform_.readFile(path("large.kog"));
+  ASSERT_TRUE(std::holds_alternative<std::string>(read));
+  EXPECT_TRUE(std::get<std::string>(read) == bytes);
+}
+
 TEST_F(PosixPlatformTest, ReadFileReportsAMissingFileAndAFolder) {
   auto missing = platform_.readFile(path("missing.kog"));
   ASSERT_TRUE(std::holds_alternative<IoFailure>(missing));
@@ -82,6 +94,66 @@ TEST_F(PosixPlatformTest, WriteFileReportsAMissingFolderAndAFolderInTheWay) {
   ASSERT_TRUE(inTheWay);
   EXPECT_EQ(formatIoFailure(*inTheWay),
             path("x.zevarev.c") + ": openFile: inappropriate type (Is a directory)");
+}
+
+TEST_F(PosixPlatformTest, CreatedFileHoldsThePiecesInOrderAndNothingOfBefore) {
+  writeBytes("out.zevarev.c", "a much longer previous content");
+  auto created = platform_.createFile(path("out.zevarev.c"));
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<OutputFile>>(created));
+  OutputFile& file = *std::get<std::unique_ptr<OutputFile>>(created);
+  for (std::string_view piece : {std::string_view("int"), std::string_view("\0x", 2),
+                                 std::string_view(""), std::string_view(";\n")}) {
+    EXPECT_EQ(file.write(piece), std::nullopt);
+  }
+  EXPECT_EQ(file.close(), std::nullopt);
+  EXPECT_EQ(readBytes("out.zevarev.c"), std::string("int\0x;\n", 7));
+}
+
+// Dropping the file without closing it is the way out after a failure; its
+// descriptor must not stay behind.
+TEST_F(PosixPlatformTest, CreatedFileDroppedWithoutClosingIsClosed) {
+  auto openDescriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc/self/fd here";
+  const auto before = openDescriptors();
+  {
+    auto created = platform_.createFile(path("dropped.zevarev.c"));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<OutputFile>>(created));
+    EXPECT_EQ(std::get<std::unique_ptr<OutputFile>>(created)->write("x"), std::nullopt);
+    EXPECT_EQ(openDescriptors(), before + 1);
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(readBytes("dropped.zevarev.c"), "x");
+}
+
+// A file size limit stands in for a full disk: the write that crosses it
+// fails, and what was written before it stays.
+TEST_F(PosixPlatformTest, CreatedFileReportsAFailedWriteAsWriteFile) {
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const sighandler_t savedSignal = ::signal(SIGXFSZ, SIG_IGN);  // EFBIG, not death
+  struct rlimit limited = saved;
+  limited.rlim_cur = 10;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+  std::optional<IoFailure> first;
+  std::optional<IoFailure> second;
+  auto created = platform_.createFile(path("full.zevarev.c"));
+  if (auto* file = std::get_if<std::unique_ptr<OutputFile>>(&created)) {
+    first = (*file)->write("1234");
+    second = (*file)->write("56789abcdef");
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, savedSignal);
+
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<OutputFile>>(created));
+  EXPECT_EQ(first, std::nullopt);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(formatIoFailure(*second),
+            path("full.zevarev.c") + ": writeFile: resource exhausted (File too large)");
+  EXPECT_EQ(readBytes("full.zevarev.c"), "123456789a");
 }
 
 TEST_F(PosixPlatformTest, DeleteFileRemovesAndReportsWithoutAFileName) {

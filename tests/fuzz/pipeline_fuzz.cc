@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -179,10 +181,10 @@ class FuzzPlatform final : public Platform {
   std::variant<std::string, IoFailure> readFile(const std::string&) override {
     return std::string(source_);
   }
-  std::optional<IoFailure> writeFile(const std::string&, std::string_view text) override {
-    require(!written, "the C file was written twice");
-    written = std::string(text);
-    return std::nullopt;
+  std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(const std::string&) override {
+    require(!written, "the C file was created twice");
+    written.emplace();
+    return std::make_unique<RecordedFile>(*this);
   }
   std::optional<IoFailure> deleteFile(const std::string&) override {
     require(written.has_value(), "a C file that was never written was deleted");
@@ -191,16 +193,35 @@ class FuzzPlatform final : public Platform {
   }
   bool isSameExistingFile(const std::string&, const std::string&) override { return false; }
   std::variant<ProcessEnd, IoFailure> runProcess(const std::vector<std::string>&) override {
-    require(written.has_value(), "gcc ran before the C file was written");
+    require(closed, "gcc ran before the C file was written and closed");
     ranGcc = true;
     return ProcessEnd{};
   }
 
   std::optional<std::string> written;
+  bool closed = false;
   bool deleted = false;
   bool ranGcc = false;
 
  private:
+  class RecordedFile final : public OutputFile {
+   public:
+    explicit RecordedFile(FuzzPlatform& platform) : platform_(platform) {}
+    std::optional<IoFailure> write(std::string_view piece) override {
+      require(!platform_.closed, "the C file was written after it was closed");
+      platform_.written->append(piece);
+      return std::nullopt;
+    }
+    std::optional<IoFailure> close() override {
+      require(!platform_.closed, "the C file was closed twice");
+      platform_.closed = true;
+      return std::nullopt;
+    }
+
+   private:
+    FuzzPlatform& platform_;
+  };
+
   std::string_view source_;
 };
 
@@ -254,13 +275,22 @@ int runPipeline(std::string_view input) {
     seen.accepted = errors.empty();
     return errors;
   };
-  stages.render = [&](std::string_view sourcePath, const Program& program) {
+  constexpr std::string_view kTooDeep = "/* too deep to render here */";
+  stages.measure = [&](std::string_view sourcePath, const Program& program) -> uint64_t {
+    require(seen.accepted.value_or(false), "C measured for a program the checker did not accept");
+    if (seen.depth > kRenderDepthLimit) return kTooDeep.size();
+    return cFileSize(sourcePath, program);
+  };
+  stages.render = [&](std::string_view sourcePath, const Program& program,
+                      const std::function<void(std::string_view)>& emit) {
     require(seen.accepted.value_or(false), "C rendered for a program the checker did not accept");
     seen.rendered = true;
-    if (seen.depth > kRenderDepthLimit) return std::string("/* too deep to render here */");
+    if (seen.depth > kRenderDepthLimit) return emit(kTooDeep);
     std::string cText = renderCFile(sourcePath, program);
     require(cText.starts_with(preludeText()), "the C text does not start with the prelude");
-    return cText;
+    require(cText.size() == cFileSize(sourcePath, program),
+            "the C text is not of its counted size");
+    emitCFile(sourcePath, program, emit);
   };
 
   std::ostringstream out;
@@ -274,6 +304,7 @@ int runPipeline(std::string_view input) {
   require(diagnostics.str().empty() == accepted, "diagnostics do not match the outcome",
           diagnostics.str());
   require(seen.rendered == accepted && platform.written.has_value() == accepted &&
+              platform.closed == accepted &&
               platform.ranGcc == accepted && platform.deleted == accepted,
           "C was rendered, written or compiled other than exactly for an accepted program");
   return 0;

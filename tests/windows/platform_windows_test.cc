@@ -90,6 +90,32 @@ TEST_F(WindowsPlatformTest, WriteFileWritesEveryLineFeedAsCrLf) {
   EXPECT_EQ(readBytes("long.c"), std::string((1 << 16) - 1, 'x') + "\r\n" + std::string(10, 'y'));
 }
 
+// The C file comes in pieces; a line feed at the end or start of a piece is
+// translated like any other.
+TEST_F(WindowsPlatformTest, CreatedFileHoldsThePiecesInOrderWithCrLf) {
+  writeBytes("out.c", "a much longer previous content");
+  auto created = platform_.createFile(path("out.c"));
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<OutputFile>>(created));
+  OutputFile& file = *std::get<std::unique_ptr<OutputFile>>(created);
+  for (std::string_view piece : {"a\n", "", "\nb", "\r", "\n"}) {
+    EXPECT_EQ(file.write(piece), std::nullopt);
+  }
+  EXPECT_EQ(file.close(), std::nullopt);
+  EXPECT_EQ(readBytes("out.c"), "a\r\n\r\nb\r\r\n");
+}
+
+// Dropped without closing after a failure, the file must be closed all the
+// same, or it could not be deleted.
+TEST_F(WindowsPlatformTest, CreatedFileDroppedWithoutClosingCanBeDeleted) {
+  {
+    auto created = platform_.createFile(path("dropped.c"));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<OutputFile>>(created));
+    EXPECT_EQ(std::get<std::unique_ptr<OutputFile>>(created)->write("x\n"), std::nullopt);
+  }
+  EXPECT_EQ(readBytes("dropped.c"), "x\r\n");
+  EXPECT_EQ(platform_.deleteFile(path("dropped.c")), std::nullopt);
+}
+
 TEST_F(WindowsPlatformTest, NamesBeyondAsciiReachTheFileSystem) {
   const std::string name = path("sm\xC3\xB8rrebr\xC3\xB8" "d \xE2\x82\xAC.c");
   ASSERT_EQ(platform_.writeFile(name, "x\n"), std::nullopt);
