@@ -58,6 +58,11 @@ int *alloc_world;
 int *world;
 /* Number of the current run, counted from 1, for input errors. */
 int run_number;
+/* The strip indexes between which rocks may lie: the input cells and every
+ * cell where something was put down. print_world looks no further, so the
+ * never touched ends of a large strip cost neither time nor memory. */
+int rock_low;
+int rock_high;
 
 /* Ends the program. It is called through a volatile pointer so that the
  * compiler cannot tell that die never returns: the recursion check of every
@@ -95,6 +100,10 @@ ZEVAREV_BOOL do_put_down(int x, int linenr)
     if (world[pos] != EMPTY)
         die("The ground already contains rocks.", linenr);
     world[pos] = gripper[x];
+    if (pos + alloc_offset < rock_low)
+        rock_low = pos + alloc_offset;
+    if (pos + alloc_offset > rock_high)
+        rock_high = pos + alloc_offset;
     gripper[x] = EMPTY;
     return 1;
 }
@@ -124,11 +133,66 @@ ZEVAREV_BOOL recursion_error(int linenr)
 
 /* ---- Input and output of worlds ---- */
 
+/* Standard input is read a line at a time with fgets. A terminal hands over
+ * one line at a time, and the worlds that a line completes must be printed
+ * before the next line is typed: a read of a large block would wait for
+ * more lines than that. Reading a character at a time would serve too, but
+ * a world of millions of cells then costs a library call per character. A
+ * line longer than the buffer arrives in pieces of IN_SIZE - 1 bytes, and a
+ * number or a word may go on from one piece into the next.
+ *
+ * fgets tells no length, and the input may hold '\0' bytes. So before each
+ * fgets every byte that the one before it wrote is set back to '\n', and the
+ * two bytes after the part that fgets may fill stay '\n' for good. fgets
+ * stops after a '\n', so a piece holds at most one, as its last byte. The
+ * first '\n' in the buffer is therefore either the piece's own, followed by
+ * the '\0' that fgets adds, or the first byte that fgets left alone, right
+ * after that '\0'.
+ *
+ * The buffer is small on purpose: a larger one reads no faster (a call of
+ * fgets costs little beside the bytes it copies), and a small one brings the
+ * pieces of long lines, and the numbers and words across them, within reach
+ * of short test inputs. */
+#define IN_SIZE 1024
+char in_buffer[IN_SIZE + 2];
+/* The next byte to read, and the '\0' that fgets put after the piece. */
+const char *in_next = in_buffer;
+const char *in_end = in_buffer;
+/* Bytes at the start of in_buffer to set to '\n' before the next fgets: at
+ * first all of them, guards included. */
+int in_dirty = IN_SIZE + 2;
+
+/* Reads the next piece of input into in_buffer. Returns 0, with nothing
+ * left to read, at the end of the input or after a read error. */
+int in_fill(FILE *f)
+{
+    char *p;
+    int i;
+
+    for (i = 0; i < in_dirty; i++)
+        in_buffer[i] = '\n';
+    in_next = in_buffer;
+    if (fgets(in_buffer, IN_SIZE, f) == NULL) {
+        /* After a read error the buffer's contents are undefined. */
+        in_buffer[0] = '\0';
+        in_end = in_buffer;
+        in_dirty = IN_SIZE;
+        return 0;
+    }
+    p = in_buffer;
+    while (*p != '\n')
+        p++;
+    in_end = p[1] == '\0' ? p + 1 : p - 1;
+    in_dirty = (int)(in_end - in_buffer) + 1;
+    return 1;
+}
+
 /* The offending word of the last failed read_number, escaped for display:
  * at most FOUND_MAX characters, each taking at most four bytes. */
 char found_text[4 * FOUND_MAX + 1];
 int found_used;
-/* Characters of the offending word seen, shown or not. */
+/* Characters of the offending word seen, shown or not; it stops growing at
+ * FOUND_MAX + 1, which is enough to tell that some were left out. */
 int found_count;
 
 int is_blank(int c)
@@ -139,7 +203,9 @@ int is_blank(int c)
 /* Adds the character c of the offending word to found_text. */
 void found_add(int c)
 {
-    if (found_count++ >= FOUND_MAX)
+    if (found_count > FOUND_MAX)
+        return;
+    if (++found_count > FOUND_MAX)
         return;
     if (c == '"' || c == '\\') {
         found_text[found_used++] = '\\';
@@ -155,52 +221,89 @@ void found_add(int c)
     found_text[found_used] = '\0';
 }
 
+/* Adds the bytes from `from` up to `to` of the offending word. */
+void found_add_text(const char *from, const char *to)
+{
+    while (from != to && found_count <= FOUND_MAX)
+        found_add((unsigned char)*from++);
+}
+
 /* Reads one decimal integer as the conversion "%d" does (white space, an
  * optional sign, digits), but never takes a number outside the range of int.
- * What follows the digits stays unread. */
+ * What follows the digits stays unread. The word being read starts at
+ * `word` in the buffer; before a new piece replaces it, its bytes so far go
+ * to found_text, which an input error shows. */
 int read_number(FILE *f, int *value)
 {
-    int c;
+    const char *p = in_next;
+    const char *word;
+    unsigned int digit;
     int negative = 0;
     int digits = 0;
     int too_large = 0;
+    int ended = 0;
     unsigned long magnitude = 0;
     unsigned long limit;
 
     found_used = 0;
     found_count = 0;
     found_text[0] = '\0';
-    do
-        c = getc(f);
-    while (is_blank(c));
-    if (c == EOF)
-        return READ_END;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        found_add(c);
-        c = getc(f);
+    for (;;) {
+        while (is_blank((unsigned char)*p))
+            p++;
+        if (p != in_end)
+            break;
+        if (!in_fill(f))
+            return READ_END;
+        p = in_next;
+    }
+    word = p;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        p++;
     }
     limit = (unsigned long)INT_LIMIT + (negative ? 1 : 0);
-    while (c >= '0' && c <= '9') {
-        found_add(c);
-        if (!too_large && magnitude <= (limit - (unsigned long)(c - '0')) / 10)
-            magnitude = magnitude * 10 + (unsigned long)(c - '0');
-        else
-            too_large = 1;
-        digits++;
-        c = getc(f);
-    }
-    if (digits == 0) {
-        while (c != EOF && !is_blank(c)) {
-            found_add(c);
-            c = getc(f);
+    for (;;) {
+        /* The '\0' at in_end is no digit, so this stops there. Below a
+         * tenth of INT_LIMIT another digit always fits. */
+        while ((digit = (unsigned int)((unsigned char)*p - '0')) <= 9) {
+            if (magnitude < (unsigned long)(INT_LIMIT / 10))
+                magnitude = magnitude * 10 + digit;
+            else if (!too_large && magnitude <= (limit - digit) / 10)
+                magnitude = magnitude * 10 + digit;
+            else
+                too_large = 1;
+            digits = 1;
+            p++;
         }
+        if (p != in_end)
+            break;
+        found_add_text(word, p);
+        ended = !in_fill(f);
+        p = word = in_next;
+        if (ended)
+            break;
+    }
+    if (!digits) {
+        /* The rest of the word, up to white space or the end of input. */
+        while (!ended) {
+            while (p != in_end && !is_blank((unsigned char)*p))
+                p++;
+            if (p != in_end)
+                break;
+            found_add_text(word, p);
+            ended = !in_fill(f);
+            p = word = in_next;
+        }
+        found_add_text(word, p);
+        in_next = p;
         return READ_BAD;
     }
-    if (c != EOF)
-        ungetc(c, f);
-    if (too_large)
+    in_next = p;
+    if (too_large) {
+        found_add_text(word, p);
         return READ_RANGE;
+    }
     if (!negative)
         *value = (int)magnitude;
     else if (magnitude > (unsigned long)INT_LIMIT)
@@ -254,6 +357,8 @@ void read_world(FILE *f)
     if (alloc_world == NULL)
         world_too_large();
     world = alloc_world + alloc_offset;
+    rock_low = alloc_offset;
+    rock_high = alloc_offset + size - 1;
     for (i = 0; i < size; i++) {
         status = read_number(f, &world[i]);
         if (status != READ_OK) {
@@ -308,19 +413,20 @@ void line_number(FILE *f, int n)
  * shown as empty and never read. */
 void print_world(FILE *f, int include_pos)
 {
-    int low = alloc_size;
-    int high = -1;
+    int low = rock_low;
+    int high = rock_high;
     int robot = 0;
     int space;
     int cell;
     int j;
 
-    for (j = 0; j < alloc_size; j++) {
-        if (alloc_world[j] != EMPTY) {
-            if (j < low)
-                low = j;
-            high = j;
-        }
+    while (low <= high && alloc_world[low] == EMPTY)
+        low++;
+    while (high >= low && alloc_world[high] == EMPTY)
+        high--;
+    if (low > high) {
+        low = alloc_size;
+        high = -1;
     }
     if (include_pos) {
         robot = pos + alloc_offset;

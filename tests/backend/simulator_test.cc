@@ -25,6 +25,7 @@ using test::ret;
 using test::state;
 using test::Statements;
 using test::then;
+using namespace std::string_literals;
 
 /// One execution of a simulator and everything it must leave behind.
 struct SimulatorRun {
@@ -60,6 +61,18 @@ std::string trace(int line, const std::string& dump) {
   return "  at line " + std::to_string(line) + ": " + dump + "\n";
 }
 
+/// Standard input reaches the simulator in pieces of at most this many bytes
+/// (a line, or part of a longer one); a number or word may span two pieces.
+constexpr int kPiece = 1023;
+
+/// `head`, then blanks, then `word` starting `before` bytes ahead of the end
+/// of the first piece, then `tail`, all on one line.
+std::string acrossPieces(std::string_view head, std::string_view word, int before,
+                         std::string_view tail) {
+  const size_t blanks = static_cast<size_t>(kPiece - before) - head.size();
+  return std::string(head) + std::string(blanks, ' ') + std::string(word) + std::string(tail);
+}
+
 const std::string kUsage =
     "This is a ZEVAREV simulator, compiled with dodar\nIt accepts input from stdin.\n";
 const std::string kNothing = "left is empty, right is empty, world = ";
@@ -92,6 +105,13 @@ std::vector<SimulatorCase> cases() {
            // Empty input, or only white space, holds no run.
            {"", ""},
            {" \n\t\r\n ", ""},
+           // Numbers and white space go on across the pieces of a long line,
+           // and the input may end right after a full piece.
+           {acrossPieces("1 3", "123456", 3, " 7 8\n"), "123456 7 8\n"},
+           {acrossPieces("1 3", "-1", 1, "2 3 4"), "-12 3 4\n"},
+           {acrossPieces("1 1", "5", 1, ""), "5\n"},
+           {repeat(" ", 3 * kPiece) + "1 1 5", "5\n"},
+           {"1 2 " + repeat("0", 2 * kPiece) + "7 8", "7 8\n"},
            {"2 -559038737 1 5", "ZEVAREV simulator compiled with dodar\n5\n"},
            // Any argument: the usage, and no input is read.
            {"1 1 1", "", kUsage, 1, {"x"}},
@@ -109,6 +129,22 @@ std::vector<SimulatorCase> cases() {
            {"1 1 +x 7", "", "Input error: expected cell 1 of world 1, found \"+x\"\n", 1},
            {"1 1 \"a\\\x01\xe9 5", "",
             "Input error: expected cell 1 of world 1, found \"\\\"a\\\\\\001\\351\"\n", 1},
+           // A '\0' is a character of the word like any other, also as the
+           // last byte of a line or of the input.
+           {"1 2 5 \0\0"s, "", "Input error: expected cell 2 of world 1, found \"\\000\\000\"\n", 1},
+           {"1 2 5 x\0\n6"s, "", "Input error: expected cell 2 of world 1, found \"x\\000\"\n", 1},
+           {"1 2 5\0\n"s, "", "Input error: expected cell 2 of world 1, found \"\\000\"\n", 1},
+           // An offending word that spans pieces is shown from its start.
+           {acrossPieces("1 1", "+", 1, "x\0\xff y"s), "",
+            "Input error: expected cell 1 of world 1, found \"+x\\000\\377\"\n", 1},
+           {acrossPieces("1 1", "2147483648", 4, " 7"), "",
+            "Input error: expected cell 1 of world 1, found 2147483648, which is out of range\n", 1},
+           {acrossPieces("1", "-" + repeat("w", 60), 20, ""), "",
+            "Input error: expected the size of world 1, found \"-" + repeat("w", 39) + "\"...\n", 1},
+           {"1 1 " + repeat("9", 3 * kPiece), "",
+            "Input error: expected cell 1 of world 1, found " + repeat("9", 40) +
+                "..., which is out of range\n",
+            1},
            {"1 " + repeat("w", 45), "",
             "Input error: expected the size of world 1, found \"" + repeat("w", 40) + "\"...\n", 1},
            {"1 2147483648", "",
@@ -199,6 +235,15 @@ std::vector<SimulatorCase> cases() {
        },
        {
            {"1 2 4 6", "4 - - 6\n"},
+       }},
+      {"RockCarriedPastTheRightEndIsPrinted",
+       [] {
+         return program({state(1, "main",
+                               {call(2, "pick_up_left"), call(3, "move_right"), call(4, "move_right"),
+                                call(5, "move_right"), call(6, "put_down_left"), ret(7, true)})});
+       },
+       {
+           {"1 2 4 6", "6 - 4\n"},
        }},
       // The remembered value survives calls between states, is forgotten at
       // the next run, and traces show it.
