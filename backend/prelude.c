@@ -228,6 +228,19 @@ void found_add_text(const char *from, const char *to)
         found_add((unsigned char)*from++);
 }
 
+/* The word from *word to *p runs on past the end of the piece: its bytes so
+ * far go to found_text, and *word and *p move to the start of the next
+ * piece. Returns 1 when the input has ended instead. */
+int word_goes_on(FILE *f, const char **word, const char **p)
+{
+    int ended;
+
+    found_add_text(*word, *p);
+    ended = !in_fill(f);
+    *p = *word = in_next;
+    return ended;
+}
+
 /* Reads one decimal integer as the conversion "%d" does (white space, an
  * optional sign, digits), but never takes a number outside the range of int.
  * What follows the digits stays unread. The word being read starts at
@@ -278,9 +291,7 @@ int read_number(FILE *f, int *value)
         }
         if (p != in_end)
             break;
-        found_add_text(word, p);
-        ended = !in_fill(f);
-        p = word = in_next;
+        ended = word_goes_on(f, &word, &p);
         if (ended)
             break;
     }
@@ -291,9 +302,7 @@ int read_number(FILE *f, int *value)
                 p++;
             if (p != in_end)
                 break;
-            found_add_text(word, p);
-            ended = !in_fill(f);
-            p = word = in_next;
+            ended = word_goes_on(f, &word, &p);
         }
         found_add_text(word, p);
         in_next = p;
