@@ -68,8 +68,8 @@ class ChunkedStack {
   };
 
   void enterNextChunk() {
-    if (top_ != nullptr) ++current_;
-    if (current_ == chunks_.size()) {
+    const size_t next = top_ == nullptr ? 0 : current_ + 1;
+    if (next == chunks_.size()) {
       constexpr size_t kFirstBytes = size_t{4} << 10;
       constexpr size_t kLargestBytes = size_t{32} << 20;
       const size_t capacity =
@@ -77,9 +77,13 @@ class ChunkedStack {
                           : std::max<size_t>(chunks_.back().capacity,
                                              std::min(chunks_.back().capacity * 2,
                                                       kLargestBytes / sizeof(T)));
+      // Room for the entry first, so that a failure leaves the stack as it
+      // was and loses no chunk.
+      chunks_.reserve(chunks_.size() + 1);
       T* items = reinterpret_cast<T*>(allocateLargeChunk(capacity * sizeof(T)));
       chunks_.push_back({items, capacity});
     }
+    current_ = next;
     top_ = chunks_[current_].items;
     limit_ = top_ + chunks_[current_].capacity;
   }
