@@ -116,14 +116,15 @@ class Reader {
 
   /// White space and comments; false inside an unclosed block comment.
   bool skipBlanks() {
-    for (;;) {
-      // Indentation comes in runs of spaces, which move the column at once.
-      size_t run = at_;
-      while (run < text_.size() && text_[run] == ' ') ++run;
-      if (run != at_) advanceColumns(run - at_);
-      if (atEnd()) return true;
+    while (!atEnd()) {
       const unsigned char c = peek();
-      if (isBlankChar(c)) {
+      if (c > ' ' && c < 0x80 && c != '/') return true;  // mostly, a token follows
+      if (c == ' ') {
+        // Indentation comes in runs of spaces, which move the column at once.
+        size_t run = at_ + 1;
+        while (run < text_.size() && text_[run] == ' ') ++run;
+        advanceColumns(run - at_);
+      } else if (isBlankChar(c)) {
         advance(1);
       } else if (c == '/' && has(2) && text_[at_ + 1] == '/') {
         size_t end = text_.find('\n', at_ + 2);
@@ -136,6 +137,7 @@ class Reader {
         return true;
       }
     }
+    return true;
   }
 
   /// A keyword as a whole word, then blanks.
