@@ -54,11 +54,6 @@ class PieceSink {
       : emit_(emit), buffer_(std::make_unique_for_overwrite<char[]>(kCFilePieceSize)) {}
 
   void put(std::string_view text) {
-    if (text.size() <= kCFilePieceSize - used_) {
-      std::memcpy(buffer_.get() + used_, text.data(), text.size());
-      used_ += text.size();
-      return;
-    }
     while (!text.empty()) {
       if (used_ == kCFilePieceSize) handOn();
       const size_t part = std::min(text.size(), kCFilePieceSize - used_);

@@ -1,8 +1,9 @@
 // The operating-system services the driver needs, behind one small
 // interface: whole-file reading, writing a file in pieces, deleting, the
-// same-file test and running a program to its end, and the command line. Each host has one
-// implementation file (platform_posix.cc, platform_windows.cc); failures come
-// back as `IoFailure` values with the system's own kind and description.
+// same-file test, running a program to its end, and the command line. Each
+// host has one implementation file (platform_posix.cc, platform_windows.cc);
+// failures come back as `IoFailure` values with the system's own kind and
+// description.
 #pragma once
 
 #include <memory>

@@ -6,15 +6,14 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <new>
 
 #include "driver/platform.h"
+#include "frontend/large_memory.h"
 
 extern char** environ;
 
@@ -113,22 +112,6 @@ bool readAll(int fd, std::string& content) {
   }
 }
 
-// Asks for huge pages under the buffer a large source is read into. Every
-// page of a fresh buffer costs a fault when it is first written, and at 4 KiB
-// a page those faults are a large part of reading and parsing a source of
-// hundreds of megabytes; a 2 MiB page costs one fault for 512 of them. Only
-// whole 2 MiB pages inside the buffer are named, so nothing around it changes.
-// Where the system has no huge pages, or refuses, nothing changes either.
-void preferHugePages([[maybe_unused]] char* buffer, [[maybe_unused]] size_t size) {
-#ifdef MADV_HUGEPAGE
-  constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
-  if (size < 2 * kHugePage) return;
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(kHugePage - 1);
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#endif
-}
-
 // The C file, written through its descriptor as the pieces come.
 class PosixOutputFile final : public OutputFile {
  public:
@@ -179,7 +162,8 @@ class PosixPlatform final : public Platform {
       try {
         if (S_ISREG(info.st_mode) && info.st_size > 0) {
           content.reserve(static_cast<size_t>(info.st_size));
-          preferHugePages(content.data(), content.capacity());
+          // Every fresh page costs a fault when the read first fills it.
+          offerHugePages(content.data(), content.capacity());
         }
         if (!readAll(fd, content)) failure = errno;
       } catch (const std::bad_alloc&) {

@@ -28,30 +28,27 @@ class Reader {
       const SourcePos declPos = pos_;
       if (at_ == text_.size()) {
         result.complete = true;
-        result.declarations = std::move(declarations_);
-        result.arena = std::move(arena_);
-        return result;
+        break;
       }
       if (!parseDeclaration(declPos)) {
-        result.declarations = std::move(declarations_);
-        result.arena = std::move(arena_);
-        if (!result.declarations.empty()) {
+        if (!declarations_.empty()) {
           result.resumeOffset = declStart;
           result.resumePos = declPos;
-        } else {
-          result.resumePos = SourcePos(sourceName_);
         }
-        return result;
+        break;
       }
     }
+    result.declarations = std::move(declarations_);
+    result.arena = std::move(arena_);
+    return result;
   }
 
  private:
   // The statements of every open block stand on one shared stack, the
-  // innermost block's on top; a block that closes takes its own off the top
-  // in one exactly sized allocation.
-  // One entry per open level, which can be millions: kept to 24 bytes, with
-  // the line and column of its opener (the source name is the same for all).
+  // innermost block's on top; a block that closes copies its own off the top
+  // into the arena. There is one entry per open level, which can be
+  // millions: kept to 24 bytes, with the line and column of its opener (the
+  // source name is the same for all).
   struct OpenBlock {
     enum Kind : uint32_t { kBody, kThenBranch, kElseBranch };
     int32_t line;

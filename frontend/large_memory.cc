@@ -7,6 +7,7 @@
 // next request of their size.
 #include "frontend/large_memory.h"
 
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -23,12 +24,6 @@ constexpr size_t kHugePage = size_t{2} << 20;
 // Enough for the stacks of a million nesting levels; more would keep memory
 // from the system for no use.
 constexpr size_t kCacheBytes = size_t{64} << 20;
-
-void offerHugePages([[maybe_unused]] std::byte* chunk, [[maybe_unused]] size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  ::madvise(chunk, bytes, MADV_HUGEPAGE);  // only advice: a refusal changes nothing
-#endif
-}
 
 struct CachedChunk {
   std::byte* memory;
@@ -90,6 +85,14 @@ ChunkCache& chunkCache() {
 }
 
 }  // namespace
+
+void offerHugePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) & ~(kHugePage - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
 
 std::byte* allocateLargeChunk(size_t bytes) {
   if (bytes < kHugePage) return static_cast<std::byte*>(::operator new(bytes));

@@ -18,4 +18,9 @@ std::byte* allocateLargeChunk(size_t bytes);
 /// Gives back a chunk from `allocateLargeChunk(bytes)`.
 void freeLargeChunk(std::byte* chunk, size_t bytes);
 
+/// Asks the system for huge pages under the whole 2 MiB pages inside the
+/// `bytes` at `memory`, where it has them; only advice, so nothing changes
+/// where it is refused. For large buffers that are about to be filled.
+void offerHugePages(void* memory, size_t bytes);
+
 }  // namespace dodar

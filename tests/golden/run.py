@@ -436,6 +436,23 @@ def check_case(case, config):
                    f"{case.label}.expected", f"{case.label} (actual)", missing)
 
 
+def check_all(check, cases, jobs, counts):
+    """Runs `check` (a case to an outcome and a text) on every case, `jobs` at a
+    time, printing each text whole as it comes and counting the outcomes."""
+    lock = threading.Lock()
+
+    def report(case):
+        outcome, text = check(case)
+        with lock:
+            counts[outcome] += 1
+            if text:
+                sys.stdout.buffer.write(text.encode("latin-1"))
+                sys.stdout.flush()
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        list(pool.map(report, cases))
+
+
 def verdict(label, expected_text, actual_text, expected_path, update, fromfile, tofile,
             missing=None):
     """(outcome, report) for one case's expected and actual texts: a pass, or
@@ -550,18 +567,7 @@ def main():
         raise SystemExit("no case selected")
 
     counts = {"pass": 0, "fail": 0, "updated": 0}
-    lock = threading.Lock()
-
-    def report(case):
-        outcome, text = check_case(case, config)
-        with lock:
-            counts[outcome] += 1
-            if text:
-                sys.stdout.buffer.write(text.encode("latin-1"))
-                sys.stdout.flush()
-
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
-        list(pool.map(report, cases))
+    check_all(lambda case: check_case(case, config), cases, options.jobs, counts)
 
     if counts["updated"]:
         print(f"updated {counts['updated']} expectation(s); review the differences above")

@@ -35,7 +35,6 @@ The closing line counts the cases: "windows: N passed, N failed, N skipped".
 """
 
 import argparse
-import concurrent.futures
 import importlib.util
 import os
 import re
@@ -44,7 +43,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import traceback
 from pathlib import Path
 
@@ -381,23 +379,13 @@ def main():
 
     wine = Wine()
     counts = {"pass": 0, "fail": 0, "updated": 0}
-    lock = threading.Lock()
     try:
         wine.boot()
         config = Config(options, wine)
         if options.unit_test and not options.selectors:
             counts["pass" if run_unit_test(options.unit_test, wine) else "fail"] += 1
 
-        def report(entry):
-            outcome, text = check_case(*entry, config)
-            with lock:
-                counts[outcome] += 1
-                if text:
-                    sys.stdout.buffer.write(text.encode("latin-1"))
-                    sys.stdout.flush()
-
-        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
-            list(pool.map(report, cases))
+        golden.check_all(lambda entry: check_case(*entry, config), cases, options.jobs, counts)
     finally:
         wine.shut_down()
 
