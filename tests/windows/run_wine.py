@@ -315,8 +315,14 @@ def comparable(sections):
 
 def check_case(case, expected_path, updatable, config):
     """(outcome, report): outcome is 'pass', 'fail' or 'updated'."""
+    note = ""
     try:
         actual_text = comparable(run_case(case, config))
+        if "runProcess: failed" in actual_text:
+            # Wine now and then fails to start a child under load, where
+            # Windows would not; a second try tells that apart from a fault.
+            note = f"RETRY {case.label}: Wine could not start gcc\n"
+            actual_text = comparable(run_case(case, config))
         expected_text = None
         if expected_path.is_file():
             expected_text = comparable(
@@ -326,9 +332,11 @@ def check_case(case, expected_path, updatable, config):
         return "fail", f"ERROR {case.label}: {error}\n"
     except Exception:  # A fault in the runner itself: show where.
         return "fail", f"ERROR {case.label}:\n{traceback.format_exc()}"
-    return golden.verdict(case.label, expected_text, actual_text, expected_path,
-                          config.update and updatable, str(expected_path.relative_to(REPO)),
-                          f"{case.label} (actual under Wine)")
+    outcome, text = golden.verdict(case.label, expected_text, actual_text, expected_path,
+                                   config.update and updatable,
+                                   str(expected_path.relative_to(REPO)),
+                                   f"{case.label} (actual under Wine)")
+    return outcome, note + text
 
 
 def skipped_cases():
