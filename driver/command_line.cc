@@ -1,7 +1,8 @@
-// Command-line parsing. There is a single option that compiles, so the option
-// table is written out in the parser and the usage text rather than kept as
-// data; "--help" and "--version" only ask for a text and are matched whole,
-// so that no prefix of them takes a prefix away from "--output".
+// Command-line parsing. The output option is the only one that shapes a
+// compilation, so the option table is written out in the parser and the
+// usage text rather than kept as data. "--help" and "--version" only ask for
+// a text; they are matched whole, so that every prefix of "--output" still
+// names the output option.
 #include "driver/command_line.h"
 
 #include <string_view>
