@@ -1,6 +1,7 @@
 // The checker's entry point: the state table, then per declaration its
-// duplicate and no-return errors and the errors of its body, then the
-// missing-main error, all in one list.
+// duplicate error, the error of a name that C cannot take, its no-return
+// error and the errors of its body, then the missing-main error, all in one
+// list.
 #include "checker/checker.h"
 
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "checker/control_flow.h"
 #include "checker/env.h"
 #include "checker/errors.h"
+#include "checker/state_names.h"
 
 namespace dodar {
 
@@ -27,6 +29,9 @@ std::vector<ParseError> checkProgram(const std::string& sourceName, const Progra
                                                          "' already declared,\n"
                                                          "previous declaration at " +
                                                          showSourcePos(first)));
+    }
+    if (std::optional<std::string> problem = unusableStateName(name)) {
+      errors.push_back(checkerError(declaration.pos, std::move(*problem)));
     }
     if (!walker.containsReturn(state.body)) {
       errors.push_back(checkerError(

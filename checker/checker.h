@@ -11,8 +11,9 @@
 namespace dodar {
 
 /// Every error of the program: per declaration in source order its duplicate
-/// error, its no-return error and the errors of its body; the missing-main
-/// error (at line 1, column 1 of `sourceName`) last.
+/// error, the error of a name that the generated C cannot take, its no-return
+/// error and the errors of its body; the missing-main error (at line 1,
+/// column 1 of `sourceName`) last.
 std::vector<ParseError> checkProgram(const std::string& sourceName, const Program& program);
 
 }  // namespace dodar

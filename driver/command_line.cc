@@ -1,5 +1,8 @@
-// Command-line parsing. There is a single option, so the option table is
-// written out in the parser and the usage text rather than kept as data.
+// Command-line parsing. The output option is the only one that shapes a
+// compilation, so the option table is written out in the parser and the
+// usage text rather than kept as data. "--help" and "--version" only ask for
+// a text; they are matched whole, so that every prefix of "--output" still
+// names the output option.
 #include "driver/command_line.h"
 
 #include <string_view>
@@ -67,7 +70,11 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
       parsed.files.insert(parsed.files.end(), arguments.begin() + index + 1, arguments.end());
       break;
     }
-    if (argument.starts_with("--")) {
+    if (argument == "--help" || argument == "-h") {
+      parsed.help = true;
+    } else if (argument == "--version") {
+      parsed.version = true;
+    } else if (argument.starts_with("--")) {
       parseLongOption(arguments, index, parsed);
     } else if (argument.size() >= 2 && argument[0] == '-') {
       parseShortOption(arguments, index, parsed);
@@ -92,6 +99,12 @@ const std::string& usageText() {
   static const std::string text =
       "Usage: dodar FILE.kog [OPTIONS]\n"
       "  -o FILE  --output=FILE  Executable file to generate\n";
+  return text;
+}
+
+const std::string& versionText() {
+  // The version is the project's, handed over by the build.
+  static const std::string text = "dodar " DODAR_VERSION "\n";
   return text;
 }
 

@@ -1,6 +1,7 @@
 // The command line of dodar: splitting the arguments into options, file
-// arguments and refused options, deciding whether the line is accepted, and
-// the usage text printed when it is not.
+// arguments and refused options, deciding whether the line is accepted, the
+// usage text printed when it is not or when it is asked for, and the version
+// line.
 #pragma once
 
 #include <optional>
@@ -19,12 +20,19 @@ struct ParsedArguments {
   std::vector<std::string> unrecognised;
   /// Known options used wrongly (the output option without its value).
   std::vector<std::string> errors;
+  /// "--help" or "-h" was given: the usage is asked for, whatever else the
+  /// line holds.
+  bool help = false;
+  /// "--version" was given: the version line is asked for, unless the usage
+  /// is.
+  bool version = false;
 };
 
 /// Sorts the arguments (without the program name) by role. "--" ends the
 /// options; "--NAME[=VALUE]" with NAME a prefix of "output" and "-o[VALUE]"
-/// give the output option, whose value may begin with "-"; "-" alone and the
-/// empty argument are file arguments.
+/// give the output option, whose value may begin with "-"; "--help", "-h"
+/// and "--version" are matched whole; "-" alone and the empty argument are
+/// file arguments.
 ParsedArguments parseArguments(const std::vector<std::string>& arguments);
 
 /// What an accepted command line asks for.
@@ -39,7 +47,11 @@ struct Invocation {
 /// nothing unrecognised or malformed was given; nothing otherwise.
 std::optional<Invocation> acceptArguments(const ParsedArguments& parsed);
 
-/// The two lines printed for a command line that is not accepted.
+/// The two lines printed for a command line that is not accepted, and for
+/// "--help".
 const std::string& usageText();
+
+/// The line printed for "--version": "dodar" and the version of the build.
+const std::string& versionText();
 
 }  // namespace dodar

@@ -8,7 +8,16 @@ namespace dodar {
 
 int runDodar(const std::vector<std::string>& arguments, const Stages& stages, Platform& platform,
              std::ostream& out, std::ostream& diagnostics) {
-  const std::optional<Invocation> invocation = acceptArguments(parseArguments(arguments));
+  const ParsedArguments parsed = parseArguments(arguments);
+  if (parsed.help) {
+    out << usageText();
+    return 0;
+  }
+  if (parsed.version) {
+    out << versionText();
+    return 0;
+  }
+  const std::optional<Invocation> invocation = acceptArguments(parsed);
   if (!invocation) {
     out << usageText();
     return 1;

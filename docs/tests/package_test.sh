@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package test: packs a configured and built dodar with cpack,
-# unpacks the package into a scratch root, and uses what it installed as a
-# user would: the installed dodar compiles an example whose simulator must
-# print the expected worlds, and the manual page renders without a warning.
-# Usage: docs/tests/package_test.sh BUILD_DIR   (needs dpkg-dev and man-db)
+# has lintian check the package, unpacks it into a scratch root, and uses
+# what it installed as a user would: the installed dodar compiles an example
+# whose simulator must print the expected worlds, and the manual page renders
+# without a warning.
+# Usage: docs/tests/package_test.sh BUILD_DIR
+#        (needs dpkg-dev, man-db, lintian and binutils)
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -40,10 +42,16 @@ depends_on() { dpkg-deb -f "$package" Depends | tr ',' '\n' | grep -Eq "^ *$1( |
 check "the package depends on gcc, which dodar runs" depends_on gcc
 check "the package depends on the C++ runtime it links" depends_on libstdc\\+\\+6
 
+# Errors and warnings fail the test; lintian's notes on the compiler flags a
+# packager chooses (hardening, sections left by strip) are only information.
+check "lintian finds no error or warning in the package" lintian --fail-on error,warning "$package"
+
 installed_files() {
   local file
-  for file in usr/bin/dodar usr/share/man/man1/dodar.1 \
+  for file in usr/bin/dodar usr/share/man/man1/dodar.1.gz \
+      usr/share/doc/dodar/copyright usr/share/doc/dodar/changelog.gz \
       usr/share/doc/dodar/examples/bubble_sort.kog usr/share/doc/dodar/examples/bubble_sort.stdin \
+      usr/share/doc/dodar/examples/bubble_sort.expected \
       usr/share/vim/vimfiles/syntax/zevarev.vim usr/share/vim/vimfiles/ftdetect/zevarev.vim \
       usr/share/vim/vimfiles/ftplugin/zevarev.vim usr/share/vim/vimfiles/compiler/dodar.vim \
       usr/share/emacs/site-lisp/zevarev-mode.el usr/share/dodar/vscode/package.json; do
@@ -51,7 +59,22 @@ installed_files() {
   done
   [[ -x $root/usr/bin/dodar ]] || { echo "/usr/bin/dodar is not executable"; return 1; }
 }
-check "the package installs dodar, its manual page, examples and editor files" installed_files
+check "the package installs dodar, its manual page, copyright, change log, examples with \
+their expectations and editor files" installed_files
+
+without_symbols() {
+  if readelf -S "$root/usr/bin/dodar" | grep -E '\.(symtab|debug_info)'; then
+    echo "/usr/bin/dodar is not stripped"
+    return 1
+  fi
+}
+check "the packaged dodar is stripped" without_symbols
+
+# The version that dodar prints is the package's.
+version_of_package() {
+  [[ $("$root/usr/bin/dodar" --version) == "dodar $(dpkg-deb -f "$package" Version)" ]]
+}
+check "dodar --version prints the package's version" version_of_package
 
 # The worlds that examples/bubble_sort.expected records for its input.
 expected_worlds() {
@@ -71,11 +94,18 @@ check "the installed dodar compiles an installed example that runs as expected" 
 
 render_manual_page() {
   local warnings
-  warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/dodar.1" 2>&1 > "$scratch/man.txt")
+  warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/dodar.1.gz" 2>&1 > "$scratch/man.txt")
   [[ -z $warnings ]] || { echo "$warnings"; return 1; }
   grep -q 'EXIT STATUS' "$scratch/man.txt"
 }
 check "the installed manual page renders without a warning" render_manual_page
+
+# Debian's form of a compressed page: maximal compression, no name, no time.
+compressed_like_debian() {
+  local page=$root/usr/share/man/man1/dodar.1.gz
+  cmp <(gzip -dc "$page" | gzip -9n) "$page"
+}
+check "the manual page is compressed with gzip -9n" compressed_like_debian
 
 echo "package: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]

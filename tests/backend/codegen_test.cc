@@ -161,8 +161,8 @@ TEST(CodegenTest, EmptyBodyGivesBeginDirectlyFollowedByEnd) {
             "ZEVAREV_STATE_BEGIN(ZEVAREV_STATE_idle)\nZEVAREV_STATE_END()\n");
 }
 
-// A state may bear a builtin's name; it is mangled like the builtin
-// everywhere, so that gcc, not the generator, rejects the program.
+// The checker refuses a state with a builtin's name; given one all the same,
+// the generator mangles it like the builtin everywhere, as a call of it is.
 TEST(CodegenTest, StateWithBuiltinNameIsMangledAsBuiltinEverywhere) {
   const Program robot = program({
       state(1, "main", {call(2, "trace"), ret(3, true)}),

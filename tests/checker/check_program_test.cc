@@ -103,14 +103,65 @@ const ProgramCase kProgramCases[] = {
        });
      },
      {}},
-    {"a state may bear a builtin name, and calling it is fine",
+    {"a state may not bear a builtin name, but calling the builtin is fine",
      [] {
        return declarations({
            state(1, "remember", {ret(2, 5)}),
            state(4, "main", {call(5, 5, "remember"), ret(6, 5)}),
        });
      },
-     {}},
+     {{1, 1, "State 'remember' has the name of a builtin operation."}}},
+    {"names that C cannot take come right after the duplicate error, before the body's",
+     [] {
+       return declarations({
+           state(1, "main", {call(2, 5, "END"), ret(3, 5)}),
+           state(5, "END", {ret(6, 5)}),
+           state(8, "END", {call(9, 5, "nowhere")}),
+           state(11, "caf\xc3\xa9", {ret(12, 5)}),
+           state(14, "trace", {then(15, 5, {})}),
+       });
+     },
+     {{5, 1, "State 'END' has a name that the generated C code reserves."},
+      {8, 1, "State 'END' already declared,\nprevious declaration at \"prog.kog\" (line 5, column 1)"},
+      {8, 1, "State 'END' has a name that the generated C code reserves."},
+      {8, 1, "State 'END' contains no return statement, it is an infinite loop."},
+      {9, 5, "State 'nowhere' not declared."},
+      {11, 1, "State 'caf\xc3\xa9' has a name with a character outside ASCII."},
+      {14, 1, "State 'trace' has the name of a builtin operation."},
+      {14, 1, "State 'trace' contains no return statement, it is an infinite loop."},
+      {15, 5, "There is no call result for then/else statement."}}},
+    {"every builtin name, the three runtime names and any byte above 127 are refused; "
+     "other spellings are free",
+     [] {
+       std::vector<L<StateDecl>> list;
+       int line = 1;
+       for (const char* name :
+            {"move_left", "move_right", "pick_up_left", "pick_up_right", "put_down_left",
+             "put_down_right", "if_empty_left", "if_empty_right", "if_tilt_left",
+             "if_tilt_right", "remember", "recall", "trace", "BEGIN", "FORWARD", "x\x80",
+             "\xff", "Trace", "begin", "BEGIN_", "ZEVAREV_STATE_BEGIN", "_", "main"}) {
+         list.push_back(state(line, name, {ret(line, 20)}));
+         ++line;
+       }
+       return list;
+     },
+     {{1, 1, "State 'move_left' has the name of a builtin operation."},
+      {2, 1, "State 'move_right' has the name of a builtin operation."},
+      {3, 1, "State 'pick_up_left' has the name of a builtin operation."},
+      {4, 1, "State 'pick_up_right' has the name of a builtin operation."},
+      {5, 1, "State 'put_down_left' has the name of a builtin operation."},
+      {6, 1, "State 'put_down_right' has the name of a builtin operation."},
+      {7, 1, "State 'if_empty_left' has the name of a builtin operation."},
+      {8, 1, "State 'if_empty_right' has the name of a builtin operation."},
+      {9, 1, "State 'if_tilt_left' has the name of a builtin operation."},
+      {10, 1, "State 'if_tilt_right' has the name of a builtin operation."},
+      {11, 1, "State 'remember' has the name of a builtin operation."},
+      {12, 1, "State 'recall' has the name of a builtin operation."},
+      {13, 1, "State 'trace' has the name of a builtin operation."},
+      {14, 1, "State 'BEGIN' has a name that the generated C code reserves."},
+      {15, 1, "State 'FORWARD' has a name that the generated C code reserves."},
+      {16, 1, "State 'x\x80' has a name with a character outside ASCII."},
+      {17, 1, "State '\xff' has a name with a character outside ASCII."}}},
     {"only whole, exact names resolve",
      [] {
        return declarations({

@@ -13,7 +13,7 @@ const std::string kName = "t.kog";
 
 TEST(NameTable, KeepsTheFirstPositionOfEveryNameThroughGrowth) {
   std::vector<std::string> names;
-  for (int i = 0; i < 20000; ++i) names.push_back("s" + std::to_string(i));
+  for (int i = 0; i < 20000; ++i) names.push_back(std::string("s").append(std::to_string(i)));
   names.push_back("");
   names.push_back("a_name_longer_than_sixteen_bytes");
   names.push_back(std::string("nul\0inside", 10));

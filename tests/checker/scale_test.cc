@@ -60,7 +60,7 @@ TEST(CheckScale, HundredThousandStatesResolveAndRepeat) {
   // Names are viewed by the tree, so their storage must not move.
   std::vector<std::string> names;
   names.reserve(kStates + 1);
-  for (int i = 0; i <= kStates; ++i) names.push_back("s" + std::to_string(i));
+  for (int i = 0; i <= kStates; ++i) names.push_back(std::string("s").append(std::to_string(i)));
 
   // State i (line i + 1) calls state i + 1; the last one calls a name that is
   // never declared. Then main, and repeats of s0 and of the middle state.

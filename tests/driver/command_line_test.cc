@@ -90,6 +90,41 @@ TEST(AcceptArgumentsTest, RefusesEveryFlawedCommandLine) {
   }
 }
 
+TEST(ParseArgumentsTest, HelpAndVersionAreMatchedWholeOutsideOptionValues) {
+  const ParsedArguments both = parseArguments({"a.kog", "--version", "-x", "-h"});
+  EXPECT_TRUE(both.help);
+  EXPECT_TRUE(both.version);
+  EXPECT_EQ(both.unrecognised, Args{"-x"});
+  EXPECT_TRUE(parseArguments({"--help"}).help);
+
+  // As the output's value or after "--" they are names; abbreviated or with
+  // more text they are unknown options, and "--he" is no prefix of "output".
+  for (const Args& arguments : std::vector<Args>{{"-o", "--help"},
+                                                 {"--output", "--version"},
+                                                 {"--", "-h", "--version"},
+                                                 {"--he", "--vers", "-hx", "--help=1", "-H"}}) {
+    const ParsedArguments parsed = parseArguments(arguments);
+    EXPECT_FALSE(parsed.help || parsed.version) << testing::PrintToString(arguments);
+  }
+  EXPECT_EQ(parseArguments({"--he", "--vers", "-hx", "--help=1", "-H"}).unrecognised,
+            (Args{"--he", "--vers", "-hx", "--help=1", "-H"}));
+}
+
+TEST(VersionTextTest, IsTheNameAndAThreePartVersion) {
+  const std::string& text = versionText();
+  ASSERT_TRUE(text.starts_with("dodar ")) << text;
+  int dots = 0;
+  for (char c : text.substr(6, text.size() - 7)) {
+    if (c == '.') {
+      ++dots;
+    } else {
+      EXPECT_TRUE(c >= '0' && c <= '9') << text;
+    }
+  }
+  EXPECT_EQ(dots, 2) << text;
+  EXPECT_TRUE(text.ends_with("\n")) << text;
+}
+
 TEST(UsageTextTest, IsTheTwoFixedLines) {
   EXPECT_EQ(usageText(),
             "Usage: dodar FILE.kog [OPTIONS]\n"

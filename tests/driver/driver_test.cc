@@ -39,6 +39,27 @@ TEST(RunDodarTest, RefusedCommandLinePrintsUsageOnOutputWithStatusOne) {
   }
 }
 
+TEST(RunDodarTest, HelpAndVersionPrintOnOutputWithStatusZeroAndTouchNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const std::string& text;
+  };
+  // The usage wins over the version, and either over a flawed command line.
+  for (const Case& c : {Case{{"--help"}, usageText()}, Case{{"-h", "prog.kog"}, usageText()},
+                        Case{{"--version", "-x", "-h"}, usageText()},
+                        Case{{"--version"}, versionText()},
+                        Case{{"a.kog", "b.kog", "--version"}, versionText()}}) {
+    FakePlatform platform;
+    platform.files["prog.kog"] = "";
+    std::ostringstream out;
+    std::ostringstream diagnostics;
+    EXPECT_EQ(runDodar(c.arguments, acceptingStages(), platform, out, diagnostics), 0);
+    EXPECT_EQ(out.str(), c.text);
+    EXPECT_EQ(diagnostics.str(), "");
+    EXPECT_TRUE(platform.log.empty());
+  }
+}
+
 TEST(RunDodarTest, AcceptedCommandLineCompilesTheDerivedNames) {
   FakePlatform platform;
   platform.files["prog.kog"] = "";

@@ -15,19 +15,28 @@ using K = MessageKind;
 
 State start() { return {0, SourcePos(kName)}; }
 
+// Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about
+// `"literal" + std::string` once it is inlined.
 std::string entries(const Record& record) {
-  std::string out = std::to_string(record.pos().column()) + ":";
+  std::string out = std::to_string(record.pos().column());
+  out += ':';
   const ParseError error = record.toParseError();
   for (const Message& m : error.messages()) {
-    out += " " + std::to_string(static_cast<int>(m.kind)) + "[" + m.text + "]";
+    out += ' ';
+    out += std::to_string(static_cast<int>(m.kind));
+    out += '[';
+    out += m.text;
+    out += ']';
   }
   return out;
 }
 
 template <class T>
 std::string outcome(const Reply<T>& reply) {
-  return std::string(reply.consumed ? "consumed " : "empty ") + (reply.ok ? "ok " : "fail ") +
-         entries(reply.record);
+  std::string text = reply.consumed ? "consumed " : "empty ";
+  text += reply.ok ? "ok " : "fail ";
+  text += entries(reply.record);
+  return text;
 }
 
 const auto kA = literal("ab");

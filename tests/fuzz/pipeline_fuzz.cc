@@ -10,6 +10,9 @@
 //   advancing from line 1, column 1 over some prefix of it;
 // - a tree printed back as source parses into the same tree;
 // - every checker error holds exactly one free-text message;
+// - every state of an accepted program becomes a C identifier of ASCII
+//   letters, digits and "_" that the simulator prelude does not use, so that
+//   gcc can take the C text;
 // - C is rendered, written and handed to gcc exactly when the checker
 //   accepts, and the text starts with the simulator prelude;
 // - the exit status is 0 exactly when the program was accepted, and only a
@@ -33,6 +36,7 @@
 
 #include "backend/codegen.h"
 #include "backend/prelude.h"
+#include "backend/pretty.h"
 #include "checker/checker.h"
 #include "driver/compilation.h"
 #include "driver/platform.h"
@@ -80,6 +84,43 @@ class ReachablePositions {
 
   std::unordered_set<uint64_t> set_;
 };
+
+/// Every word of the prelude that could be a C identifier, macros included.
+const std::unordered_set<std::string>& preludeIdentifiers() {
+  static const std::unordered_set<std::string> words = [] {
+    std::unordered_set<std::string> found;
+    const std::string_view text = preludeText();
+    auto isWordChar = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+             c == '_';
+    };
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = at;
+      while (end < text.size() && isWordChar(text[end])) ++end;
+      if (end > at) found.emplace(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return found;
+  }();
+  return words;
+}
+
+/// The C name of each declared state is an identifier of its own.
+void requireCNamesOfStates(const Program& program) {
+  for (const L<StateDecl>& declaration : program.declarations) {
+    const std::string cName = mangledName(declaration.unL.name);
+    for (char c : cName) {
+      const bool identifierChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                  (c >= '0' && c <= '9') || c == '_';
+      require(identifierChar, "an accepted state's C name is no C identifier", cName);
+    }
+    // The prelude declares and calls the function of main itself.
+    if (declaration.unL.name == "main") continue;
+    require(!preludeIdentifiers().contains(cName),
+            "an accepted state's C name is taken by the prelude", cName);
+  }
+}
 
 /// What a walk over a tree finds: its text form and its nesting depth.
 struct TreeWalk {
@@ -273,6 +314,7 @@ int runPipeline(std::string_view input) {
               "a checker error holds other than one free-text message", formatReport(error));
     }
     seen.accepted = errors.empty();
+    if (errors.empty()) requireCNamesOfStates(program);
     return errors;
   };
   constexpr std::string_view kTooDeep = "/* too deep to render here */";

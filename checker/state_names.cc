@@ -1,0 +1,38 @@
+// A state `NAME` becomes the C function ZEVAREV_STATE_NAME, and a call of a
+// builtin name becomes the runtime's macro ZEVAREV_BUILTIN_NAME. The runtime
+// also writes every state with the macros ZEVAREV_STATE_BEGIN,
+// ZEVAREV_STATE_END and ZEVAREV_STATE_FORWARD, so those three suffixes are
+// taken as well. Everything else that the lexer reads as a name is a C
+// identifier once prefixed.
+#include "checker/state_names.h"
+
+#include <array>
+
+#include "checker/builtins.h"
+
+namespace dodar {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kRuntimeNames = {"BEGIN", "END", "FORWARD"};
+
+bool isAscii(std::string_view name) {
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) > 127) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> unusableStateName(std::string_view name) {
+  const std::string quoted = "State '" + std::string(name) + "' ";
+  if (isBuiltinName(name)) return quoted + "has the name of a builtin operation.";
+  for (std::string_view taken : kRuntimeNames) {
+    if (name == taken) return quoted + "has a name that the generated C code reserves.";
+  }
+  if (!isAscii(name)) return quoted + "has a name with a character outside ASCII.";
+  return std::nullopt;
+}
+
+}  // namespace dodar
