@@ -197,6 +197,7 @@ class FuzzPlatform final : public Platform {
     ranGcc = true;
     return ProcessEnd{};
   }
+  void endByInterruption(int) override { violated("ended by an interruption that never came"); }
 
   std::optional<std::string> written;
   bool closed = false;
