@@ -24,9 +24,9 @@ struct ProcessEnd {
   /// otherwise its exit status.
   bool signalled = false;
   int code = 0;
-  /// A request to end this program (SIGINT, SIGTERM or SIGHUP; Ctrl-C on
-  /// Windows) that came while the process ran and ended it too; 0 when none
-  /// came. The caller tidies up and then calls `endByInterruption`.
+  /// A request to end this program (SIGINT, SIGTERM, SIGHUP or SIGQUIT;
+  /// Ctrl-C or Ctrl-Break on Windows) that came while the process ran and
+  /// ended it too; 0 when none came. The caller tidies up and then calls `endByInterruption`.
   int interruption = 0;
 
   /// Exited normally with status 0.
@@ -88,7 +88,7 @@ class Platform {
   /// environment, and waits until it ends. A failure to start names
   /// "runProcess" and the program; a failure to wait names "waitForProcess".
   /// The process starts with every signal at its default disposition (those
-  /// of SIGINT, SIGTERM and SIGHUP that the caller ignores stay ignored) and
+  /// of the four above that the caller ignores stay ignored) and
   /// none blocked. Such a request to end this program while it runs ends the
   /// process and all it started, and is returned as `interruption`.
   virtual std::variant<ProcessEnd, IoFailure> runProcess(const std::vector<std::string>& argv) = 0;

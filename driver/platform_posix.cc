@@ -118,8 +118,9 @@ bool readAll(int fd, std::string& content, uint64_t limit) {
   return true;
 }
 
-// The signals that ask dodar to end while gcc runs.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that ask dodar to end while gcc runs. The terminal's Ctrl-C
+// and Ctrl-\ reach only dodar's process group, not gcc's own.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // The child's process group while one runs, 0 otherwise, and the first ending
 // signal caught meanwhile; the handler reads and writes nothing else.
@@ -128,11 +129,17 @@ volatile sig_atomic_t caughtSignal = 0;
 
 // Passes the request on to the child and all it started (gcc runs cc1, as
 // and ld), so none of them goes on as an orphan; the waiting loop then sees
-// the child end. Only async-signal-safe calls, and errno is left as it was.
+// the child end. A process of the group that was stopped (a background
+// process writing to a terminal set to stop it) acts on the signal only once
+// continued, so it is continued, as a shell does. Only async-signal-safe
+// calls, and errno is left as it was.
 void onEndingSignal(int signal) {
   const int savedErrno = errno;
   if (caughtSignal == 0) caughtSignal = signal;
-  if (runningGroup > 0) ::kill(-static_cast<pid_t>(runningGroup), signal);
+  if (runningGroup > 0) {
+    ::kill(-static_cast<pid_t>(runningGroup), signal);
+    ::kill(-static_cast<pid_t>(runningGroup), SIGCONT);
+  }
   errno = savedErrno;
 }
 
@@ -170,8 +177,9 @@ class ChildWatch {
   ChildWatch& operator=(const ChildWatch&) = delete;
   ~ChildWatch() { finish(); }
 
-  // posix_spawnp in a process group of its own, with every signal at its
-  // default (but those the caller ignores, above) and none blocked: an
+  // posix_spawnp in a process group of its own (so that the whole group can
+  // be ended), with every signal at its default (but those the caller
+  // ignores, above) and none blocked: an
   // ignored SIGCHLD or SIGINT, or a blocked signal, would otherwise pass on
   // to gcc, which cannot wait for its own children without SIGCHLD.
   // Returns 0 or the error number.

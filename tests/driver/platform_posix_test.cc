@@ -283,8 +283,8 @@ bool endsSoon(pid_t pid) {
 // the interruption, with the caller's own handler in place again.
 TEST_F(PosixPlatformTest, RunProcessEndsTheChildWhenAskedToEndAndReportsIt) {
   if (!std::filesystem::exists("/proc/self/stat")) GTEST_SKIP() << "no /proc here";
-  const std::pair<int, const char*> signals[] = {{SIGINT, "INT"}, {SIGTERM, "TERM"},
-                                                 {SIGHUP, "HUP"}};
+  const std::pair<int, const char*> signals[] = {
+      {SIGINT, "INT"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGQUIT, "QUIT"}};
   for (const auto& [signal, name] : signals) {
     SignalDisposition callers(signal, noteSignal);
     const std::string pidFile = path(std::string("pid-") + name);
@@ -307,6 +307,19 @@ TEST_F(PosixPlatformTest, RunProcessEndsTheChildWhenAskedToEndAndReportsIt) {
     ASSERT_TRUE(recorded >> grandchild) << name;
     EXPECT_TRUE(endsSoon(grandchild)) << name;
   }
+}
+
+// A stopped process (say one that wrote to a terminal set to stop background
+// writers) acts on a signal only once continued; without that dodar would
+// wait for it for ever.
+TEST_F(PosixPlatformTest, RunProcessEndsAStoppedChildWhenAskedToEnd) {
+  SignalDisposition callers(SIGTERM, noteSignal);
+  auto run = platform_.runProcess(
+      {"sh", "-c",
+       "(sleep 0.2; kill -TERM " + std::to_string(::getpid()) + ") & kill -STOP $$; exit 0"});
+  ASSERT_TRUE(std::holds_alternative<ProcessEnd>(run));
+  EXPECT_EQ(std::get<ProcessEnd>(run).interruption, SIGTERM);
+  EXPECT_FALSE(std::get<ProcessEnd>(run).succeeded());
 }
 
 }  // namespace
