@@ -128,7 +128,13 @@ TEST_F(WindowsPlatformTest, CreatedFileRefusesAHardLinkOrASymbolicLink) {
               path("hard.c") + ": openFile: inappropriate type (has other hard links)");
     EXPECT_EQ(readBytes("notes.txt"), "my notes");
   }
-  if (CreateSymbolicLinkW(wide(path("soft.c")).c_str(), wide(path("notes.txt")).c_str(), 0)) {
+  // Wine makes a Unix symbolic link, which it shows as the file it leads to,
+  // not as a reparse point.
+  const bool madeLink =
+      CreateSymbolicLinkW(wide(path("soft.c")).c_str(), wide(path("notes.txt")).c_str(), 0);
+  const DWORD linkAttributes = GetFileAttributesW(wide(path("soft.c")).c_str());
+  if (madeLink && linkAttributes != INVALID_FILE_ATTRIBUTES &&
+      (linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     auto created = platform_.createFile(path("soft.c"));
     if (std::holds_alternative<IoFailure>(created)) {
       EXPECT_EQ(formatIoFailure(std::get<IoFailure>(created)),
