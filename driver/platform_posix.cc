@@ -179,15 +179,17 @@ class ChildWatch {
 
   // posix_spawnp in a process group of its own (so that the whole group can
   // be ended), with every signal at its default (but those the caller
-  // ignores, above) and none blocked: an
-  // ignored SIGCHLD or SIGINT, or a blocked signal, would otherwise pass on
-  // to gcc, which cannot wait for its own children without SIGCHLD.
-  // Returns 0 or the error number.
+  // ignores, above) and none blocked: an ignored SIGCHLD or SIGINT, or a
+  // blocked signal, would otherwise pass on to gcc, which cannot wait for its
+  // own children without SIGCHLD. Returns 0 or the error number.
   int spawn(pid_t* child, char* const* argv) {
     posix_spawnattr_t attributes;
     if (const int failure = ::posix_spawnattr_init(&attributes)) return failure;
     sigset_t toDefault;
     sigfillset(&toDefault);
+    // These two have no disposition to set.
+    sigdelset(&toDefault, SIGKILL);
+    sigdelset(&toDefault, SIGSTOP);
     for (size_t k = 0; k < std::size(kEndingSignals); ++k) {
       if (ignored_[k]) sigdelset(&toDefault, kEndingSignals[k]);
     }
@@ -314,20 +316,17 @@ class PosixPlatform final : public Platform {
     // from holding the open for ever, and without O_TRUNC nothing is lost
     // before the opened file has been looked at. Only a regular file with no
     // other name is then emptied and written.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          0666);
+    // O_NOCTTY: a terminal opened here must not become dodar's own.
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), kFlags, 0666);
     if (fd < 0) {
       const int code = errno;
-      if (code == ELOOP || code == ENXIO) {
-        // ELOOP is how O_NOFOLLOW refuses a link, ENXIO how O_NONBLOCK
-        // refuses a pipe that nobody reads; say what stands there.
-        struct stat info;
-        if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-          return notAFileOfItsOwn(path, "is a symbolic link");
-        }
-        if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-          return notAFileOfItsOwn(path, "not a regular file");
-        }
+      struct stat info;
+      // ELOOP is how O_NOFOLLOW refuses a link, ENXIO how O_NONBLOCK refuses
+      // a pipe that nobody reads; the report says what stands there.
+      if ((code == ELOOP || code == ENXIO) && ::lstat(path.c_str(), &info) == 0) {
+        if (S_ISLNK(info.st_mode)) return notAFileOfItsOwn(path, "is a symbolic link");
+        if (!S_ISREG(info.st_mode)) return notAFileOfItsOwn(path, "not a regular file");
       }
       return systemFailure(code, path, "openFile");
     }

@@ -17,8 +17,8 @@ namespace {
 // Stand-in stages over a toy language: a source is one word, "syntax" is a
 // syntax error, "wrong" has two check errors, anything else is a program
 // with one state of that name, rendered as "C(name)" in the three pieces
-// "C(", the name and ")". The state's name is a view into the source text, so rendering also proves the
-// text is still alive.
+// "C(", the name and ")". The state's name is a view into the source text,
+// so rendering also proves the text is still alive.
 Stages fakeStages(std::vector<std::string>& calls) {
   Stages stages;
   stages.parse = [&calls](const std::string& sourceName,

@@ -216,7 +216,8 @@ class FuzzPlatform final : public Platform {
   std::variant<std::string, IoFailure> readFile(const std::string&) override {
     return std::string(source_);
   }
-  std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(const std::string& path) override {
+  std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
+      const std::string& path) override {
     require(!written, "the C file was created twice");
     require(!fileNamePart(path).starts_with('@'), "a C file named \"@...\" was created");
     if (cFileIsALink_) {
@@ -357,8 +358,9 @@ int runPipeline(std::string_view input) {
   // nothing written.
   std::string refusal;
   if (accepted && scenario.cTextTooLarge) {
+    const uint64_t limit = std::max<uint64_t>(64 << 20, 16 * input.size());
     refusal = "fuzz.kog: compile: resource exhausted (the C text would have 1099511627776 "
-              "bytes; the limit is " + std::to_string(std::max<uint64_t>(64 << 20, 16 * input.size())) + ")\n";
+              "bytes; the limit is " + std::to_string(limit) + ")\n";
   } else if (accepted && gccWouldReadOptionsFromAFile(names)) {
     refusal = names.cFileName +
               ": a C file name beginning with \"@\" would make gcc read options from a file\n";
