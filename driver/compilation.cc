@@ -3,12 +3,14 @@
 // decides the status of a compilation that gets that far.
 #include "driver/compilation.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "driver/gcc_command.h"
 
@@ -27,19 +29,13 @@ int reportNotEnoughMemory(const FileNames& names, std::ostream& out) {
                        out);
 }
 
-// Whether this machine could give `size` bytes at all. Nothing is kept, and
-// nothing is touched: the memory is only reserved and handed back. Asked
-// without exceptions, a size the machine cannot give fails softly everywhere:
-// under the address sanitizer, a failing operator new ends the program instead
-// of throwing, while its nothrow form returns null when the sanitizer runs
-// with allocator_may_return_null=1. (An explicit call, unlike a new-expression
-// or malloc, is never optimised away.)
-bool memoryCouldHold(uint64_t size) {
-  if (size > static_cast<uint64_t>(PTRDIFF_MAX)) return false;
-  void* room = ::operator new(static_cast<size_t>(size), std::nothrow);
-  if (room == nullptr) return false;
-  ::operator delete(room);
-  return true;
+// The longest C text accepted for a source of `sourceSize` bytes. gcc has
+// to hold the whole text, and the text of deeply nested then statements
+// grows with the square of the depth, so a small source could otherwise ask
+// for gigabytes; the limit leaves every ordinary program far inside it.
+uint64_t largestCText(uint64_t sourceSize) {
+  constexpr uint64_t kFloor = uint64_t{64} << 20;
+  return std::max(kFloor, 16 * sourceSize);
 }
 
 int compileSteps(const FileNames& names, const Stages& stages, Platform& platform,
@@ -63,13 +59,15 @@ int compileSteps(const FileNames& names, const Stages& stages, Platform& platfor
     return 1;
   }
 
-  // The C file is written as it is rendered and never held whole here, but
-  // gcc has to hold it: a text larger than this machine's memory could never
-  // be compiled, and is refused before any file is touched. The text of
-  // deeply nested then statements grows with the square of the depth, so a
-  // small program can ask for that.
-  if (!memoryCouldHold(stages.measure(names.sourcePath, program))) {
-    return reportNotEnoughMemory(names, out);
+  // Measured from the tree before any file is touched: the C file is
+  // written as it is rendered and never held whole here.
+  const uint64_t cSize = stages.measure(names.sourcePath, program);
+  const uint64_t cLimit = largestCText(source.size());
+  if (cSize > cLimit) {
+    return reportFailure(IoFailure{names.sourcePath, "compile", IoFailureKind::ResourceExhausted,
+                                   "the C text would have " + std::to_string(cSize) +
+                                       " bytes; the limit is " + std::to_string(cLimit)},
+                         out);
   }
 
   // gcc replaces whatever stands at its output path; when that is the source,
@@ -84,6 +82,12 @@ int compileSteps(const FileNames& names, const Stages& stages, Platform& platfor
   // link that can be the source itself.
   if (platform.isSameExistingFile(names.cFileName, names.sourcePath)) {
     out << names.sourcePath << ": the C file would overwrite the source file\n";
+    return 1;
+  }
+
+  if (gccWouldReadOptionsFromAFile(names)) {
+    out << names.cFileName
+        << ": a C file name beginning with \"@\" would make gcc read options from a file\n";
     return 1;
   }
 
@@ -108,10 +112,18 @@ int compileSteps(const FileNames& names, const Stages& stages, Platform& platfor
   std::variant<ProcessEnd, IoFailure> gcc = platform.runProcess(gccArguments(names));
   if (const IoFailure* failure = std::get_if<IoFailure>(&gcc)) return reportFailure(*failure, out);
 
+  const ProcessEnd gccEnd = std::get<ProcessEnd>(gcc);
+  int status = gccEnd.succeeded() ? 0 : 1;
   if (std::optional<IoFailure> failure = platform.deleteFile(names.cFileName)) {
-    return reportFailure(*failure, out);
+    status = reportFailure(*failure, out);
   }
-  return std::get<ProcessEnd>(gcc).succeeded() ? 0 : 1;
+  // Asked to end while gcc ran: gcc has ended too and the C file is gone, so
+  // the request can now be honoured as its sender expects.
+  if (gccEnd.interruption != 0) {
+    out.flush();
+    platform.endByInterruption(gccEnd.interruption);
+  }
+  return status;
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ size_t extensionStart(std::string_view path) {
 
 }  // namespace
 
+std::string_view fileNamePart(std::string_view path) { return path.substr(fileNameStart(path)); }
+
 std::string_view takeExtension(std::string_view path) {
   const size_t dot = extensionStart(path);
   return dot == std::string_view::npos ? std::string_view() : path.substr(dot);

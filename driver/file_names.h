@@ -15,6 +15,10 @@ namespace dodar {
 /// after it, or "" when that part has no ".". "a." has the extension ".".
 std::string_view takeExtension(std::string_view path);
 
+/// The file-name part of the path: what follows its last separator and its
+/// drive or share prefix.
+std::string_view fileNamePart(std::string_view path);
+
 /// The path without its extension; unchanged when it has none.
 std::string_view dropExtension(std::string_view path);
 

@@ -5,9 +5,11 @@ namespace dodar {
 
 namespace {
 
-// A relative name that gcc reads as a file whatever its first character.
+// A relative name that gcc reads as a file whatever its first character:
+// gcc takes "-..." for an option and "@..." for a file of further options
+// (which may hold -wrapper and run any command).
 std::string asFileArgument(const std::string& name) {
-  return name.starts_with('-') ? "./" + name : name;
+  return name.starts_with('-') || name.starts_with('@') ? "./" + name : name;
 }
 
 }  // namespace
@@ -15,6 +17,10 @@ std::string asFileArgument(const std::string& name) {
 std::vector<std::string> gccArguments(const FileNames& names) {
   return {"gcc",   asFileArgument(names.cFileName), "-o",    asFileArgument(names.executableName),
           "-Wall", "-pedantic",                     "-ansi", "-O2"};
+}
+
+bool gccWouldReadOptionsFromAFile(const FileNames& names) {
+  return fileNamePart(names.cFileName).starts_with('@');
 }
 
 }  // namespace dodar

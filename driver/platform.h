@@ -6,6 +6,7 @@
 // description.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,9 +24,13 @@ struct ProcessEnd {
   /// otherwise its exit status.
   bool signalled = false;
   int code = 0;
+  /// A request to end this program (SIGINT, SIGTERM, SIGHUP or SIGQUIT;
+  /// Ctrl-C or Ctrl-Break on Windows) that came while the process ran and
+  /// ended it too; 0 when none came. The caller tidies up and then calls `endByInterruption`.
+  int interruption = 0;
 
   /// Exited normally with status 0.
-  bool succeeded() const { return !signalled && code == 0; }
+  bool succeeded() const { return !signalled && code == 0 && interruption == 0; }
 };
 
 /// A file being written, a piece at a time, as this host writes text files
@@ -50,11 +55,15 @@ class Platform {
   virtual ~Platform() = default;
 
   /// The file's text as this host reads text files: every byte on POSIX,
-  /// with CR LF turned into LF on Windows; failures name "openFile".
+  /// with CR LF turned into LF on Windows; failures name "openFile". A file
+  /// of more than `kLargestSource` bytes is refused before it is read
+  /// (`sourceTooLarge`).
   virtual std::variant<std::string, IoFailure> readFile(const std::string& path) = 0;
 
   /// Creates or truncates the file and opens it for writing; a failure names
-  /// "openFile".
+  /// "openFile". Only a regular file of its own is written: a symbolic link
+  /// (even a dangling one), a folder, a pipe, a device or a file with other
+  /// hard links at that name is refused untouched, and opening never blocks.
   virtual std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
       const std::string& path) = 0;
 
@@ -78,8 +87,33 @@ class Platform {
   /// `argv` (no shell), sharing this process's streams, folder and
   /// environment, and waits until it ends. A failure to start names
   /// "runProcess" and the program; a failure to wait names "waitForProcess".
+  /// The process starts with every signal at its default disposition (those
+  /// of the four above that the caller ignores stay ignored) and
+  /// none blocked. Such a request to end this program while it runs ends the
+  /// process and all it started, and is returned as `interruption`.
   virtual std::variant<ProcessEnd, IoFailure> runProcess(const std::vector<std::string>& argv) = 0;
+
+  /// Ends this program as `interruption` (from `ProcessEnd`) would have ended
+  /// it without a handler, so that its caller sees the usual status.
+  virtual void endByInterruption(int interruption) = 0;
 };
+
+/// The largest source read: every line and column of a source this size
+/// stays inside an `int`.
+constexpr uint64_t kLargestSource = 2147483647;
+
+/// The refusal of a source of `size` bytes, more than `kLargestSource`.
+inline IoFailure sourceTooLarge(const std::string& path, uint64_t size) {
+  return IoFailure{path, "openFile", IoFailureKind::ResourceExhausted,
+                   "the source has " + std::to_string(size) + " bytes; the limit is " +
+                       std::to_string(kLargestSource)};
+}
+
+/// The refusal to write at a name that stands for something other than a
+/// regular file of its own; `why` says what it is ("is a symbolic link").
+inline IoFailure notAFileOfItsOwn(const std::string& path, std::string why) {
+  return IoFailure{path, "openFile", IoFailureKind::InappropriateType, std::move(why)};
+}
 
 /// The implementation for the host this program was built for.
 Platform& hostPlatform();

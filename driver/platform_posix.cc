@@ -4,12 +4,15 @@
 // failing call, before anything else can change errno.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <iterator>
 #include <new>
 
 #include "driver/platform.h"
@@ -98,10 +101,12 @@ bool writeAll(int fd, std::string_view text) {
   return true;
 }
 
-// Appends the rest of the file to `content`; false with errno set on failure.
-bool readAll(int fd, std::string& content) {
+// Appends the rest of the file to `content`, stopping once it holds more than
+// `limit` bytes (a file that grows while it is read); false with errno set on
+// failure.
+bool readAll(int fd, std::string& content, uint64_t limit) {
   char buffer[1 << 16];
-  for (;;) {
+  while (content.size() <= limit) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got == 0) return true;
     if (got < 0) {
@@ -110,7 +115,131 @@ bool readAll(int fd, std::string& content) {
     }
     content.append(buffer, static_cast<size_t>(got));
   }
+  return true;
 }
+
+// The signals that ask dodar to end while gcc runs. The terminal's Ctrl-C
+// and Ctrl-\ reach only dodar's process group, not gcc's own.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The child's process group while one runs, 0 otherwise, and the first ending
+// signal caught meanwhile; the handler reads and writes nothing else.
+volatile sig_atomic_t runningGroup = 0;
+volatile sig_atomic_t caughtSignal = 0;
+
+// Passes the request on to the child and all it started (gcc runs cc1, as
+// and ld), so none of them goes on as an orphan; the waiting loop then sees
+// the child end. A process of the group that was stopped (a background
+// process writing to a terminal set to stop it) acts on the signal only once
+// continued, so it is continued, as a shell does. Only async-signal-safe
+// calls, and errno is left as it was.
+void onEndingSignal(int signal) {
+  const int savedErrno = errno;
+  if (caughtSignal == 0) caughtSignal = signal;
+  if (runningGroup > 0) {
+    ::kill(-static_cast<pid_t>(runningGroup), signal);
+    ::kill(-static_cast<pid_t>(runningGroup), SIGCONT);
+  }
+  errno = savedErrno;
+}
+
+// Starts a child and watches over it: from the start until `finish`, an ending
+// signal is passed on to the child's process group instead of ending dodar at
+// once, so that dodar can still delete the C file; and SIGCHLD is at its
+// default, since a caller that ignores it (inherited across exec) would make
+// the system reap the child before it can be waited for.
+class ChildWatch {
+ public:
+  ChildWatch() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals) sigaddset(&ending, signal);
+    // Blocked while the handlers change and the child starts, so that a
+    // signal is either passed on to the running child or kept for later.
+    ::sigprocmask(SIG_BLOCK, &ending, &savedMask_);
+    struct sigaction handler {};
+    handler.sa_handler = onEndingSignal;
+    sigemptyset(&handler.sa_mask);
+    for (size_t k = 0; k < std::size(kEndingSignals); ++k) {
+      ::sigaction(kEndingSignals[k], nullptr, &savedActions_[k]);
+      // A caller that ignores the signal (nohup, a background job of a
+      // shell without job control) means it for gcc too.
+      ignored_[k] = savedActions_[k].sa_handler == SIG_IGN;
+      if (!ignored_[k]) ::sigaction(kEndingSignals[k], &handler, nullptr);
+    }
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(SIGCHLD, &byDefault, &savedChildAction_);
+    caughtSignal = 0;
+  }
+  ChildWatch(const ChildWatch&) = delete;
+  ChildWatch& operator=(const ChildWatch&) = delete;
+  ~ChildWatch() { finish(); }
+
+  // posix_spawnp in a process group of its own (so that the whole group can
+  // be ended), with every signal at its default (but those the caller
+  // ignores, above) and none blocked: an ignored SIGCHLD or SIGINT, or a
+  // blocked signal, would otherwise pass on to gcc, which cannot wait for its
+  // own children without SIGCHLD. Returns 0 or the error number.
+  int spawn(pid_t* child, char* const* argv) {
+    posix_spawnattr_t attributes;
+    if (const int failure = ::posix_spawnattr_init(&attributes)) return failure;
+    sigset_t toDefault;
+    sigfillset(&toDefault);
+    // These two have no disposition to set.
+    sigdelset(&toDefault, SIGKILL);
+    sigdelset(&toDefault, SIGSTOP);
+    for (size_t k = 0; k < std::size(kEndingSignals); ++k) {
+      if (ignored_[k]) sigdelset(&toDefault, kEndingSignals[k]);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    int failure = ::posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    if (failure == 0) failure = ::posix_spawnattr_setsigdefault(&attributes, &toDefault);
+    if (failure == 0) failure = ::posix_spawnattr_setsigmask(&attributes, &none);
+    if (failure == 0) failure = ::posix_spawnattr_setpgroup(&attributes, 0);
+    if (failure == 0) failure = ::posix_spawnp(child, argv[0], nullptr, &attributes, argv, environ);
+    ::posix_spawnattr_destroy(&attributes);
+    if (failure != 0) return failure;
+    runningGroup = static_cast<sig_atomic_t>(*child);
+    // A signal that came while it started is handled now, and reaches it.
+    ::sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
+    unblocked_ = true;
+    return 0;
+  }
+
+  // Puts back what the constructor changed, at most once; returns the ending
+  // signal caught meanwhile, 0 when none came.
+  int finish() {
+    if (finished_) return 0;
+    finished_ = true;
+    if (unblocked_) {
+      sigset_t ending;
+      sigemptyset(&ending);
+      for (int signal : kEndingSignals) sigaddset(&ending, signal);
+      ::sigprocmask(SIG_BLOCK, &ending, nullptr);
+    }
+    runningGroup = 0;
+    const int caught = caughtSignal;
+    caughtSignal = 0;
+    ::sigaction(SIGCHLD, &savedChildAction_, nullptr);
+    for (size_t k = 0; k < std::size(kEndingSignals); ++k) {
+      if (!ignored_[k]) ::sigaction(kEndingSignals[k], &savedActions_[k], nullptr);
+    }
+    ::sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
+    return caught;
+  }
+
+ private:
+  sigset_t savedMask_;
+  struct sigaction savedActions_[std::size(kEndingSignals)];
+  bool ignored_[std::size(kEndingSignals)] = {};
+  struct sigaction savedChildAction_;
+  bool unblocked_ = false;
+  bool finished_ = false;
+};
 
 // The C file, written through its descriptor as the pieces come.
 class PosixOutputFile final : public OutputFile {
@@ -158,28 +287,59 @@ class PosixPlatform final : public Platform {
       // A pipe or a device has no end that a source could be read to.
       ::close(fd);
       return IoFailure{path, "openFile", IoFailureKind::InappropriateType, "not a regular file"};
+    } else if (static_cast<uint64_t>(info.st_size) > kLargestSource) {
+      ::close(fd);
+      return sourceTooLarge(path, static_cast<uint64_t>(info.st_size));
     } else {
       try {
-        if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        if (info.st_size > 0) {
           content.reserve(static_cast<size_t>(info.st_size));
           // Every fresh page costs a fault when the read first fills it.
           offerHugePages(content.data(), content.capacity());
         }
-        if (!readAll(fd, content)) failure = errno;
+        if (!readAll(fd, content, kLargestSource)) failure = errno;
       } catch (const std::bad_alloc&) {
         failure = ENOMEM;
       }
     }
     ::close(fd);
     if (failure != 0) return systemFailure(failure, path, "openFile");
+    if (content.size() > kLargestSource) return sourceTooLarge(path, content.size());
     return content;
   }
 
   std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
       const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return systemFailure(errno, path, "openFile");
-    return std::make_unique<PosixOutputFile>(fd, path);
+    // One open both creates and checks, so nothing can be swapped in between:
+    // O_NOFOLLOW refuses a link at the name (a dangling one too, which would
+    // otherwise create its target elsewhere), O_NONBLOCK keeps a named pipe
+    // from holding the open for ever, and without O_TRUNC nothing is lost
+    // before the opened file has been looked at. Only a regular file with no
+    // other name is then emptied and written.
+    // O_NOCTTY: a terminal opened here must not become dodar's own.
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), kFlags, 0666);
+    if (fd < 0) {
+      const int code = errno;
+      struct stat info;
+      // ELOOP is how O_NOFOLLOW refuses a link, ENXIO how O_NONBLOCK refuses
+      // a pipe that nobody reads; the report says what stands there.
+      if ((code == ELOOP || code == ENXIO) && ::lstat(path.c_str(), &info) == 0) {
+        if (S_ISLNK(info.st_mode)) return notAFileOfItsOwn(path, "is a symbolic link");
+        if (!S_ISREG(info.st_mode)) return notAFileOfItsOwn(path, "not a regular file");
+      }
+      return systemFailure(code, path, "openFile");
+    }
+    auto file = std::make_unique<PosixOutputFile>(fd, path);
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return systemFailure(errno, path, "openFile");
+    if (!S_ISREG(info.st_mode)) return notAFileOfItsOwn(path, "not a regular file");
+    if (info.st_nlink > 1) return notAFileOfItsOwn(path, "has other hard links");
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+      return systemFailure(errno, path, "openFile");
+    }
+    return file;
   }
 
   std::optional<IoFailure> deleteFile(const std::string& path) override {
@@ -200,20 +360,38 @@ class PosixPlatform final : public Platform {
     for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
     pointers.push_back(nullptr);
 
+    ChildWatch watch;
     pid_t child = 0;
-    const int started =
-        ::posix_spawnp(&child, pointers[0], nullptr, nullptr, pointers.data(), environ);
+    const int started = watch.spawn(&child, pointers.data());
     if (started != 0) return systemFailure(started, argv[0], "runProcess");
 
     int status = 0;
+    int waitFailure = 0;
     while (::waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) return systemFailure(errno, std::nullopt, "waitForProcess");
+      if (errno != EINTR) {
+        waitFailure = errno;
+        break;
+      }
     }
-    if (WIFSIGNALED(status)) return ProcessEnd{true, WTERMSIG(status)};
-    if (WIFEXITED(status)) return ProcessEnd{false, WEXITSTATUS(status)};
+    const int interruption = watch.finish();
+    if (waitFailure != 0) return systemFailure(waitFailure, std::nullopt, "waitForProcess");
+    if (WIFSIGNALED(status)) return ProcessEnd{true, WTERMSIG(status), interruption};
+    if (WIFEXITED(status)) return ProcessEnd{false, WEXITSTATUS(status), interruption};
     // Without WUNTRACED waitpid reports only ended children; anything else is
     // not an ending that could count as success.
     return systemFailure(EINVAL, std::nullopt, "waitForProcess");
+  }
+
+  void endByInterruption(int interruption) override {
+    // Ended by the signal itself, as the sender expects, not by a status that
+    // merely resembles it: the default action, and nothing blocking it.
+    ::signal(interruption, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, interruption);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(interruption);
+    ::_exit(128 + interruption);  // in case the signal did not end us
   }
 };
 

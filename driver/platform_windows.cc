@@ -17,6 +17,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -188,6 +190,17 @@ HANDLE inheritableStdHandle(DWORD which) {
   return handle;
 }
 
+// The console event (CTRL_C_EVENT is 0, so stored plus one) that came while
+// gcc ran; the handler runs on a thread of its own.
+std::atomic<int> consoleInterruption{0};
+
+BOOL WINAPI noteConsoleInterruption(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  int none = 0;
+  consoleInterruption.compare_exchange_strong(none, static_cast<int>(event) + 1);
+  return TRUE;
+}
+
 // The C file, written through its handle as the pieces come, each LF as
 // CR LF. The pieces are translated a part at a time: a piece can be large,
 // and a second whole copy of it is not needed.
@@ -239,10 +252,19 @@ class WindowsPlatform final : public Platform {
     std::string content;
     try {
       LARGE_INTEGER size;
+      if (GetFileSizeEx(file, &size) && static_cast<uint64_t>(size.QuadPart) > kLargestSource) {
+        CloseHandle(file);
+        return sourceTooLarge(path, static_cast<uint64_t>(size.QuadPart));
+      }
       if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
         content.reserve(static_cast<size_t>(size.QuadPart));
       }
       failure = readAll(file, content);
+      // A file that grew while it was read.
+      if (failure == 0 && content.size() > kLargestSource) {
+        CloseHandle(file);
+        return sourceTooLarge(path, content.size());
+      }
       if (failure == 0) content = crlfToLf(std::move(content));
     } catch (const std::bad_alloc&) {
       failure = ERROR_NOT_ENOUGH_MEMORY;
@@ -257,10 +279,30 @@ class WindowsPlatform final : public Platform {
   std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
       const std::string& path) override {
     const std::wstring name = wide(path);
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Opened, not truncated, without following a reparse point (a symbolic
+    // link or a junction is opened itself), so that the opened file can be
+    // looked at before anything of it is lost; only a regular disk file with
+    // no other name is then emptied and written.
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return openFailure(GetLastError(), name, path);
-    return std::make_unique<WindowsOutputFile>(file, path);
+    auto opened = std::make_unique<WindowsOutputFile>(file, path);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) {
+      return systemFailure(static_cast<int>(GetLastError()), path, "openFile");
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      return notAFileOfItsOwn(path, "is a symbolic link");
+    }
+    if (GetFileType(file) != FILE_TYPE_DISK ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return notAFileOfItsOwn(path, "not a regular file");
+    }
+    if (info.nNumberOfLinks > 1) return notAFileOfItsOwn(path, "has other hard links");
+    if (!SetEndOfFile(file)) {
+      return systemFailure(static_cast<int>(GetLastError()), path, "openFile");
+    }
+    return opened;
   }
 
   std::optional<IoFailure> deleteFile(const std::string& path) override {
@@ -297,9 +339,16 @@ class WindowsPlatform final : public Platform {
     startup.hStdOutput = inheritableStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = inheritableStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION child{};
+    // gcc shares the console and gets a Ctrl-C or Ctrl-Break itself; dodar
+    // notes it instead of ending at once, so that the C file can still be
+    // deleted once gcc has ended.
+    consoleInterruption = 0;
+    SetConsoleCtrlHandler(noteConsoleInterruption, TRUE);
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &child)) {
-      return systemFailure(static_cast<int>(GetLastError()), argv[0], "runProcess");
+      const DWORD code = GetLastError();
+      SetConsoleCtrlHandler(noteConsoleInterruption, FALSE);
+      return systemFailure(static_cast<int>(code), argv[0], "runProcess");
     }
     CloseHandle(child.hThread);
 
@@ -315,9 +364,16 @@ class WindowsPlatform final : public Platform {
       if (failure == 0) failure = ERROR_INVALID_HANDLE;
     }
     CloseHandle(child.hProcess);
+    SetConsoleCtrlHandler(noteConsoleInterruption, FALSE);
+    const int interruption = consoleInterruption.exchange(0);
     if (failure != 0) return systemFailure(static_cast<int>(failure), std::nullopt, "waitForProcess");
     // Codes such as 0xC0000005 (a crash) come out negative; only 0 succeeds.
-    return ProcessEnd{false, static_cast<int>(exitCode)};
+    return ProcessEnd{false, static_cast<int>(exitCode), interruption};
+  }
+
+  void endByInterruption(int) override {
+    // The status with which Windows ends a console program on Ctrl-C.
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
   }
 
  private:

@@ -15,11 +15,10 @@ namespace dodar {
 namespace {
 
 // Stand-in stages over a toy language: a source is one word, "syntax" is a
-// syntax error, "wrong" has two check errors, "huge" has a C text larger than
-// any memory, anything else is a program with one state of that name,
-// rendered as "C(name)" in the three pieces "C(", the name and ")". The
-// state's name is a view into the source text, so rendering also proves the
-// text is still alive.
+// syntax error, "wrong" has two check errors, anything else is a program
+// with one state of that name, rendered as "C(name)" in the three pieces
+// "C(", the name and ")". The state's name is a view into the source text,
+// so rendering also proves the text is still alive.
 Stages fakeStages(std::vector<std::string>& calls) {
   Stages stages;
   stages.parse = [&calls](const std::string& sourceName,
@@ -44,7 +43,7 @@ Stages fakeStages(std::vector<std::string>& calls) {
   stages.measure = [&calls](std::string_view sourcePath, const Program& program) -> uint64_t {
     calls.push_back("measure " + std::string(sourcePath));
     const std::string_view name = program.declarations.front().unL.name;
-    return name == "huge" ? UINT64_MAX : name.size() + 3;
+    return name.size() + 3;
   };
   stages.render = [&calls](std::string_view sourcePath, const Program& program,
                            const std::function<void(std::string_view)>& emit) {
@@ -96,14 +95,48 @@ TEST_F(CompilationTest, RunningOutOfMemoryIsReportedAndWritesNothing) {
   EXPECT_EQ(platform_.log, std::vector<std::string>{"read prog.kog"});
 }
 
-// gcc could never hold such a text; it is refused before the file names are
-// even looked at, so nothing is created or truncated.
-TEST_F(CompilationTest, CTextLargerThanMemoryIsRefusedBeforeAnyFileIsTouched) {
-  platform_.files["prog.kog"] = "huge";
-  EXPECT_EQ(run({"prog.kog", "prog.kog", "prog.zevarev.c"}), 1);
-  EXPECT_EQ(out_.str(), "prog.kog: compile: resource exhausted (not enough memory)\n");
-  EXPECT_EQ(stageCalls_.back(), "measure prog.kog");
-  EXPECT_EQ(platform_.log, std::vector<std::string>{"read prog.kog"});
+// The C text may be 64 MiB, or 16 times the source when that is more; a
+// longer text is refused before the file names are even looked at, so nothing
+// is created or truncated.
+TEST_F(CompilationTest, CTextOverTheLimitIsRefusedBeforeAnyFileIsTouched) {
+  struct Case {
+    std::string source;
+    uint64_t cSize;
+    const char* report;
+  };
+  const std::string large(5 << 20, 'x');  // 16 times this is 80 MiB
+  const Case cases[] = {
+      {"main", 64 << 20, nullptr},
+      {"main", (64 << 20) + 1,
+       "prog.kog: compile: resource exhausted (the C text would have 67108865 bytes; the limit "
+       "is 67108864)\n"},
+      {large, 80 << 20, nullptr},
+      {large, (80 << 20) + 1,
+       "prog.kog: compile: resource exhausted (the C text would have 83886081 bytes; the limit "
+       "is 83886080)\n"},
+      {"main", UINT64_MAX,
+       "prog.kog: compile: resource exhausted (the C text would have 18446744073709551615 bytes; "
+       "the limit is 67108864)\n"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.files["prog.kog"] = c.source;
+    Stages stages = fakeStages(stageCalls_);
+    stages.measure = [&c](std::string_view, const Program&) { return c.cSize; };
+    stages.render = [](std::string_view, const Program&,
+                       const std::function<void(std::string_view)>& emit) { emit("C"); };
+    std::ostringstream out;
+    const int status = compile({"prog.kog", "prog.kog", "prog.zevarev.c"}, stages, platform, out,
+                               diagnostics_);
+    if (c.report == nullptr) {
+      // Accepted: it goes on to the overwrite check, which stops it here.
+      EXPECT_EQ(out.str(), "prog.kog: the executable would overwrite the source file\n");
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(out.str(), c.report);
+      EXPECT_EQ(platform.log, std::vector<std::string>{"read prog.kog"});
+    }
+  }
 }
 
 TEST_F(CompilationTest, WritesTheRenderedTextAsTheCFile) {
@@ -237,6 +270,24 @@ TEST_F(CompilationTest, FailingOrKilledGccStillDeletesTheCFileAndPrintsNothing) 
     EXPECT_FALSE(platform.files.contains("prog.zevarev.c"));
     EXPECT_EQ(out.str() + diagnostics.str(), "");
   }
+}
+
+// Asked to end while gcc ran: the C file goes first, then the program ends as
+// the request asks, after the report of a C file it could not delete.
+TEST_F(CompilationTest, InterruptionWhileGccRunsDeletesTheCFileThenEnds) {
+  platform_.files["prog.kog"] = "main";
+  platform_.gccOutcome = ProcessEnd{true, 15, 15};
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(std::vector<std::string>(platform_.log.end() - 3, platform_.log.end()),
+            (std::vector<std::string>{kGccRun, "delete prog.zevarev.c", "end by 15"}));
+
+  platform_.log.clear();
+  platform_.deleteFailure =
+      IoFailure{std::nullopt, "DeleteFile", IoFailureKind::PermissionDenied, "Permission denied"};
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(out_.str(), "DeleteFile: permission denied (Permission denied)\n");
+  EXPECT_EQ(platform_.log.back(), "end by 15");
 }
 
 TEST_F(CompilationTest, CFileThatCannotBeDeletedIsReportedWithoutAName) {

@@ -71,6 +71,10 @@ class FakePlatform : public Platform {
     return gccOutcome;
   }
 
+  void endByInterruption(int interruption) override {
+    log.push_back("end by " + std::to_string(interruption));
+  }
+
  private:
   // Appends each piece to the file's content in `files`, as it comes.
   class FakeOutputFile final : public OutputFile {

@@ -214,5 +214,113 @@ TEST_F(PosixPlatformTest, RunProcessReportsAProgramNotOnTheSearchPath) {
             "dodar-test-no-such-program: runProcess: does not exist (No such file or directory)");
 }
 
+// Sets a signal's disposition for the lifetime of the object.
+class SignalDisposition {
+ public:
+  SignalDisposition(int signal, void (*handler)(int)) : signal_(signal) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, &saved_);
+  }
+  ~SignalDisposition() { ::sigaction(signal_, &saved_, nullptr); }
+
+ private:
+  int signal_;
+  struct sigaction saved_;
+};
+
+// A caller may ignore or block signals, and these pass across exec: an
+// ignored SIGCHLD made the system reap gcc before dodar could wait for it,
+// and gcc could not wait for its own children either.
+TEST_F(PosixPlatformTest, RunProcessStartsTheChildWithDefaultSignalsAndWaitsDespiteSigchld) {
+  SignalDisposition noChildSignal(SIGCHLD, SIG_IGN);
+  SignalDisposition ignoredUser(SIGUSR1, SIG_IGN);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  sigset_t saved;
+  ::sigprocmask(SIG_BLOCK, &blocked, &saved);
+
+  auto run = platform_.runProcess({"true"});
+  ASSERT_TRUE(std::holds_alternative<ProcessEnd>(run));
+  EXPECT_TRUE(std::get<ProcessEnd>(run).succeeded());
+  for (const char* name : {"USR1", "USR2"}) {
+    auto killed = platform_.runProcess({"sh", "-c", std::string("kill -") + name + " $$; exit 0"});
+    ASSERT_TRUE(std::holds_alternative<ProcessEnd>(killed));
+    EXPECT_TRUE(std::get<ProcessEnd>(killed).signalled) << name;
+  }
+  ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// nohup and shells without job control ignore these on purpose.
+TEST_F(PosixPlatformTest, RunProcessKeepsAnEndingSignalThatTheCallerIgnores) {
+  SignalDisposition ignoredHangup(SIGHUP, SIG_IGN);
+  auto run = platform_.runProcess({"sh", "-c", "kill -HUP $$; kill -HUP $PPID; exit 0"});
+  ASSERT_TRUE(std::holds_alternative<ProcessEnd>(run));
+  EXPECT_TRUE(std::get<ProcessEnd>(run).succeeded());
+  EXPECT_EQ(std::get<ProcessEnd>(run).interruption, 0);
+}
+
+void noteSignal(int) {}
+
+// Whether the process is gone or only waits to be reaped, given up to ten
+// seconds to get there after its signal.
+bool endsSoon(pid_t pid) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string fields;
+    if (!std::getline(stat, fields)) return true;
+    const size_t state = fields.rfind(')');
+    if (state == std::string::npos || fields.compare(state, 3, ") Z") == 0) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+// The child asks its parent, this test, to end, while a program that it
+// started waits for a long time: the request must end both, and come back as
+// the interruption, with the caller's own handler in place again.
+TEST_F(PosixPlatformTest, RunProcessEndsTheChildWhenAskedToEndAndReportsIt) {
+  if (!std::filesystem::exists("/proc/self/stat")) GTEST_SKIP() << "no /proc here";
+  const std::pair<int, const char*> signals[] = {
+      {SIGINT, "INT"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGQUIT, "QUIT"}};
+  for (const auto& [signal, name] : signals) {
+    SignalDisposition callers(signal, noteSignal);
+    const std::string pidFile = path(std::string("pid-") + name);
+    auto run = platform_.runProcess(
+        {"sh", "-c",
+         std::string("sh -c 'echo $$ > \"$0\"; kill -") + name + " " +
+             std::to_string(::getpid()) + "; exec sleep 30' \"$0\"",
+         pidFile, pidFile});
+    ASSERT_TRUE(std::holds_alternative<ProcessEnd>(run)) << name;
+    const ProcessEnd end = std::get<ProcessEnd>(run);
+    EXPECT_EQ(end.interruption, signal) << name;
+    EXPECT_TRUE(end.signalled) << name;
+    EXPECT_EQ(end.code, signal) << name;
+    EXPECT_FALSE(end.succeeded()) << name;
+    struct sigaction now;
+    ::sigaction(signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, noteSignal) << name;
+    std::ifstream recorded(pidFile);
+    pid_t grandchild = 0;
+    ASSERT_TRUE(recorded >> grandchild) << name;
+    EXPECT_TRUE(endsSoon(grandchild)) << name;
+  }
+}
+
+// A stopped process (say one that wrote to a terminal set to stop background
+// writers) acts on a signal only once continued; without that dodar would
+// wait for it for ever.
+TEST_F(PosixPlatformTest, RunProcessEndsAStoppedChildWhenAskedToEnd) {
+  SignalDisposition callers(SIGTERM, noteSignal);
+  auto run = platform_.runProcess(
+      {"sh", "-c",
+       "(sleep 0.2; kill -TERM " + std::to_string(::getpid()) + ") & kill -STOP $$; exit 0"});
+  ASSERT_TRUE(std::holds_alternative<ProcessEnd>(run));
+  EXPECT_EQ(std::get<ProcessEnd>(run).interruption, SIGTERM);
+  EXPECT_FALSE(std::get<ProcessEnd>(run).succeeded());
+}
+
 }  // namespace
 }  // namespace dodar

@@ -14,9 +14,18 @@
 //   letters, digits and "_" that the simulator prelude does not use, so that
 //   gcc can take the C text;
 // - C is rendered, written and handed to gcc exactly when the checker
-//   accepts, and the text starts with the simulator prelude;
-// - the exit status is 0 exactly when the program was accepted, and only a
+//   accepts and nothing around the files refuses it, and the text starts
+//   with the simulator prelude; gcc never sees a name beginning with "-" or
+//   "@";
+// - the exit status is 0 exactly when the program was compiled, and only a
 //   rejected program leaves diagnostics.
+//
+// The input's byte sum also picks a scenario for the files around it: an
+// executable name that begins with "-" or "@" (gcc must never see either
+// first, and a C file named "@..." must not be written at all), a link where
+// the C file would go (refused with one report, nothing written, no gcc), or
+// a C text measured beyond its size limit (refused before any file is
+// touched).
 //
 // Rendering costs the square of the nesting depth, so programs nested deeper
 // than kRenderDepthLimit get a placeholder text instead of the real one.
@@ -39,6 +48,7 @@
 #include "backend/pretty.h"
 #include "checker/checker.h"
 #include "driver/compilation.h"
+#include "driver/gcc_command.h"
 #include "driver/platform.h"
 #include "frontend/parser.h"
 
@@ -213,17 +223,48 @@ std::string describe(const std::variant<Program, ParseError>& result) {
   return walkTree(std::get<Program>(result), true).text;
 }
 
+/// What stands around the source, picked by the input's byte sum.
+struct Scenario {
+  std::string executableName = "fuzz";
+  bool cFileIsALink = false;
+  bool cTextTooLarge = false;
+};
+
+Scenario pickScenario(std::string_view input) {
+  unsigned sum = 0;
+  for (char c : input) sum += static_cast<unsigned char>(c);
+  Scenario scenario;
+  switch (sum % 16) {
+    case 10: scenario.executableName = "@p"; break;
+    case 11: scenario.executableName = "-p"; break;
+    case 12: scenario.executableName = "@dir/p"; break;
+    case 13: scenario.executableName = "-o"; break;
+    case 14: scenario.cFileIsALink = true; break;
+    case 15: scenario.cTextTooLarge = true; break;
+    default: break;
+  }
+  return scenario;
+}
+
 /// The host as the compilation sees it: the fuzz input is the source file,
-/// writes are recorded, gcc always succeeds.
+/// writes are recorded, gcc always succeeds; a C file name that is a link
+/// is refused as the host refuses it.
 class FuzzPlatform final : public Platform {
  public:
-  explicit FuzzPlatform(std::string_view source) : source_(source) {}
+  FuzzPlatform(std::string_view source, bool cFileIsALink)
+      : source_(source), cFileIsALink_(cFileIsALink) {}
 
   std::variant<std::string, IoFailure> readFile(const std::string&) override {
     return std::string(source_);
   }
-  std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(const std::string&) override {
+  std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
+      const std::string& path) override {
     require(!written, "the C file was created twice");
+    require(!fileNamePart(path).starts_with('@'), "a C file named \"@...\" was created");
+    if (cFileIsALink_) {
+      refusedLink = true;
+      return notAFileOfItsOwn(path, "is a symbolic link");
+    }
     written.emplace();
     return std::make_unique<RecordedFile>(*this);
   }
@@ -233,13 +274,20 @@ class FuzzPlatform final : public Platform {
     return std::nullopt;
   }
   bool isSameExistingFile(const std::string&, const std::string&) override { return false; }
-  std::variant<ProcessEnd, IoFailure> runProcess(const std::vector<std::string>&) override {
+  std::variant<ProcessEnd, IoFailure> runProcess(const std::vector<std::string>& argv) override {
     require(closed, "gcc ran before the C file was written and closed");
+    require(argv.size() == 8 && argv[2] == "-o", "gcc's argument vector changed shape");
+    for (size_t k : {1, 3}) {
+      require(!argv[k].starts_with('-') && !argv[k].starts_with('@'),
+              "gcc was given a name that it reads as an option", argv[k]);
+    }
     ranGcc = true;
     return ProcessEnd{};
   }
+  void endByInterruption(int) override { violated("ended by an interruption that never came"); }
 
   std::optional<std::string> written;
+  bool refusedLink = false;
   bool closed = false;
   bool deleted = false;
   bool ranGcc = false;
@@ -264,6 +312,7 @@ class FuzzPlatform final : public Platform {
   };
 
   std::string_view source_;
+  bool cFileIsALink_;
 };
 
 /// What the stages saw, for the invariants that span them.
@@ -274,7 +323,8 @@ struct Observed {
 };
 
 int runPipeline(std::string_view input) {
-  FuzzPlatform platform(input);
+  const Scenario scenario = pickScenario(input);
+  FuzzPlatform platform(input, scenario.cFileIsALink);
   Observed seen;
 
   Stages stages;
@@ -320,6 +370,8 @@ int runPipeline(std::string_view input) {
   constexpr std::string_view kTooDeep = "/* too deep to render here */";
   stages.measure = [&](std::string_view sourcePath, const Program& program) -> uint64_t {
     require(seen.accepted.value_or(false), "C measured for a program the checker did not accept");
+    // Beyond any limit a source of at most 2 GiB can have.
+    if (scenario.cTextTooLarge) return uint64_t{1} << 40;
     if (seen.depth > kRenderDepthLimit) return kTooDeep.size();
     return cFileSize(sourcePath, program);
   };
@@ -337,17 +389,35 @@ int runPipeline(std::string_view input) {
 
   std::ostringstream out;
   std::ostringstream diagnostics;
-  const int status = compile(FileNames{kSourceName, "fuzz", "fuzz.zevarev.c"}, stages, platform,
-                             out, diagnostics);
+  const FileNames names = deriveFileNames(kSourceName, scenario.executableName);
+  require(names.sourcePath == kSourceName, "the source path changed");
+  const int status = compile(names, stages, platform, out, diagnostics);
 
   const bool accepted = seen.accepted.value_or(false);
-  require(out.str().empty(), "an input/output report without an input/output failure", out.str());
-  require(status == (accepted ? 0 : 1), "wrong exit status");
   require(diagnostics.str().empty() == accepted, "diagnostics do not match the outcome",
           diagnostics.str());
-  require(seen.rendered == accepted && platform.written.has_value() == accepted &&
-              platform.closed == accepted &&
-              platform.ranGcc == accepted && platform.deleted == accepted,
+  // Each refusal of an accepted program is one line, before gcc and with
+  // nothing written.
+  std::string refusal;
+  if (accepted && scenario.cTextTooLarge) {
+    const uint64_t limit = std::max<uint64_t>(64 << 20, 16 * input.size());
+    refusal = "fuzz.kog: compile: resource exhausted (the C text would have 1099511627776 "
+              "bytes; the limit is " + std::to_string(limit) + ")\n";
+  } else if (accepted && gccWouldReadOptionsFromAFile(names)) {
+    refusal = names.cFileName +
+              ": a C file name beginning with \"@\" would make gcc read options from a file\n";
+  } else if (accepted && scenario.cFileIsALink) {
+    refusal = names.cFileName + ": openFile: inappropriate type (is a symbolic link)\n";
+  }
+  require(out.str() == refusal, "the report is not the one expected", out.str());
+  const bool compiled = accepted && refusal.empty();
+  require(status == (compiled ? 0 : 1), "wrong exit status");
+  require(platform.refusedLink == (accepted && scenario.cFileIsALink && !scenario.cTextTooLarge &&
+                                   !gccWouldReadOptionsFromAFile(names)),
+          "the C file name was not looked at exactly when it had to be");
+  require(seen.rendered == compiled && platform.written.has_value() == compiled &&
+              platform.closed == compiled && platform.ranGcc == compiled &&
+              platform.deleted == compiled,
           "C was rendered, written or compiled other than exactly for an accepted program");
   return 0;
 }

@@ -116,6 +116,36 @@ TEST_F(WindowsPlatformTest, CreatedFileDroppedWithoutClosingCanBeDeleted) {
   EXPECT_EQ(platform_.deleteFile(path("dropped.c")), std::nullopt);
 }
 
+// The C file is written only as a file of its own: another name of the same
+// file, or a link to one, is refused and what it leads to stays as it was.
+// Each is tested where this system lets the test make one.
+TEST_F(WindowsPlatformTest, CreatedFileRefusesAHardLinkOrASymbolicLink) {
+  writeBytes("notes.txt", "my notes");
+  if (CreateHardLinkW(wide(path("hard.c")).c_str(), wide(path("notes.txt")).c_str(), nullptr)) {
+    auto created = platform_.createFile(path("hard.c"));
+    ASSERT_TRUE(std::holds_alternative<IoFailure>(created));
+    EXPECT_EQ(formatIoFailure(std::get<IoFailure>(created)),
+              path("hard.c") + ": openFile: inappropriate type (has other hard links)");
+    EXPECT_EQ(readBytes("notes.txt"), "my notes");
+  }
+  // Wine makes a Unix symbolic link, which it shows as the file it leads to,
+  // not as a reparse point.
+  const bool madeLink =
+      CreateSymbolicLinkW(wide(path("soft.c")).c_str(), wide(path("notes.txt")).c_str(), 0);
+  const DWORD linkAttributes = GetFileAttributesW(wide(path("soft.c")).c_str());
+  if (madeLink && linkAttributes != INVALID_FILE_ATTRIBUTES &&
+      (linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    auto created = platform_.createFile(path("soft.c"));
+    if (std::holds_alternative<IoFailure>(created)) {
+      EXPECT_EQ(formatIoFailure(std::get<IoFailure>(created)),
+                path("soft.c") + ": openFile: inappropriate type (is a symbolic link)");
+    } else {
+      ADD_FAILURE() << "a symbolic link was opened for writing";
+    }
+    EXPECT_EQ(readBytes("notes.txt"), "my notes");
+  }
+}
+
 TEST_F(WindowsPlatformTest, NamesBeyondAsciiReachTheFileSystem) {
   const std::string name = path("sm\xC3\xB8rrebr\xC3\xB8" "d \xE2\x82\xAC.c");
   ASSERT_EQ(platform_.writeFile(name, "x\n"), std::nullopt);
