@@ -74,6 +74,8 @@ void (*volatile end_program)(int) = exit;
 void dump(FILE *f);
 void die(const char *err, int linenr);
 int output_lost(void);
+void report_starts(void);
+void report_ends(void);
 
 /* ---- Endless loops ----
  *
@@ -100,7 +102,7 @@ int output_lost(void);
  * waiting states, a fingerprint of the strip and, only when all of those
  * agree, the waiting states and the strip themselves. State functions enter
  * state_enters and state_leaves on the way in and out; every change of a
- * strip cell goes through set_cell.
+ * strip cell goes through take_rock or put_rock.
  *
  * Places. Each expansion of ZEVAREV_CALL has a static char of its own, whose
  * address is the call statement's place: two calls on one line differ.
@@ -206,20 +208,29 @@ void save_block(int b)
     block_keep[b] = keep_number;
 }
 
-/* Every change of a strip cell (index j of the strip) goes through here. */
-void set_cell(int j, int value)
+/* Every change of a strip cell goes through these two: a rock taken from
+ * strip index j, and one put down on an empty cell there. The block's copy
+ * is made before its first change after a keep. */
+void take_rock(int j)
 {
-    int old = alloc_world[j];
+    int rock = alloc_world[j];
 
-    if (value == old)
+    if (rock == EMPTY)
         return;
     if (block_keep[j >> BLOCK_SHIFT] != keep_number)
         save_block(j >> BLOCK_SHIFT);
-    if (old != EMPTY)
-        strip_print -= cell_print(j, old);
-    if (value != EMPTY)
-        strip_print += cell_print(j, value);
-    alloc_world[j] = value;
+    strip_print -= cell_print(j, rock);
+    alloc_world[j] = EMPTY;
+}
+
+void put_rock(int j, int rock)
+{
+    if (rock == EMPTY)
+        return;
+    if (block_keep[j >> BLOCK_SHIFT] != keep_number)
+        save_block(j >> BLOCK_SHIFT);
+    strip_print += cell_print(j, rock);
+    alloc_world[j] = rock;
 }
 
 /* Whether the strip is as it was kept: the copied blocks are compared with
@@ -378,7 +389,7 @@ ZEVAREV_BOOL do_pick_up(int x, int linenr)
         die(message, linenr);
     }
     gripper[x] = world[pos];
-    set_cell(pos + alloc_offset, EMPTY);
+    take_rock(pos + alloc_offset);
     return 1;
 }
 
@@ -386,7 +397,7 @@ ZEVAREV_BOOL do_put_down(int x, int linenr)
 {
     if (world[pos] != EMPTY)
         die("The ground already contains rocks.", linenr);
-    set_cell(pos + alloc_offset, gripper[x]);
+    put_rock(pos + alloc_offset, gripper[x]);
     if (pos + alloc_offset < rock_low)
         rock_low = pos + alloc_offset;
     if (pos + alloc_offset > rock_high)
@@ -630,14 +641,15 @@ void input_failed(int status)
         fprintf(stderr, "\"%s\"%s\n", found_text, more);
     else
         fprintf(stderr, "%s%s, which is out of range\n", found_text, more);
-    (void)output_lost();
+    report_ends();
     exit(1);
 }
 
 void world_too_large(void)
 {
+    report_starts();
     fprintf(stderr, "Input error: world %d is too large (%d cells)\n", run_number, size);
-    (void)output_lost();
+    report_ends();
     exit(1);
 }
 
@@ -648,6 +660,7 @@ void read_world(FILE *f)
 
     status = read_number(f, &size);
     if (status != READ_OK) {
+        report_starts();
         fprintf(stderr, "Input error: expected the size of world %d, found ", run_number);
         input_failed(status);
     }
@@ -663,7 +676,7 @@ void read_world(FILE *f)
         world_too_large();
     alloc_size = 1000 + 3 * size;
     alloc_offset = (alloc_size - size) / 2;
-    /* The strip and what keeps the copies of its blocks (see set_cell):
+    /* The strip and what keeps the copies of its blocks (see take_rock):
      * all of it is allocated here, so that a run never stops for want of
      * memory, and the copies only take memory once they are made. */
     block_count = alloc_size / BLOCK_CELLS + (alloc_size % BLOCK_CELLS != 0);
@@ -680,6 +693,7 @@ void read_world(FILE *f)
     for (i = 0; i < size; i++) {
         status = read_number(f, &world[i]);
         if (status != READ_OK) {
+            report_starts();
             fprintf(stderr, "Input error: expected cell %d of world %d, found ", i + 1, run_number);
             input_failed(status);
         }
@@ -798,24 +812,52 @@ void dump(FILE *f)
     print_world(f, 1);
 }
 
+/* Hands everything written to standard output on, so that the worlds
+ * printed so far come before a report on standard error, and tells whether
+ * some of it was lost (a full disk, a closed stream, a broken pipe). A
+ * failed write leaves the stream's error mark set for good. */
+int flush_output(void)
+{
+    return fflush(stdout) != 0 || ferror(stdout);
+}
+
+void report_lost_output(void)
+{
+    fputs("Output error: standard output could not be written\n", stderr);
+}
+
+/* flush_output, and the report of lost output. */
+int output_lost(void)
+{
+    if (!flush_output())
+        return 0;
+    report_lost_output();
+    return 1;
+}
+
+/* A report on standard error starts and ends: standard output is handed
+ * on first, and output found lost is reported last. */
+int output_was_lost;
+
+void report_starts(void)
+{
+    output_was_lost = flush_output();
+}
+
+void report_ends(void)
+{
+    if (output_was_lost)
+        report_lost_output();
+}
+
 void die(const char *err, int linenr)
 {
+    report_starts();
     fprintf(stderr, "\nError on line %d: %s\n", linenr, err);
     fputs("The world looks like this:\n  ", stderr);
     dump(stderr);
-    (void)output_lost();
+    report_ends();
     end_program(1);
-}
-
-/* Hands everything written to standard output on and tells whether some of
- * it was lost (a full disk, a closed stream, a broken pipe), which is then
- * reported. A failed write leaves the stream's error mark set for good. */
-int output_lost(void)
-{
-    if (fflush(stdout) == 0 && !ferror(stdout))
-        return 0;
-    fputs("Output error: standard output could not be written\n", stderr);
-    return 1;
 }
 
 /* ---- The simulator program ---- */
@@ -853,6 +895,7 @@ void runs(void)
     if (status == READ_END)
         return;
     if (status != READ_OK) {
+        report_starts();
         fputs("Input error: expected the number of runs, found ", stderr);
         input_failed(status);
     }
