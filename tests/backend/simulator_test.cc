@@ -528,6 +528,45 @@ TEST(SimulatorFlushTest, LongRunKilledFromOutsideKeepsEarlierWorlds) {
   EXPECT_EQ(result.out, "4 5\n");
 }
 
+// The largest world that fits makes a strip of exactly INT_MAX cells; the
+// dump after a move off its right end shows the robot one cell beyond, at
+// index INT_MAX, and must stop there. The strip itself is never read for that
+// cell, so a harness sets the simulator's variables instead of reading a
+// world of 715,827,549 cells.
+TEST(SimulatorPreludeTest, DumpBeyondTheLargestStripEnds) {
+  test::TempDir dir;
+  const std::string harness = "#define main simulator_main\n#include \"" +
+                              std::string(DODAR_PRELUDE_SOURCE) + "\"\n#undef main\n" + R"(
+ZEVAREV_STATE_BEGIN(ZEVAREV_STATE_main)
+ZEVAREV_RETURN(1);
+ZEVAREV_STATE_END()
+int main(void)
+{
+    int cell = 0;
+    size = 715827549;
+    alloc_size = 1000 + 3 * size;
+    alloc_offset = (alloc_size - size) / 2;
+    alloc_world = &cell;
+    rock_low = 1;
+    rock_high = 0;
+    pos = alloc_size - alloc_offset;
+    print_world(stdout, 1);
+    return 0;
+}
+)";
+  // Without optimisation the loop is compiled as written, so that the
+  // sanitizer sees any step past INT_MAX.
+  std::vector<std::string> options = test::sanitizerOptions();
+  options.push_back("-O0");
+  const test::CompiledProgram compiled = test::compileC(dir, "harness", harness, options);
+  ASSERT_TRUE(compiled.ok) << compiled.diagnostics.substr(0, 4000);
+  const test::ProcessResult result =
+      test::runProcess({"timeout", "10", compiled.executable}, "", dir);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "<->\n");
+  EXPECT_EQ(result.err, "");
+}
+
 TEST(SimulatorPreludeTest, CompilesOnItsOwnWithoutWarnings) {
   test::TempDir dir;
   std::vector<std::string> argv = {"gcc", "-fsyntax-only", "-Werror", DODAR_PRELUDE_SOURCE};
