@@ -79,6 +79,7 @@ bool sameApartFromStrip(const Configuration& a, const Configuration& b) {
 
 /// The model of the endless-loop rule for the current run.
 struct LoopModel {
+  int run = 0;
   uint64_t calls = 0;
   bool kept = false;
   Configuration keptConfiguration;
@@ -245,13 +246,19 @@ void zevarev_fuzz_free(void* block) {
   ::free(block);
 }
 
-void zevarev_fuzz_call_begins(const void* place, int last_result, int pos, int left, int right,
-                              int remembered, const int* strip, int strip_size) {
+void zevarev_fuzz_call_begins(int run, const void* place, int last_result, int pos, int left,
+                              int right, int remembered, const int* strip, int strip_size) {
   // The simulator stops at the call that repeats; one more call means it
   // went on.
   if (model.repeatSeen) {
     fprintf(stderr, "simulator invariant violated: a repeated configuration not reported\n");
     abort();
+  }
+  // Each run numbers its calls from 1 and keeps nothing of the run before.
+  if (run != model.run) {
+    model.run = run;
+    model.calls = 0;
+    model.kept = false;
   }
   ++model.calls;
   Configuration& now = model.now;

@@ -35,15 +35,15 @@ void zevarev_fuzz_free(void *block);
 #define calloc zevarev_fuzz_calloc
 #define free zevarev_fuzz_free
 
-void zevarev_fuzz_call_begins(const void *place, int last_result, int pos, int left, int right,
-                              int remembered, const int *strip, int strip_size);
+void zevarev_fuzz_call_begins(int run, const void *place, int last_result, int pos, int left,
+                              int right, int remembered, const int *strip, int strip_size);
 void zevarev_fuzz_waiting_at(const void *place);
 void zevarev_fuzz_call_ends(void);
 #define ZEVAREV_CALL_OBSERVER(place, last_result) \
     do { \
         const struct state_frame *zevarev_frame; \
-        zevarev_fuzz_call_begins(place, last_result, pos, gripper[0], gripper[1], remembered, \
-                                 alloc_world, alloc_size); \
+        zevarev_fuzz_call_begins(run_number, place, last_result, pos, gripper[0], gripper[1], \
+                                 remembered, alloc_world, alloc_size); \
         for (zevarev_frame = running_frame->caller; zevarev_frame != NULL; \
              zevarev_frame = zevarev_frame->caller) \
             zevarev_fuzz_waiting_at(zevarev_frame->place); \
