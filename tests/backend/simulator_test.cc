@@ -1,8 +1,8 @@
 // Generated simulators, compiled by gcc under dodar's options with warnings
 // as errors and run on given input: their standard output, standard error
-// and exit status must match exactly. Cases about reading input and about
-// dumps at the strip's ends also run in a build checked by the address and
-// undefined-behaviour sanitizers.
+// and exit status must match exactly. Cases about reading input, about
+// dumps at the strip's ends and about endless loops also run in a build
+// checked by the address and undefined-behaviour sanitizers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -223,6 +223,38 @@ std::vector<SimulatorCase> cases() {
            {"", "", "", 0, {}, std::nullopt, "/dev/full"},
            {"1 1 5", "", "Input error: expected the number of runs, found a read error\n", 1, {},
             std::nullopt, std::nullopt, true},
+       },
+       true},
+      // A run that comes back to a kept configuration is stopped at the call
+      // that repeats it; the world before it stays printed.
+      {"EndlessLoopIsStopped",
+       [] {
+         return program({state(1, "main",
+                               {call(2, "pick_up_left"), call(3, "if_empty_left"),
+                                then(4, {ret(4, true)}), call(5, "put_down_left"),
+                                call(6, "move_right"), call(7, "move_left")})});
+       },
+       {
+           {"2\n3 0 4 5\n2 5 6\n", "4 5\n",
+            failure(5, "Robot is caught in an endless loop.",
+                    "left holds 5, right is empty, world = <->6"),
+            1},
+       },
+       true},
+      // The same call with the same world, reached from two other states, is
+      // not a repetition; a keep deep in the stack is compared afterwards.
+      {"OtherWaitingStatesAreNoLoop",
+       [] {
+         return program({
+             state(1, "main", {call(2, "a"), call(3, "b"), call(4, "if_empty_left"),
+                               then(5, {ret(5, true)})}),
+             state(7, "a", {call(8, "c"), ret(9, true)}),
+             state(11, "b", {call(12, "c"), ret(13, true)}),
+             state(15, "c", {call(16, "if_empty_left"), call(17, "trace"), ret(18, true)}),
+         });
+       },
+       {
+           {"1 1 5", "5\n", trace(17, kNothing + "<5>") + trace(17, kNothing + "<5>")},
        },
        true},
       // Long runs that end are never taken for endless loops.
