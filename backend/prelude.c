@@ -37,6 +37,7 @@ typedef int ZEVAREV_BOOL;
 #define READ_END 1   /* only white space was left */
 #define READ_BAD 2   /* the next word does not start with a decimal integer */
 #define READ_RANGE 3 /* a decimal integer outside the range of int */
+#define READ_ERROR 4 /* standard input could not be read */
 
 /* ---- The state of the simulator ---- */
 
@@ -72,6 +73,303 @@ void (*volatile end_program)(int) = exit;
 
 void dump(FILE *f);
 void die(const char *err, int linenr);
+int output_lost(void);
+void report_starts(void);
+void report_ends(void);
+
+/* ---- Endless loops ----
+ *
+ * A run is always in one of finitely many configurations: the strip, the
+ * robot's position, both grippers, the remembered value, the running state's
+ * last call result, the call statement about to run and, for every state
+ * waiting for the state it called, the call statement where it waits. Nothing
+ * else decides what the run does next, so a run that never ends comes back to
+ * a configuration it was in before, and from then on repeats itself for ever.
+ *
+ * The call statements of a run are numbered 1, 2, 3, ..., each as it starts.
+ * The configuration at each call, taken just before the call runs, is
+ * compared with the kept one; when they are equal the run is stopped with a
+ * run-time error. Otherwise, at a power of two (1, 2, 4, 8, ...), it is kept
+ * in place of the one kept before. A loop of n calls that the run has entered
+ * by call s is caught by call 2 max(s, n) + n at the latest, and a run that
+ * ends is never stopped: the comparison below is exact.
+ *
+ * Where each call enters: ZEVAREV_CALL marks its place in the running
+ * state's frame and calls call_starts, which counts the call and compares its
+ * place with the kept call's place. Only at a power of two or when the places
+ * agree does loop_check do more: it compares the rest from the cheapest part
+ * to the dearest, the robot, grippers and values, the depth of the stack of
+ * waiting states, a fingerprint of the strip and, only when all of those
+ * agree, the waiting states and the strip themselves. State functions enter
+ * state_enters and state_leaves on the way in and out; every change of a
+ * strip cell goes through take_rock or put_rock.
+ *
+ * Places. Each expansion of ZEVAREV_CALL has a static char of its own, whose
+ * address is the call statement's place: two calls on one line differ.
+ *
+ * Waiting states. A state is never active twice at once, so each state
+ * function has one static frame: the place where its activation runs or
+ * waits, and the frame of the state that called it. The running frame and
+ * the frames below it are the stack. A keep copies the stack into the kept_
+ * fields of its frames (a frame is on the stack at most once, so the copies
+ * cannot clash), which pushes and pops never touch. A frame that stayed
+ * below the lowest depth the stack has had since the keep has neither been
+ * popped nor run since then, so it is as it was kept: only the frames from
+ * that depth up need comparing.
+ *
+ * The strip. strip_print is a sum over the cells that hold a rock, brought
+ * up to date by every change of a cell (cell_print): strips with different
+ * fingerprints differ, and equal ones almost always agree. For the exact comparison the
+ * strip is cut into blocks of BLOCK_CELLS cells, and the first change of a
+ * block after a keep copies the block, as it was, into the next slot of
+ * saved_cells. A block without a copy has not changed since the keep, so the
+ * kept strip is the copies plus the current cells of every other block, and
+ * comparing the copied blocks with their current cells compares the whole
+ * strip. A keep copies nothing; the copies of one keep never exceed the
+ * strip's size, which saved_cells has room for, and its memory is only
+ * touched as blocks are copied. */
+
+/* What a state function keeps of its activation. */
+struct state_frame {
+    /* The place of the call statement that the activation runs or waits at. */
+    const char *place;
+    /* The frame of the state that called this one; NULL for main. */
+    struct state_frame *caller;
+    /* Both as they were at the last keep, if the frame was on the stack. */
+    const char *kept_place;
+    struct state_frame *kept_caller;
+};
+
+/* The frame of the running state, and the number of frames on the stack. */
+struct state_frame *running_frame;
+int stack_depth;
+/* The least number of frames the stack has had since the last keep. */
+int stack_low;
+
+/* Calls to go until the next power of two: loop_countdown, then loop_rounds
+ * rounds of LOOP_ROUND calls more (an unsigned long may have 32 bits only).
+ * The call reached then is call 2^loop_power of the run. */
+#define LOOP_ROUND 0x40000000UL
+#define LOOP_ROUND_POWER 30
+unsigned long loop_countdown;
+unsigned long loop_rounds;
+int loop_power;
+
+/* At this power of two standard output is flushed, so that a run stopped
+ * from outside does not take the worlds printed before it along. */
+#define FLUSH_POWER 24
+
+/* The kept configuration; kept_place is NULL while none is kept. */
+const char *kept_place;
+int kept_last_result;
+int kept_pos;
+int kept_gripper[2];
+int kept_remembered;
+int kept_depth;
+unsigned long kept_print;
+struct state_frame *kept_frame;
+
+/* The fingerprint of the strip. */
+unsigned long strip_print;
+
+/* The blocks of the strip and their copies: block_keep holds, per block, the
+ * number of the keep after which the block was copied; saved_block, per slot
+ * of saved_cells, the block copied there. */
+#define BLOCK_SHIFT 10
+#define BLOCK_CELLS (1 << BLOCK_SHIFT)
+int block_count;
+int *block_keep;
+int *saved_block;
+int *saved_cells;
+int saved_count;
+/* Keeps made in this run. */
+int keep_number;
+
+/* What a rock at a strip index adds to the fingerprint: the rock's number
+ * times an odd multiple of the index (plus a constant), so that a rock that
+ * moves, or two rocks that trade places, change the sum. */
+unsigned long cell_print(int index, int rock)
+{
+    return (unsigned long)(unsigned int)rock
+        * ((unsigned long)(unsigned int)index * 2654435761UL + 0x9E3779B9UL);
+}
+
+/* Copies block b, as it is, into the next slot of saved_cells. */
+void save_block(int b)
+{
+    int start = b << BLOCK_SHIFT;
+    int count = alloc_size - start < BLOCK_CELLS ? alloc_size - start : BLOCK_CELLS;
+    int *slot = saved_cells + ((size_t)saved_count << BLOCK_SHIFT);
+    int i;
+
+    for (i = 0; i < count; i++)
+        slot[i] = alloc_world[start + i];
+    saved_block[saved_count++] = b;
+    block_keep[b] = keep_number;
+}
+
+/* Every change of a strip cell goes through these two: a rock taken from
+ * strip index j, and one put down on an empty cell there. The block's copy
+ * is made before its first change after a keep. */
+void take_rock(int j)
+{
+    int rock = alloc_world[j];
+
+    if (rock == EMPTY)
+        return;
+    if (block_keep[j >> BLOCK_SHIFT] != keep_number)
+        save_block(j >> BLOCK_SHIFT);
+    strip_print -= cell_print(j, rock);
+    alloc_world[j] = EMPTY;
+}
+
+void put_rock(int j, int rock)
+{
+    if (rock == EMPTY)
+        return;
+    if (block_keep[j >> BLOCK_SHIFT] != keep_number)
+        save_block(j >> BLOCK_SHIFT);
+    strip_print += cell_print(j, rock);
+    alloc_world[j] = rock;
+}
+
+/* Whether the strip is as it was kept: the copied blocks are compared with
+ * their current cells, and the other blocks have not changed. */
+int strip_as_kept(void)
+{
+    int k;
+    int i;
+    int start;
+    int count;
+    const int *slot;
+
+    for (k = 0; k < saved_count; k++) {
+        start = saved_block[k] << BLOCK_SHIFT;
+        count = alloc_size - start < BLOCK_CELLS ? alloc_size - start : BLOCK_CELLS;
+        slot = saved_cells + ((size_t)k << BLOCK_SHIFT);
+        for (i = 0; i < count; i++)
+            if (slot[i] != alloc_world[start + i])
+                return 0;
+    }
+    return 1;
+}
+
+/* Whether the stack of frames, as deep as it was kept, holds the same
+ * places: from the top down to the lowest depth since the keep, as the frames
+ * below have not changed. */
+int stack_as_kept(void)
+{
+    const struct state_frame *now = running_frame;
+    const struct state_frame *then = kept_frame;
+    int depth;
+
+    for (depth = stack_depth; depth >= stack_low && depth > 0; depth--) {
+        if (now->place != then->kept_place)
+            return 0;
+        now = now->caller;
+        then = then->kept_caller;
+    }
+    return 1;
+}
+
+/* Keeps the configuration at the call at place. */
+void keep_configuration(const char *place, int last_result)
+{
+    struct state_frame *frame;
+
+    kept_place = place;
+    kept_last_result = last_result;
+    kept_pos = pos;
+    kept_gripper[0] = gripper[0];
+    kept_gripper[1] = gripper[1];
+    kept_remembered = remembered;
+    kept_depth = stack_depth;
+    kept_print = strip_print;
+    kept_frame = running_frame;
+    for (frame = running_frame; frame != NULL; frame = frame->caller) {
+        frame->kept_place = frame->place;
+        frame->kept_caller = frame->caller;
+    }
+    stack_low = stack_depth;
+    keep_number++;
+    saved_count = 0;
+}
+
+/* The call at place has reached call 2^loop_power, or its place is the kept
+ * call's: it is compared with the kept configuration, and at a power of two
+ * kept afterwards. */
+void loop_check(const char *place, int last_result, int linenr)
+{
+    if (place == kept_place && last_result == kept_last_result && pos == kept_pos
+        && gripper[0] == kept_gripper[0] && gripper[1] == kept_gripper[1]
+        && remembered == kept_remembered && stack_depth == kept_depth
+        && strip_print == kept_print && stack_as_kept() && strip_as_kept())
+        die("Robot is caught in an endless loop.", linenr);
+    if (loop_countdown != 0)
+        return;
+    if (loop_rounds > 0) {
+        loop_rounds--;
+        loop_countdown = LOOP_ROUND;
+        return;
+    }
+    keep_configuration(place, last_result);
+    if (loop_power == FLUSH_POWER && output_lost())
+        exit(1);
+    /* The next power of two is 2^loop_power calls away. */
+    if (loop_power < LOOP_ROUND_POWER) {
+        loop_countdown = 1UL << loop_power;
+    } else {
+        loop_countdown = LOOP_ROUND;
+        if (loop_power - LOOP_ROUND_POWER < 31)
+            loop_rounds = (1UL << (loop_power - LOOP_ROUND_POWER)) - 1;
+        else
+            loop_rounds = ~0UL;
+    }
+    loop_power++;
+}
+
+/* Every call statement starts here, place being its place and last_result
+ * the running state's last call result. A build that checks this rule from
+ * outside (the simulator's fuzz target) defines ZEVAREV_CALL_OBSERVER to see
+ * every configuration before it is compared. */
+void call_starts(const char *place, int last_result, int linenr)
+{
+#ifdef ZEVAREV_CALL_OBSERVER
+    ZEVAREV_CALL_OBSERVER(place, last_result);
+#endif
+    if (--loop_countdown == 0 || (place == kept_place && pos == kept_pos))
+        loop_check(place, last_result, linenr);
+}
+
+/* A state function's activation starts and ends: its frame goes on the
+ * stack, and off again. */
+void state_enters(struct state_frame *frame)
+{
+    frame->caller = running_frame;
+    running_frame = frame;
+    stack_depth++;
+}
+
+void state_leaves(struct state_frame *frame)
+{
+    running_frame = frame->caller;
+    if (--stack_depth < stack_low)
+        stack_low = stack_depth;
+}
+
+/* A run starts: no call made, nothing kept, nothing on the stack. */
+void loop_watch_starts(void)
+{
+    loop_countdown = 1;
+    loop_rounds = 0;
+    loop_power = 0;
+    kept_place = NULL;
+    running_frame = NULL;
+    stack_depth = 0;
+    stack_low = 0;
+    keep_number = 0;
+    saved_count = 0;
+}
 
 /* ---- Robot operations ---- */
 
@@ -91,7 +389,7 @@ ZEVAREV_BOOL do_pick_up(int x, int linenr)
         die(message, linenr);
     }
     gripper[x] = world[pos];
-    world[pos] = EMPTY;
+    take_rock(pos + alloc_offset);
     return 1;
 }
 
@@ -99,7 +397,7 @@ ZEVAREV_BOOL do_put_down(int x, int linenr)
 {
     if (world[pos] != EMPTY)
         die("The ground already contains rocks.", linenr);
-    world[pos] = gripper[x];
+    put_rock(pos + alloc_offset, gripper[x]);
     if (pos + alloc_offset < rock_low)
         rock_low = pos + alloc_offset;
     if (pos + alloc_offset > rock_high)
@@ -161,9 +459,11 @@ const char *in_end = in_buffer;
 /* Bytes at the start of in_buffer to set to '\n' before the next fgets: at
  * first all of them, guards included. */
 int in_dirty = IN_SIZE + 2;
+/* Set when reading failed: the input is then neither ended nor read. */
+int in_failed;
 
 /* Reads the next piece of input into in_buffer. Returns 0, with nothing
- * left to read, at the end of the input or after a read error. */
+ * left to read, at the end of the input or after a read error (in_failed). */
 int in_fill(FILE *f)
 {
     char *p;
@@ -177,6 +477,8 @@ int in_fill(FILE *f)
         in_buffer[0] = '\0';
         in_end = in_buffer;
         in_dirty = IN_SIZE;
+        if (ferror(f))
+            in_failed = 1;
         return 0;
     }
     p = in_buffer;
@@ -267,7 +569,7 @@ int read_number(FILE *f, int *value)
         if (p != in_end)
             break;
         if (!in_fill(f))
-            return READ_END;
+            return in_failed ? READ_ERROR : READ_END;
         p = in_next;
     }
     word = p;
@@ -295,6 +597,8 @@ int read_number(FILE *f, int *value)
         if (ended)
             break;
     }
+    if (in_failed)
+        return READ_ERROR;
     if (!digits) {
         /* The rest of the word, up to white space or the end of input. */
         while (!ended) {
@@ -304,6 +608,8 @@ int read_number(FILE *f, int *value)
                 break;
             ended = word_goes_on(f, &word, &p);
         }
+        if (in_failed)
+            return READ_ERROR;
         found_add_text(word, p);
         in_next = p;
         return READ_BAD;
@@ -329,16 +635,21 @@ void input_failed(int status)
     const char *more = found_count > FOUND_MAX ? "..." : "";
     if (status == READ_END)
         fputs("end of input\n", stderr);
+    else if (status == READ_ERROR)
+        fputs("a read error\n", stderr);
     else if (status == READ_BAD)
         fprintf(stderr, "\"%s\"%s\n", found_text, more);
     else
         fprintf(stderr, "%s%s, which is out of range\n", found_text, more);
+    report_ends();
     exit(1);
 }
 
 void world_too_large(void)
 {
+    report_starts();
     fprintf(stderr, "Input error: world %d is too large (%d cells)\n", run_number, size);
+    report_ends();
     exit(1);
 }
 
@@ -349,11 +660,14 @@ void read_world(FILE *f)
 
     status = read_number(f, &size);
     if (status != READ_OK) {
+        report_starts();
         fprintf(stderr, "Input error: expected the size of world %d, found ", run_number);
         input_failed(status);
     }
     if (size == SIGNATURE_SIZE) {
         fputs("ZEVAREV simulator compiled with dodar\n", stdout);
+        if (ferror(stdout) && output_lost())
+            exit(1);
         return;
     }
     if (size <= 0)
@@ -362,18 +676,29 @@ void read_world(FILE *f)
         world_too_large();
     alloc_size = 1000 + 3 * size;
     alloc_offset = (alloc_size - size) / 2;
+    /* The strip and what keeps the copies of its blocks (see take_rock):
+     * all of it is allocated here, so that a run never stops for want of
+     * memory, and the copies only take memory once they are made. */
+    block_count = alloc_size / BLOCK_CELLS + (alloc_size % BLOCK_CELLS != 0);
     alloc_world = (int *)calloc((size_t)alloc_size, sizeof(int));
-    if (alloc_world == NULL)
+    block_keep = (int *)calloc((size_t)block_count, sizeof(int));
+    saved_block = (int *)calloc((size_t)block_count, sizeof(int));
+    saved_cells = (int *)calloc((size_t)block_count, BLOCK_CELLS * sizeof(int));
+    if (alloc_world == NULL || block_keep == NULL || saved_block == NULL || saved_cells == NULL)
         world_too_large();
     world = alloc_world + alloc_offset;
     rock_low = alloc_offset;
     rock_high = alloc_offset + size - 1;
+    strip_print = 0;
     for (i = 0; i < size; i++) {
         status = read_number(f, &world[i]);
         if (status != READ_OK) {
+            report_starts();
             fprintf(stderr, "Input error: expected cell %d of world %d, found ", i + 1, run_number);
             input_failed(status);
         }
+        if (world[i] != EMPTY)
+            strip_print += cell_print(alloc_offset + i, world[i]);
     }
     gripper[0] = EMPTY;
     gripper[1] = EMPTY;
@@ -445,6 +770,7 @@ void print_world(FILE *f, int include_pos)
             high = robot;
     }
     space = include_pos;
+    /* j stops at high without stepping past it: high may be the largest int. */
     for (j = low; j <= high; j++) {
         if (include_pos && j == robot)
             line_char(f, '<');
@@ -461,6 +787,8 @@ void print_world(FILE *f, int include_pos)
             line_char(f, '>');
             space = 0;
         }
+        if (j == high)
+            break;
     }
     line_char(f, '\n');
     line_flush(f);
@@ -484,11 +812,51 @@ void dump(FILE *f)
     print_world(f, 1);
 }
 
+/* Hands everything written to standard output on, so that the worlds
+ * printed so far come before a report on standard error, and tells whether
+ * some of it was lost (a full disk, a closed stream, a broken pipe). A
+ * failed write leaves the stream's error mark set for good. */
+int flush_output(void)
+{
+    return fflush(stdout) != 0 || ferror(stdout);
+}
+
+void report_lost_output(void)
+{
+    fputs("Output error: standard output could not be written\n", stderr);
+}
+
+/* flush_output, and the report of lost output. */
+int output_lost(void)
+{
+    if (!flush_output())
+        return 0;
+    report_lost_output();
+    return 1;
+}
+
+/* A report on standard error starts and ends: standard output is handed
+ * on first, and output found lost is reported last. */
+int output_was_lost;
+
+void report_starts(void)
+{
+    output_was_lost = flush_output();
+}
+
+void report_ends(void)
+{
+    if (output_was_lost)
+        report_lost_output();
+}
+
 void die(const char *err, int linenr)
 {
+    report_starts();
     fprintf(stderr, "\nError on line %d: %s\n", linenr, err);
     fputs("The world looks like this:\n  ", stderr);
     dump(stderr);
+    report_ends();
     end_program(1);
 }
 
@@ -501,11 +869,20 @@ void run(void)
     read_world(stdin);
     if (size <= 0)
         return;
+    loop_watch_starts();
     (void)ZEVAREV_STATE_main();
     print_world(stdout, 0);
+    if (ferror(stdout) && output_lost())
+        exit(1);
     free(alloc_world);
+    free(block_keep);
+    free(saved_block);
+    free(saved_cells);
     alloc_world = NULL;
     world = NULL;
+    block_keep = NULL;
+    saved_block = NULL;
+    saved_cells = NULL;
 }
 
 void runs(void)
@@ -518,6 +895,7 @@ void runs(void)
     if (status == READ_END)
         return;
     if (status != READ_OK) {
+        report_starts();
         fputs("Input error: expected the number of runs, found ", stderr);
         input_failed(status);
     }
@@ -541,7 +919,7 @@ int main(int argc, char **argv)
         return 1;
     }
     runs();
-    return 0;
+    return output_lost() ? 1 : 0;
 }
 
 /* ---- The macros in which the generated code is written ---- */
@@ -551,16 +929,19 @@ int main(int argc, char **argv)
 
 /* The head of a state function and the start of the endless loop around its
  * statements. Entering a state that is still active is an error, reported on
- * the line of the state's declaration. last_result is marked as used here,
- * since a state need not read it. */
+ * the line of the state's declaration; otherwise the state's frame goes on
+ * the stack of waiting states. last_result is marked as used here, since a
+ * state need not read it. */
 #define ZEVAREV_STATE_BEGIN(name) \
     ZEVAREV_BOOL name(void) \
     { \
         static int recursion_guard = 0; \
+        static struct state_frame this_frame; \
         int last_result; \
         if (recursion_guard) \
             return recursion_error(__LINE__); \
         recursion_guard = 1; \
+        state_enters(&this_frame); \
         last_result = -1; \
         (void)last_result; \
         for (;;) {
@@ -569,16 +950,25 @@ int main(int argc, char **argv)
 #define ZEVAREV_STATE_END() }}
 
 /* Calls a state function or a builtin and keeps its result; the generated
- * code adds the ";". */
-#define ZEVAREV_CALL(name) last_result = (name())
+ * code adds the ";". The static call_place gives the call statement its
+ * place, which the state's frame holds while the call runs; call_starts
+ * watches for endless loops. */
+#define ZEVAREV_CALL(name) \
+    do { \
+        static char call_place; \
+        this_frame.place = &call_place; \
+        call_starts(&call_place, last_result, __LINE__); \
+        last_result = (name()); \
+    } while (0)
 
 /* The head of a then/else statement, deciding on the last call's result; the
  * generated code adds both braced blocks and the "else" between them. */
 #define ZEVAREV_IF \
     if (validate_result(last_result, "There is no call result for then/else statement", __LINE__))
 
-/* Leaves the state function with a boolean; the generated code adds the ";". */
-#define ZEVAREV_RETURN(value) return (recursion_guard = 0, (value))
+/* Leaves the state function with a boolean, taking its frame off the stack;
+ * the generated code adds the ";". */
+#define ZEVAREV_RETURN(value) return (recursion_guard = 0, state_leaves(&this_frame), (value))
 
 /* ---- The builtin robot operations ---- */
 

@@ -75,6 +75,14 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::string_view 
         chdir(dir.c_str()) != 0) {
       _exit(127);
     }
+    if (limits.stdinClosed) close(0);
+    if (limits.stdoutTarget) {
+      close(1);
+      if (*limits.stdoutTarget != "closed" &&
+          open(limits.stdoutTarget->c_str(), O_WRONLY) != 1) {
+        _exit(127);
+      }
+    }
     if (limits.addressSpace) {
       const rlimit limit{*limits.addressSpace, *limits.addressSpace};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);

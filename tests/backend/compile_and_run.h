@@ -41,6 +41,11 @@ struct ProcessResult {
 struct ProcessLimits {
   /// Maximum size of its address space in bytes, to make allocations fail.
   std::optional<uint64_t> addressSpace;
+  /// Where its standard output goes instead of the captured file: a path to
+  /// open for writing (such as "/dev/full"), or "closed" for no stream at all.
+  std::optional<std::string> stdoutTarget = std::nullopt;
+  /// Whether its standard input is closed instead of holding the text.
+  bool stdinClosed = false;
 };
 
 /// Runs `argv` (argv[0] looked up on PATH unless it holds a "/") in `workDir`

@@ -1,18 +1,24 @@
 // Generated simulators, compiled by gcc under dodar's options with warnings
 // as errors and run on given input: their standard output, standard error
-// and exit status must match exactly. Cases about reading input and about
-// dumps at the strip's ends also run in a build checked by the address and
-// undefined-behaviour sanitizers.
+// and exit status must match exactly. Cases about reading input, about
+// dumps at the strip's ends and about endless loops also run in a build
+// checked by the address and undefined-behaviour sanitizers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "backend/codegen.h"
+#include "frontend/parser.h"
 #include "tests/backend/compile_and_run.h"
 #include "tests/backend/program_builder.h"
 
@@ -36,6 +42,9 @@ struct SimulatorRun {
   std::vector<std::string> args = {};
   /// Set for runs that limit the address space; the sanitizers need a huge one.
   std::optional<uint64_t> addressSpace = std::nullopt;
+  /// Where standard output goes instead of `out` (see ProcessLimits).
+  std::optional<std::string> stdoutTarget = std::nullopt;
+  bool stdinClosed = false;
 };
 
 struct SimulatorCase {
@@ -78,6 +87,46 @@ const std::string kUsage =
 const std::string kNothing = "left is empty, right is empty, world = ";
 
 Program returnAtOnce() { return program({state(1, "main", {ret(2, true)})}); }
+
+/// The program of examples/<name>.kog; its text lives as long as the test.
+Program example(const std::string& name) {
+  static std::vector<std::unique_ptr<std::string>> texts;
+  static const std::string sourceName = "robot.kog";
+  std::ifstream in(std::string(DODAR_EXAMPLES) + "/" + name + ".kog", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  texts.push_back(std::make_unique<std::string>(text.str()));
+  auto parsed = parseProgram(sourceName, *texts.back());
+  if (!std::holds_alternative<Program>(parsed)) throw std::runtime_error("cannot parse " + name);
+  return std::get<Program>(std::move(parsed));
+}
+
+/// Walks right to the empty cell after the row starting at cell 0, then
+/// left to the empty cell before it, and returns there.
+Program sweepOnce() {
+  return program({
+      state(1, "main", {call(2, "to_right_end"), call(3, "to_left_end"), ret(4, true)}),
+      state(6, "to_right_end",
+            {call(7, "move_right"), call(8, "pick_up_left"), call(9, "if_empty_left"),
+             then(10, {ret(11, true)}), call(12, "put_down_left")}),
+      state(14, "to_left_end",
+            {call(15, "move_left"), call(16, "pick_up_left"), call(17, "if_empty_left"),
+             then(18, {ret(19, true)}), call(20, "put_down_left")}),
+  });
+}
+
+/// "1 n" and the n rocks n, n - 1, ..., 1; and the sorted row.
+std::string reversedRocks(int n) {
+  std::string text = "1 " + std::to_string(n);
+  for (int rock = n; rock >= 1; --rock) text += " " + std::to_string(rock);
+  return text;
+}
+
+std::string sortedRow(int n) {
+  std::string text;
+  for (int rock = 1; rock <= n; ++rock) text += (rock > 1 ? " " : "") + std::to_string(rock);
+  return text + "\n";
+}
 
 /// Walks in one direction until it leaves the strip; only the empty-else
 /// path repeats the body, so the checker accepts it.
@@ -160,6 +209,65 @@ std::vector<SimulatorCase> cases() {
            {"2 1 1 715827550", "1\n", "Input error: world 2 is too large (715827550 cells)\n", 1},
        },
        true},
+      // Output that cannot be written and input that cannot be read are
+      // reported, never taken for success or for the end of the input.
+      {"LostOutputAndReadErrors",
+       returnAtOnce,
+       {
+           {"2 1 5 1 6", "", "Output error: standard output could not be written\n", 1, {},
+            std::nullopt, "/dev/full"},
+           {"1 -559038737", "", "Output error: standard output could not be written\n", 1, {},
+            std::nullopt, "/dev/full"},
+           {"1 1 5", "", "Output error: standard output could not be written\n", 1, {},
+            std::nullopt, "closed"},
+           {"", "", "", 0, {}, std::nullopt, "/dev/full"},
+           {"1 1 5", "", "Input error: expected the number of runs, found a read error\n", 1, {},
+            std::nullopt, std::nullopt, true},
+       },
+       true},
+      // A run that comes back to a kept configuration is stopped at the call
+      // that repeats it; the world before it stays printed.
+      {"EndlessLoopIsStopped",
+       [] {
+         return program({state(1, "main",
+                               {call(2, "pick_up_left"), call(3, "if_empty_left"),
+                                then(4, {ret(4, true)}), call(5, "put_down_left"),
+                                call(6, "move_right"), call(7, "move_left")})});
+       },
+       {
+           {"2\n3 0 4 5\n2 5 6\n", "4 5\n",
+            failure(5, "Robot is caught in an endless loop.",
+                    "left holds 5, right is empty, world = <->6"),
+            1},
+       },
+       true},
+      // The same call with the same world, reached from two other states, is
+      // not a repetition; a keep deep in the stack is compared afterwards.
+      {"OtherWaitingStatesAreNoLoop",
+       [] {
+         return program({
+             state(1, "main", {call(2, "a"), call(3, "b"), call(4, "if_empty_left"),
+                               then(5, {ret(5, true)})}),
+             state(7, "a", {call(8, "c"), ret(9, true)}),
+             state(11, "b", {call(12, "c"), ret(13, true)}),
+             state(15, "c", {call(16, "if_empty_left"), call(17, "trace"), ret(18, true)}),
+         });
+       },
+       {
+           {"1 1 5", "5\n", trace(17, kNothing + "<5>") + trace(17, kNothing + "<5>")},
+       },
+       true},
+      // Long runs that end are never taken for endless loops.
+      {"LongFiniteRunsAreNoLoops",
+       sweepOnce,
+       {
+           {"1 1000000" + repeat(" 1", 1000000), repeat("1 ", 999999) + "1\n"},
+       }},
+      {"LongBubbleSortIsNoLoop",
+       [] { return example("bubble_sort"); },
+       {
+           {reversedRocks(1500), sortedRow(1500)},
+       }},
       {"FailedAllocationIsAnInputError",
        returnAtOnce,
        {
@@ -226,6 +334,11 @@ std::vector<SimulatorCase> cases() {
            {"1 1 3", "",
             failure(2, "The ground already contains rocks.", kNothing + "<3>"), 1},
            {"1 2 0 3", "3\n"},
+           // A world printed before the error was lost: both are reported.
+           {"2 2 0 3 1 3", "",
+            failure(2, "The ground already contains rocks.", kNothing + "<3>") +
+                "Output error: standard output could not be written\n",
+            1, {}, std::nullopt, "/dev/full"},
        }},
       {"RockCarriedOutsideTheInputIsPrinted",
        [] {
@@ -393,8 +506,9 @@ void compileAndCheck(const SimulatorCase& simulatorCase, const std::vector<std::
   for (const SimulatorRun& run : simulatorCase.runs) {
     std::vector<std::string> argv = {compiled.executable};
     argv.insert(argv.end(), run.args.begin(), run.args.end());
-    const test::ProcessResult result =
-        test::runProcess(argv, run.input, dir, test::ProcessLimits{run.addressSpace});
+    const test::ProcessResult result = test::runProcess(
+        argv, run.input, dir,
+        test::ProcessLimits{run.addressSpace, run.stdoutTarget, run.stdinClosed});
     SCOPED_TRACE("input: " + run.input.substr(0, 200));
     EXPECT_EQ(result.out, run.out);
     EXPECT_EQ(result.err, run.err);
@@ -430,6 +544,60 @@ TEST_P(SanitizedSimulatorTest, BehavesExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, SanitizedSimulatorTest, ::testing::ValuesIn(sanitizedCases()),
                          caseName);
+
+// A run stopped from outside keeps the worlds printed before it: standard
+// output, a file here, is flushed once the run has made 2^24 calls.
+TEST(SimulatorFlushTest, LongRunKilledFromOutsideKeepsEarlierWorlds) {
+  test::TempDir dir;
+  const test::CompiledProgram compiled =
+      test::compileC(dir, "robot", renderCFile("robot.kog", example("bubble_sort")));
+  ASSERT_TRUE(compiled.ok) << compiled.diagnostics.substr(0, 4000);
+  // Sorting 30,000 reversed rocks takes billions of calls.
+  std::string input = "2 2 4 5 " + reversedRocks(30000).substr(2);
+  const test::ProcessResult result =
+      test::runProcess({"timeout", "-s", "KILL", "3", compiled.executable}, input, dir);
+  EXPECT_NE(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "4 5\n");
+}
+
+// The largest world that fits makes a strip of exactly INT_MAX cells; the
+// dump after a move off its right end shows the robot one cell beyond, at
+// index INT_MAX, and must stop there. The strip itself is never read for that
+// cell, so a harness sets the simulator's variables instead of reading a
+// world of 715,827,549 cells.
+TEST(SimulatorPreludeTest, DumpBeyondTheLargestStripEnds) {
+  test::TempDir dir;
+  const std::string harness = "#define main simulator_main\n#include \"" +
+                              std::string(DODAR_PRELUDE_SOURCE) + "\"\n#undef main\n" + R"(
+ZEVAREV_STATE_BEGIN(ZEVAREV_STATE_main)
+ZEVAREV_RETURN(1);
+ZEVAREV_STATE_END()
+int main(void)
+{
+    int cell = 0;
+    size = 715827549;
+    alloc_size = 1000 + 3 * size;
+    alloc_offset = (alloc_size - size) / 2;
+    alloc_world = &cell;
+    rock_low = 1;
+    rock_high = 0;
+    pos = alloc_size - alloc_offset;
+    print_world(stdout, 1);
+    return 0;
+}
+)";
+  // Without optimisation the loop is compiled as written, so that the
+  // sanitizer sees any step past INT_MAX.
+  std::vector<std::string> options = test::sanitizerOptions();
+  options.push_back("-O0");
+  const test::CompiledProgram compiled = test::compileC(dir, "harness", harness, options);
+  ASSERT_TRUE(compiled.ok) << compiled.diagnostics.substr(0, 4000);
+  const test::ProcessResult result =
+      test::runProcess({"timeout", "10", compiled.executable}, "", dir);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "<->\n");
+  EXPECT_EQ(result.err, "");
+}
 
 TEST(SimulatorPreludeTest, CompilesOnItsOwnWithoutWarnings) {
   test::TempDir dir;

@@ -8,6 +8,13 @@
 // status 0, or through exit, which must give status 1 (an error report).
 // Everything else it may do wrong, such as touching memory outside its strip
 // or an integer overflow, the sanitizers catch.
+//
+// Endless loops are checked against a model of the rule kept here: every
+// call shows its configuration first (simulator_shim.h), the model keeps a
+// full copy of the one at calls 1, 2, 4, 8, ... and compares each call's
+// with it, strip cell by cell. A run that the simulator stops as an endless
+// loop must have repeated the kept configuration exactly at that call, and
+// a run that repeats it must be stopped right there.
 #include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,6 +23,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" {
@@ -49,6 +58,44 @@ jmp_buf exitJump;
 bool running = false;
 int exitStatus = 0;
 std::vector<void*> liveBlocks;
+
+/// A run's configuration at a call, copied whole.
+struct Configuration {
+  const void* place = nullptr;
+  int lastResult = 0;
+  int pos = 0;
+  int grippers[2] = {0, 0};
+  int remembered = 0;
+  std::vector<const void*> waiting;
+  std::vector<int> strip;
+};
+
+/// Whether a and b agree in everything but the strip.
+bool sameApartFromStrip(const Configuration& a, const Configuration& b) {
+  return a.place == b.place && a.lastResult == b.lastResult && a.pos == b.pos &&
+         a.grippers[0] == b.grippers[0] && a.grippers[1] == b.grippers[1] &&
+         a.remembered == b.remembered && a.waiting == b.waiting;
+}
+
+/// The model of the endless-loop rule for the current run.
+struct LoopModel {
+  int run = 0;
+  uint64_t calls = 0;
+  bool kept = false;
+  Configuration keptConfiguration;
+  /// The configuration of the current call, its strip still the simulator's.
+  Configuration now;
+  const int* strip = nullptr;
+  size_t stripSize = 0;
+  /// Set at the call whose configuration equals the kept one: the simulator
+  /// must stop there with the endless-loop report.
+  bool repeatSeen = false;
+  /// Set when the report reached standard error.
+  bool reported = false;
+  std::string errTail;
+};
+
+LoopModel model;
 
 [[noreturn]] void violated(const char* what, const Robot& robot, int status) {
   fprintf(stderr, "simulator invariant violated: %s (robot %s, status %d)\n", what, robot.name,
@@ -107,6 +154,18 @@ ssize_t readInput(void* cookie, char* buffer, size_t size) {
 
 ssize_t discardOutput(void*, const char*, size_t size) { return static_cast<ssize_t>(size); }
 
+constexpr std::string_view kLoopReport = "Robot is caught in an endless loop.";
+
+/// Standard error of a run: discarded, but watched for the loop report.
+ssize_t watchErrors(void*, const char* data, size_t size) {
+  model.errTail.append(data, size);
+  if (model.errTail.find(kLoopReport) != std::string::npos) model.reported = true;
+  if (model.errTail.size() > kLoopReport.size()) {
+    model.errTail.erase(0, model.errTail.size() - kLoopReport.size());
+  }
+  return static_cast<ssize_t>(size);
+}
+
 /// Runs the robot on `input` as its standard input, with its output
 /// discarded; returns normally only if the run ended as it must.
 void runRobot(const Robot& robot, const uint8_t* input, size_t size) {
@@ -115,7 +174,10 @@ void runRobot(const Robot& robot, const uint8_t* input, size_t size) {
   FILE* in = fopencookie(&cookie, "r", cookie_io_functions_t{readInput, nullptr, nullptr, nullptr});
   FILE* sink =
       fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, discardOutput, nullptr, nullptr});
-  if (in == nullptr || sink == nullptr) abort();
+  FILE* errors =
+      fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, watchErrors, nullptr, nullptr});
+  if (in == nullptr || sink == nullptr || errors == nullptr) abort();
+  model = LoopModel{};
 
   FILE* const savedIn = stdin;
   FILE* const savedOut = stdout;
@@ -125,7 +187,7 @@ void runRobot(const Robot& robot, const uint8_t* input, size_t size) {
   stdin = in;
   if (!echo) {
     stdout = sink;
-    stderr = sink;
+    stderr = errors;
   }
   char program[] = "simulator";
   char* argv[] = {program, nullptr};
@@ -144,12 +206,19 @@ void runRobot(const Robot& robot, const uint8_t* input, size_t size) {
   stderr = savedErr;
   fclose(in);
   fclose(sink);
+  fclose(errors);
   // A run that ended in an error never released its strip.
   for (void* block : liveBlocks) ::free(block);
   liveBlocks.clear();
 
   if (exited && status != 1) violated("exit with a status other than 1", robot, status);
   if (!exited && status != 0) violated("main returned a status other than 0", robot, status);
+  if (model.reported && !model.repeatSeen) {
+    violated("an endless loop reported where no configuration repeated", robot, status);
+  }
+  if (model.repeatSeen && !model.reported) {
+    violated("a repeated configuration not reported as an endless loop", robot, status);
+  }
 }
 
 }  // namespace
@@ -175,6 +244,50 @@ void zevarev_fuzz_free(void* block) {
   if (found == liveBlocks.end()) abort();  // not allocated by this run
   liveBlocks.erase(found);
   ::free(block);
+}
+
+void zevarev_fuzz_call_begins(int run, const void* place, int last_result, int pos, int left,
+                              int right, int remembered, const int* strip, int strip_size) {
+  // The simulator stops at the call that repeats; one more call means it
+  // went on.
+  if (model.repeatSeen) {
+    fprintf(stderr, "simulator invariant violated: a repeated configuration not reported\n");
+    abort();
+  }
+  // Each run numbers its calls from 1 and keeps nothing of the run before.
+  if (run != model.run) {
+    model.run = run;
+    model.calls = 0;
+    model.kept = false;
+  }
+  ++model.calls;
+  Configuration& now = model.now;
+  now.place = place;
+  now.lastResult = last_result;
+  now.pos = pos;
+  now.grippers[0] = left;
+  now.grippers[1] = right;
+  now.remembered = remembered;
+  now.waiting.clear();
+  model.strip = strip;
+  model.stripSize = static_cast<size_t>(strip_size);
+}
+
+void zevarev_fuzz_waiting_at(const void* place) { model.now.waiting.push_back(place); }
+
+void zevarev_fuzz_call_ends() {
+  // The strip is compared, and copied, only when everything else agrees.
+  const Configuration& kept = model.keptConfiguration;
+  if (model.kept && sameApartFromStrip(model.now, kept) && model.stripSize == kept.strip.size() &&
+      std::equal(kept.strip.begin(), kept.strip.end(), model.strip)) {
+    model.repeatSeen = true;
+    return;
+  }
+  if ((model.calls & (model.calls - 1)) == 0) {
+    model.keptConfiguration = model.now;
+    model.keptConfiguration.strip.assign(model.strip, model.strip + model.stripSize);
+    model.kept = true;
+  }
 }
 
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -14,7 +14,11 @@
  * - every global and static variable of the simulator, the recursion
  *   guards of the state functions included, lands in the sections
  *   zevarev_bss and zevarev_data, which the fuzz target restores to their
- *   first contents before each input.
+ *   first contents before each input;
+ * - every call statement shows the fuzz target its configuration before the
+ *   simulator looks for an endless loop (ZEVAREV_CALL_OBSERVER, expanded in
+ *   the prelude, where the names it uses are defined): the target keeps its
+ *   own full copies and checks the simulator's verdict against them.
  *
  * stdio.h and stdlib.h are read here first, under their own names; the
  * prelude's includes of them then add nothing. */
@@ -30,5 +34,20 @@ void zevarev_fuzz_free(void *block);
 #define exit zevarev_fuzz_exit
 #define calloc zevarev_fuzz_calloc
 #define free zevarev_fuzz_free
+
+void zevarev_fuzz_call_begins(int run, const void *place, int last_result, int pos, int left,
+                              int right, int remembered, const int *strip, int strip_size);
+void zevarev_fuzz_waiting_at(const void *place);
+void zevarev_fuzz_call_ends(void);
+#define ZEVAREV_CALL_OBSERVER(place, last_result) \
+    do { \
+        const struct state_frame *zevarev_frame; \
+        zevarev_fuzz_call_begins(run_number, place, last_result, pos, gripper[0], gripper[1], \
+                                 remembered, alloc_world, alloc_size); \
+        for (zevarev_frame = running_frame->caller; zevarev_frame != NULL; \
+             zevarev_frame = zevarev_frame->caller) \
+            zevarev_fuzz_waiting_at(zevarev_frame->place); \
+        zevarev_fuzz_call_ends(); \
+    } while (0)
 
 #pragma clang section bss = "zevarev_bss" data = "zevarev_data"
