@@ -46,12 +46,13 @@ installed_files() {
       usr/share/doc/dodar/examples/bubble_sort.kog usr/share/doc/dodar/examples/bubble_sort.stdin \
       usr/share/vim/vimfiles/syntax/zevarev.vim usr/share/vim/vimfiles/ftdetect/zevarev.vim \
       usr/share/vim/vimfiles/ftplugin/zevarev.vim usr/share/vim/vimfiles/compiler/dodar.vim \
-      usr/share/emacs/site-lisp/zevarev-mode.el usr/share/dodar/vscode/package.json; do
+      usr/share/emacs/site-lisp/zevarev-mode.el usr/share/dodar/vscode/package.json \
+      usr/share/dodar/zevarev-viewer.html; do
     [[ -f $root/$file ]] || { echo "missing: /$file"; return 1; }
   done
   [[ -x $root/usr/bin/dodar ]] || { echo "/usr/bin/dodar is not executable"; return 1; }
 }
-check "the package installs dodar, its manual page, examples and editor files" installed_files
+check "the package installs dodar, its manual page, examples, the viewer and editor files" installed_files
 
 # The worlds that examples/bubble_sort.expected records for its input.
 expected_worlds() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -36,6 +37,8 @@ struct SimulatorRun {
   std::vector<std::string> args = {};
   /// Set for runs that limit the address space; the sanitizers need a huge one.
   std::optional<uint64_t> addressSpace = std::nullopt;
+  /// Runs with ZEVAREV_TRACE=1, the step trace on standard error.
+  bool traced = false;
 };
 
 struct SimulatorCase {
@@ -84,6 +87,19 @@ Program returnAtOnce() { return program({state(1, "main", {ret(2, true)})}); }
 Program walk(std::string_view move) {
   return program({state(
       1, "main", {call(2, move), call(3, "if_empty_left"), then(4, {}, {ret(6, true)})})});
+}
+
+/// The step trace of `walk` on a world of one rock: moves in `direction`
+/// until the robot stands one cell beyond the strip, 502 cells away.
+std::string walkTrace(std::string_view move, int direction) {
+  std::string text = "zevarev-trace 1\nrun 1 size 1 world 5\n";
+  int step = 0;
+  for (int pos = direction;; pos += direction) {
+    text += std::to_string(++step) + " L2 " + std::string(move) + " pos=" + std::to_string(pos) + "\n";
+    if (pos == -502 || pos == 502) break;
+    text += std::to_string(++step) + " L3 if_empty_left true\n";
+  }
+  return text + "error L2 Robot has moved out of signal range.\n";
 }
 
 std::vector<SimulatorCase> cases() {
@@ -179,6 +195,28 @@ std::vector<SimulatorCase> cases() {
             failure(2, "Robot has moved out of signal range.",
                     kNothing + "<->-" + repeat(" -", 503) + " 5"),
             1},
+       },
+       true},
+      // The step trace follows the robot to either end of the strip and one
+      // cell beyond, where there is no cell to compare.
+      {"StepTraceToTheStripsEnds",
+       [] { return walk("move_left"); },
+       {
+           {"1 1 5", "",
+            walkTrace("move_left", -1) +
+                failure(2, "Robot has moved out of signal range.",
+                        kNothing + "<->-" + repeat(" -", 500) + " 5"),
+            1, {}, std::nullopt, true},
+       },
+       true},
+      {"StepTraceToTheStripsRightEnd",
+       [] { return walk("move_right"); },
+       {
+           {"1 1 5", "",
+            walkTrace("move_right", 1) +
+                failure(2, "Robot has moved out of signal range.",
+                        kNothing + " 5" + repeat(" -", 501) + "<->"),
+            1, {}, std::nullopt, true},
        },
        true},
       {"MoveOutOfRangeRight",
@@ -393,8 +431,12 @@ void compileAndCheck(const SimulatorCase& simulatorCase, const std::vector<std::
   for (const SimulatorRun& run : simulatorCase.runs) {
     std::vector<std::string> argv = {compiled.executable};
     argv.insert(argv.end(), run.args.begin(), run.args.end());
+    // The simulator inherits the variable; the test program runs one
+    // process at a time.
+    if (run.traced) setenv("ZEVAREV_TRACE", "1", 1);
     const test::ProcessResult result =
         test::runProcess(argv, run.input, dir, test::ProcessLimits{run.addressSpace});
+    unsetenv("ZEVAREV_TRACE");
     SCOPED_TRACE("input: " + run.input.substr(0, 200));
     EXPECT_EQ(result.out, run.out);
     EXPECT_EQ(result.err, run.err);

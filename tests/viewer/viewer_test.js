@@ -5,19 +5,34 @@
 // each step is checked: the cells, the robot's cell, the grippers, the
 // remembered value, the highlighted line, the outcome and the error.
 //
+// Every example is also run with and without the trace: the trace must
+// leave standard output, the exit status and the simulator's own lines on
+// standard error as they were, and the world that the page rebuilds at the
+// end of each run must be the one the simulator printed.
+//
 // Usage: node tests/viewer/viewer_test.js --dodar build/dodar [--screenshot docs/viewer.png]
-// (after `npm ci` in tests/viewer; chromium at /usr/bin/chromium or $CHROMIUM)
+//        [--skip-if-missing]
+// (after `npm ci` in tests/viewer; chromium at /usr/bin/chromium or $CHROMIUM;
+// with --skip-if-missing, a machine without them skips the test: status 77)
 "use strict";
 
+const { spawnSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { REPO, launchBrowser, openViewer, traceOf } = require("./browser");
 
 function option(name) {
   const at = process.argv.indexOf(name);
   return at === -1 ? null : process.argv[at + 1];
 }
+
+const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
+if (process.argv.includes("--skip-if-missing") &&
+    (!fs.existsSync(path.join(__dirname, "node_modules", "puppeteer-core")) || !fs.existsSync(chromium))) {
+  console.log("skipped: needs chromium and `npm ci` in tests/viewer (bash .ci/viewer does both)");
+  process.exit(77);
+}
+const { REPO, launchBrowser, openViewer, traceOf } = require("./browser");
 
 const dodar = path.resolve(option("--dodar") || path.join(REPO, "build", "dodar"));
 const screenshot = option("--screenshot");
@@ -206,6 +221,51 @@ async function main() {
       await expectShown(page, "a damaged trace is reported", {
         message: "Line 3 of the trace: a number was expected: \"1 L3 move_right pos=x\"",
       });
+      await page.close();
+    }
+
+    // Every example: the trace changes nothing else, and the page ends each
+    // run on the world or the error that the simulator reported.
+    for (const name of fs.readdirSync(path.join(REPO, "examples")).filter((f) => f.endsWith(".kog")).sort()) {
+      const base = name.slice(0, -4);
+      const stdin = example(base + ".stdin");
+      const trace = traceOf(dodar, example(name), stdin, work);
+      const run = (environment) => spawnSync(path.join(work, base), [], {
+        cwd: work, input: fs.readFileSync(stdin), env: environment, encoding: "latin1", maxBuffer: 1 << 30,
+      });
+      const plain = run({ ...process.env, ZEVAREV_TRACE: "" });
+      const traced = run({ ...process.env, ZEVAREV_TRACE: "1" });
+      check(`${base}: the trace leaves standard output and the exit status alone`,
+        [traced.stdout, traced.status], [plain.stdout, plain.status]);
+      const ownLines = (text) => text.split("\n").filter((line) =>
+        !/^(zevarev-trace 1|run \d+ size .*|end \d+ world.*|error L\d+ .*|\d+ L\d+ .*)$/.test(line)).join("\n");
+      check(`${base}: the trace only adds its own lines to standard error`, ownLines(traced.stderr), plain.stderr);
+
+      const { page, problems } = await openViewer(browser);
+      await openFiles(page, example(name), trace).catch(() => {});
+      const ends = await page.evaluate(() => {
+        if (!view.trace) return [];
+        return view.trace.runs.map((_, index) => {
+          chooseRun(index);
+          goTo(view.run.count, true);
+          const w = view.world;
+          let low = 0, high = w.length - 1;
+          while (low <= high && w[low] === 0) low++;
+          while (high >= low && w[high] === 0) high--;
+          const cells = [];
+          for (let j = low; j <= high; j++) cells.push(w[j] === 0 ? "-" : String(w[j]));
+          return { world: cells.join(" "), outcome: document.getElementById("outcome").textContent };
+        });
+      });
+      const printed = plain.stdout.split("\n").filter((line) => line !== "ZEVAREV simulator compiled with dodar");
+      const error = /Error on line \d+: .*/.exec(plain.stderr);
+      const expected = [];
+      ends.forEach((end, index) => {
+        expected.push(index === ends.length - 1 && error ? { outcome: error[0] } : { world: printed[index] });
+      });
+      const actual = ends.map((end, index) => (index === ends.length - 1 && error ? { outcome: end.outcome } : { world: end.world }));
+      check(`${base}: every run ends on the world the simulator printed, or its error`, actual, expected);
+      check(`${base}: no page errors`, problems, []);
       await page.close();
     }
 
