@@ -210,6 +210,20 @@ async function main() {
       await page.close();
     }
 
+    // A trace written in text mode on Windows, with CR LF line ends.
+    {
+      const trace = traceOf(dodar, example("hello.kog"), example("hello.stdin"), work);
+      const crlf = path.join(work, "windows.trace");
+      fs.writeFileSync(crlf, fs.readFileSync(trace, "latin1").replace(/\n/g, "\r\n"), "latin1");
+      const { page } = await openViewer(browser);
+      await openFiles(page, crlf);
+      await page.keyboard.press("End");
+      await expectShown(page, "a trace with CR LF line ends reads as any other", {
+        step: "step 3 / 3", cells: { 1: 7, 2: 5 }, outcome: "Run 1 finished. Final world: 7 5",
+      });
+      await page.close();
+    }
+
     // A damaged trace is refused with the line that is wrong.
     {
       const bad = path.join(work, "bad.trace");
