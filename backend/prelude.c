@@ -76,6 +76,17 @@ void (*volatile end_program)(int) = exit;
 
 void dump(FILE *f);
 void die(const char *err, int linenr);
+
+/* The robot operations fail through fail(), which gcc is told never
+ * returns: after an operation that succeeds, the code then goes straight on
+ * to the next statement instead of joining a path that came back from an
+ * error, which makes a simulator of many small steps markedly faster. */
+#ifdef __GNUC__
+#define NEVER_RETURNS __attribute__((noreturn))
+#else
+#define NEVER_RETURNS
+#endif
+void fail(const char *err, int linenr) NEVER_RETURNS;
 void trace_error(const char *err, int linenr);
 
 /* ---- Robot operations ---- */
@@ -84,7 +95,7 @@ ZEVAREV_BOOL do_move(int dir, int linenr)
 {
     pos += dir;
     if (pos < -alloc_offset || pos >= alloc_size - alloc_offset)
-        die("Robot has moved out of signal range.", linenr);
+        fail("Robot has moved out of signal range.", linenr);
     return 1;
 }
 
@@ -93,7 +104,7 @@ ZEVAREV_BOOL do_pick_up(int x, int linenr)
     char message[64];
     if (gripper[x] != EMPTY) {
         sprintf(message, "The %s gripper already holds something.", gripper_names[x]);
-        die(message, linenr);
+        fail(message, linenr);
     }
     gripper[x] = world[pos];
     world[pos] = EMPTY;
@@ -103,7 +114,7 @@ ZEVAREV_BOOL do_pick_up(int x, int linenr)
 ZEVAREV_BOOL do_put_down(int x, int linenr)
 {
     if (world[pos] != EMPTY)
-        die("The ground already contains rocks.", linenr);
+        fail("The ground already contains rocks.", linenr);
     world[pos] = gripper[x];
     if (pos + alloc_offset < rock_low)
         rock_low = pos + alloc_offset;
@@ -497,6 +508,12 @@ void die(const char *err, int linenr)
     fputs("The world looks like this:\n  ", stderr);
     dump(stderr);
     end_program(1);
+}
+
+void fail(const char *err, int linenr)
+{
+    die(err, linenr);
+    exit(1);
 }
 
 /* ---- The step trace ----
