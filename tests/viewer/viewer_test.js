@@ -224,6 +224,21 @@ async function main() {
       await page.close();
     }
 
+    // A trace cut short in the middle of a line, as when the simulator is
+    // stopped from outside: the steps before the cut show.
+    {
+      const cut = path.join(work, "cut.trace");
+      fs.writeFileSync(cut, "zevarev-trace 1\nrun 1 size 1 world 5\n1 L3 move_right pos=1\n2 L4 pick_u");
+      const { page } = await openViewer(browser);
+      await openFiles(page, cut);
+      await page.keyboard.press("End");
+      await expectShown(page, "a trace cut short shows the steps before the cut", {
+        step: "step 1 / 1", robot: 1, cells: { 0: 5 }, outcome: "The trace stops here.",
+        runs: ["1 · 1 steps · cut short"],
+      });
+      await page.close();
+    }
+
     // A damaged trace is refused with the line that is wrong.
     {
       const bad = path.join(work, "bad.trace");
