@@ -102,6 +102,18 @@ std::string walkTrace(std::string_view move, int direction) {
   return text + "error L2 Robot has moved out of signal range.\n";
 }
 
+/// `walk` with the step trace on until it leaves the strip: the trace and
+/// the report whose world line is `world`. Also run sanitized.
+SimulatorCase stepTraceCase(std::string name, std::string move, int direction,
+                            const std::string& world) {
+  SimulatorRun run{"1 1 5", "",
+                   walkTrace(move, direction) +
+                       failure(2, "Robot has moved out of signal range.", kNothing + world),
+                   1};
+  run.traced = true;
+  return {std::move(name), [move] { return walk(move); }, {run}, true};
+}
+
 std::vector<SimulatorCase> cases() {
   return {
       {"InputAndOutputOfWorlds",
@@ -199,26 +211,8 @@ std::vector<SimulatorCase> cases() {
        true},
       // The step trace follows the robot to either end of the strip and one
       // cell beyond, where there is no cell to compare.
-      {"StepTraceToTheStripsEnds",
-       [] { return walk("move_left"); },
-       {
-           {"1 1 5", "",
-            walkTrace("move_left", -1) +
-                failure(2, "Robot has moved out of signal range.",
-                        kNothing + "<->-" + repeat(" -", 500) + " 5"),
-            1, {}, std::nullopt, true},
-       },
-       true},
-      {"StepTraceToTheStripsRightEnd",
-       [] { return walk("move_right"); },
-       {
-           {"1 1 5", "",
-            walkTrace("move_right", 1) +
-                failure(2, "Robot has moved out of signal range.",
-                        kNothing + " 5" + repeat(" -", 501) + "<->"),
-            1, {}, std::nullopt, true},
-       },
-       true},
+      stepTraceCase("StepTraceToTheStripsLeftEnd", "move_left", -1, "<->-" + repeat(" -", 500) + " 5"),
+      stepTraceCase("StepTraceToTheStripsRightEnd", "move_right", 1, " 5" + repeat(" -", 501) + "<->"),
       {"MoveOutOfRangeRight",
        [] { return walk("move_right"); },
        {
