@@ -64,6 +64,10 @@ int run_number;
  * never touched ends of a large strip cost neither time nor memory. */
 int rock_low;
 int rock_high;
+/* Set when the environment variable ZEVAREV_TRACE is set and not empty: the
+ * simulator then reports every step on standard error (see the step trace
+ * below). Read once at the start; without it each call costs one test. */
+int trace_on;
 
 /* Ends the program. It is called through a volatile pointer so that the
  * compiler cannot tell that die never returns: the recursion check of every
@@ -371,13 +375,25 @@ void loop_watch_starts(void)
     saved_count = 0;
 }
 
+/* The robot operations fail through fail(), which gcc is told never
+ * returns: after an operation that succeeds, the code then goes straight on
+ * to the next statement instead of joining a path that came back from an
+ * error, which makes a simulator of many small steps markedly faster. */
+#ifdef __GNUC__
+#define NEVER_RETURNS __attribute__((noreturn))
+#else
+#define NEVER_RETURNS
+#endif
+void fail(const char *err, int linenr) NEVER_RETURNS;
+void trace_error(const char *err, int linenr);
+
 /* ---- Robot operations ---- */
 
 ZEVAREV_BOOL do_move(int dir, int linenr)
 {
     pos += dir;
     if (pos < -alloc_offset || pos >= alloc_size - alloc_offset)
-        die("Robot has moved out of signal range.", linenr);
+        fail("Robot has moved out of signal range.", linenr);
     return 1;
 }
 
@@ -386,7 +402,7 @@ ZEVAREV_BOOL do_pick_up(int x, int linenr)
     char message[64];
     if (gripper[x] != EMPTY) {
         sprintf(message, "The %s gripper already holds something.", gripper_names[x]);
-        die(message, linenr);
+        fail(message, linenr);
     }
     gripper[x] = world[pos];
     take_rock(pos + alloc_offset);
@@ -396,7 +412,7 @@ ZEVAREV_BOOL do_pick_up(int x, int linenr)
 ZEVAREV_BOOL do_put_down(int x, int linenr)
 {
     if (world[pos] != EMPTY)
-        die("The ground already contains rocks.", linenr);
+        fail("The ground already contains rocks.", linenr);
     put_rock(pos + alloc_offset, gripper[x]);
     if (pos + alloc_offset < rock_low)
         rock_low = pos + alloc_offset;
@@ -853,11 +869,242 @@ void report_ends(void)
 void die(const char *err, int linenr)
 {
     report_starts();
+    if (trace_on)
+        trace_error(err, linenr);
     fprintf(stderr, "\nError on line %d: %s\n", linenr, err);
     fputs("The world looks like this:\n  ", stderr);
     dump(stderr);
     report_ends();
     end_program(1);
+}
+
+void fail(const char *err, int linenr)
+{
+    die(err, linenr);
+    exit(1);
+}
+
+/* ---- The step trace ----
+ *
+ * With ZEVAREV_TRACE set, standard error receives one line per event, for a
+ * viewer to replay and for a person to read:
+ *
+ *   zevarev-trace 1                     the format, once at the start
+ *   run 1 size 4 world 3 1 - 2          a run starts: its input cells
+ *   7 L13 move_right pos=2              call 7 of the run, on line 13
+ *   8 L14 pick_up_right right=1 cell=-  what the call changed
+ *   9 L15 if_empty_right false          the result of a test
+ *   10 L4 state walk                    a state is entered
+ *   end 1 world 1 3 2                   the run's final world, as printed
+ *   error L6 Robot has moved out of signal range.
+ *
+ * A step names what changed and nothing else: pos (the robot's position),
+ * left and right (the grippers), cell (the cell under the robot) and
+ * remembered; "-" is empty. The tests, remember and recall also give their
+ * result. A state's line is written as the state is entered, before the
+ * steps inside it. A builtin's line waits for the next event, when what it
+ * changed is known: nothing but a builtin changes the robot or the world,
+ * and a builtin's result follows from what it leaves behind. So the only
+ * cost of the trace in the generated code is one test before each call.
+ * A run-time error writes the step that failed, then the error line. The
+ * trace builtin's line comes at once, before its dump ("  at line ..."). */
+
+/* The builtin step whose line waits: its number in the run, its line, its
+ * name, and what it may change as it was before the call. */
+unsigned long trace_step;
+int trace_line;
+const char *trace_name;
+int trace_pending;
+int trace_pos;
+int trace_gripper[2];
+int trace_cell;
+int trace_remembered;
+
+/* The C names of what a call statement calls: "ZEVAREV_BUILTIN_" or
+ * "ZEVAREV_STATE_" followed by the ZEVAREV name. */
+#define BUILTIN_PREFIX 16
+#define STATE_PREFIX 14
+#define IS_STATE_NAME(name) ((name)[8] == 'S')
+
+void line_text(FILE *f, const char *text)
+{
+    while (*text != '\0')
+        line_char(f, *text++);
+}
+
+void line_unsigned(FILE *f, unsigned long n)
+{
+    char digits[24];
+    int count = 0;
+
+    do {
+        digits[count++] = (char)('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count > 0)
+        line_char(f, digits[--count]);
+}
+
+/* A cell or gripper: the rock's number, or "-" when empty. */
+void line_content(FILE *f, int content)
+{
+    if (content == EMPTY)
+        line_char(f, '-');
+    else
+        line_number(f, content);
+}
+
+void trace_change(const char *what, int content)
+{
+    line_char(stderr, ' ');
+    line_text(stderr, what);
+    line_char(stderr, '=');
+    line_content(stderr, content);
+}
+
+int same_text(const char *a, const char *b)
+{
+    while (*a != '\0' && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
+/* The result of the builtin `name` (without its prefix) that has just run,
+ * or -1 for those that always give true. */
+int builtin_result(const char *name)
+{
+    if (same_text(name, "if_empty_left"))
+        return gripper[0] == EMPTY;
+    if (same_text(name, "if_empty_right"))
+        return gripper[1] == EMPTY;
+    if (same_text(name, "if_tilt_left"))
+        return gripper[0] > gripper[1];
+    if (same_text(name, "if_tilt_right"))
+        return gripper[0] < gripper[1];
+    if (same_text(name, "remember") || same_text(name, "recall"))
+        return remembered;
+    return -1;
+}
+
+/* The start of a step's line: its number, its line and what it calls. */
+void trace_step_head(int linenr, const char *name)
+{
+    line_unsigned(stderr, trace_step);
+    line_text(stderr, " L");
+    line_number(stderr, linenr);
+    line_char(stderr, ' ');
+    line_text(stderr, name);
+}
+
+/* Writes the waiting builtin step, if any, with what it changed. */
+void trace_flush_step(void)
+{
+    const char *name = trace_name + BUILTIN_PREFIX;
+    int result;
+
+    if (!trace_pending)
+        return;
+    trace_pending = 0;
+    trace_step_head(trace_line, name);
+    if (pos != trace_pos) {
+        line_text(stderr, " pos=");
+        line_number(stderr, pos);
+    }
+    if (gripper[0] != trace_gripper[0])
+        trace_change("left", gripper[0]);
+    if (gripper[1] != trace_gripper[1])
+        trace_change("right", gripper[1]);
+    /* A move changes no cell, and after a move out of the strip the robot
+     * stands where there is none. */
+    if (pos == trace_pos && world[pos] != trace_cell)
+        trace_change("cell", world[pos]);
+    if (remembered != trace_remembered)
+        line_text(stderr, remembered ? " remembered=true" : " remembered=false");
+    result = builtin_result(name);
+    if (result != -1)
+        line_text(stderr, result ? " true" : " false");
+    line_char(stderr, '\n');
+    line_flush(stderr);
+}
+
+/* Called once at the start: the trace's first line. The trace gets a large
+ * buffer, since standard error writes each piece at once otherwise. */
+void trace_start(void)
+{
+    const char *setting = getenv("ZEVAREV_TRACE");
+
+    trace_on = setting != NULL && setting[0] != '\0';
+    if (!trace_on)
+        return;
+    setvbuf(stderr, NULL, _IOFBF, 65536);
+    fputs("zevarev-trace 1\n", stderr);
+}
+
+void trace_start_run(void)
+{
+    int i;
+
+    trace_step = 0;
+    trace_pending = 0;
+    line_text(stderr, "run ");
+    line_number(stderr, run_number);
+    line_text(stderr, " size ");
+    line_number(stderr, size);
+    line_text(stderr, " world");
+    for (i = 0; i < size; i++) {
+        line_char(stderr, ' ');
+        line_content(stderr, world[i]);
+    }
+    line_char(stderr, '\n');
+    line_flush(stderr);
+}
+
+/* A call statement starts. */
+void trace_call(int linenr, const char *name)
+{
+    trace_flush_step();
+    trace_step++;
+    if (IS_STATE_NAME(name)) {
+        trace_step_head(linenr, "state ");
+        line_text(stderr, name + STATE_PREFIX);
+        line_char(stderr, '\n');
+        line_flush(stderr);
+        return;
+    }
+    trace_line = linenr;
+    trace_name = name;
+    trace_pending = 1;
+    trace_pos = pos;
+    trace_gripper[0] = gripper[0];
+    trace_gripper[1] = gripper[1];
+    trace_cell = world[pos];
+    trace_remembered = remembered;
+    /* The trace builtin changes nothing; its line comes before its dump. */
+    if (same_text(name + BUILTIN_PREFIX, "trace"))
+        trace_flush_step();
+}
+
+void trace_end_run(void)
+{
+    trace_flush_step();
+    line_text(stderr, "end ");
+    line_number(stderr, run_number);
+    line_text(stderr, " world ");
+    print_world(stderr, 0);
+    fflush(stderr);
+}
+
+void trace_error(const char *err, int linenr)
+{
+    trace_flush_step();
+    line_text(stderr, "error L");
+    line_number(stderr, linenr);
+    line_char(stderr, ' ');
+    line_text(stderr, err);
+    line_char(stderr, '\n');
+    line_flush(stderr);
 }
 
 /* ---- The simulator program ---- */
@@ -870,7 +1117,11 @@ void run(void)
     if (size <= 0)
         return;
     loop_watch_starts();
+    if (trace_on)
+        trace_start_run();
     (void)ZEVAREV_STATE_main();
+    if (trace_on)
+        trace_end_run();
     print_world(stdout, 0);
     if (ferror(stdout) && output_lost())
         exit(1);
@@ -918,6 +1169,7 @@ int main(int argc, char **argv)
         usage();
         return 1;
     }
+    trace_start();
     runs();
     return output_lost() ? 1 : 0;
 }
@@ -930,14 +1182,18 @@ int main(int argc, char **argv)
 /* The head of a state function and the start of the endless loop around its
  * statements. Entering a state that is still active is an error, reported on
  * the line of the state's declaration; otherwise the state's frame goes on
- * the stack of waiting states. last_result is marked as used here, since a
- * state need not read it. */
+ * the stack of waiting states. last_result and trace_here are marked as used
+ * here, since a state need not read them. trace_here is trace_on in a local
+ * that no call can change, so that gcc tests it once where a row of calls
+ * runs without a branch between them. */
 #define ZEVAREV_STATE_BEGIN(name) \
     ZEVAREV_BOOL name(void) \
     { \
         static int recursion_guard = 0; \
         static struct state_frame this_frame; \
         int last_result; \
+        int trace_here = trace_on; \
+        (void)trace_here; \
         if (recursion_guard) \
             return recursion_error(__LINE__); \
         recursion_guard = 1; \
@@ -949,14 +1205,26 @@ int main(int argc, char **argv)
 /* Closes the loop and the state function. */
 #define ZEVAREV_STATE_END() }}
 
+/* Tells gcc that the step trace is off, so that the traced path goes out of
+ * the way of the statements. */
+#ifdef __GNUC__
+#define TRACE_UNLIKELY(x) __builtin_expect((x), 0)
+#else
+#define TRACE_UNLIKELY(x) (x)
+#endif
+
 /* Calls a state function or a builtin and keeps its result; the generated
  * code adds the ";". The static call_place gives the call statement its
- * place, which the state's frame holds while the call runs; call_starts
- * watches for endless loops. */
+ * place, which the state's frame holds while the call runs. With the step
+ * trace on, the call is traced first; then call_starts watches for endless
+ * loops, so that a step that ends the run shows in the trace before the
+ * error. */
 #define ZEVAREV_CALL(name) \
     do { \
         static char call_place; \
         this_frame.place = &call_place; \
+        if (TRACE_UNLIKELY(trace_here)) \
+            trace_call(__LINE__, #name); \
         call_starts(&call_place, last_result, __LINE__); \
         last_result = (name()); \
     } while (0)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -45,6 +46,8 @@ struct SimulatorRun {
   /// Where standard output goes instead of `out` (see ProcessLimits).
   std::optional<std::string> stdoutTarget = std::nullopt;
   bool stdinClosed = false;
+  /// Runs with ZEVAREV_TRACE=1, the step trace on standard error.
+  bool traced = false;
 };
 
 struct SimulatorCase {
@@ -133,6 +136,31 @@ std::string sortedRow(int n) {
 Program walk(std::string_view move) {
   return program({state(
       1, "main", {call(2, move), call(3, "if_empty_left"), then(4, {}, {ret(6, true)})})});
+}
+
+/// The step trace of `walk` on a world of one rock: moves in `direction`
+/// until the robot stands one cell beyond the strip, 502 cells away.
+std::string walkTrace(std::string_view move, int direction) {
+  std::string text = "zevarev-trace 1\nrun 1 size 1 world 5\n";
+  int step = 0;
+  for (int pos = direction;; pos += direction) {
+    text += std::to_string(++step) + " L2 " + std::string(move) + " pos=" + std::to_string(pos) + "\n";
+    if (pos == -502 || pos == 502) break;
+    text += std::to_string(++step) + " L3 if_empty_left true\n";
+  }
+  return text + "error L2 Robot has moved out of signal range.\n";
+}
+
+/// `walk` with the step trace on until it leaves the strip: the trace and
+/// the report whose world line is `world`. Also run sanitized.
+SimulatorCase stepTraceCase(std::string name, std::string move, int direction,
+                            const std::string& world) {
+  SimulatorRun run{"1 1 5", "",
+                   walkTrace(move, direction) +
+                       failure(2, "Robot has moved out of signal range.", kNothing + world),
+                   1};
+  run.traced = true;
+  return {std::move(name), [move] { return walk(move); }, {run}, true};
 }
 
 std::vector<SimulatorCase> cases() {
@@ -289,6 +317,10 @@ std::vector<SimulatorCase> cases() {
             1},
        },
        true},
+      // The step trace follows the robot to either end of the strip and one
+      // cell beyond, where there is no cell to compare.
+      stepTraceCase("StepTraceToTheStripsLeftEnd", "move_left", -1, "<->-" + repeat(" -", 500) + " 5"),
+      stepTraceCase("StepTraceToTheStripsRightEnd", "move_right", 1, " 5" + repeat(" -", 501) + "<->"),
       {"MoveOutOfRangeRight",
        [] { return walk("move_right"); },
        {
@@ -506,9 +538,13 @@ void compileAndCheck(const SimulatorCase& simulatorCase, const std::vector<std::
   for (const SimulatorRun& run : simulatorCase.runs) {
     std::vector<std::string> argv = {compiled.executable};
     argv.insert(argv.end(), run.args.begin(), run.args.end());
+    // The simulator inherits the variable; the test program runs one
+    // process at a time.
+    if (run.traced) setenv("ZEVAREV_TRACE", "1", 1);
     const test::ProcessResult result = test::runProcess(
         argv, run.input, dir,
         test::ProcessLimits{run.addressSpace, run.stdoutTarget, run.stdinClosed});
+    unsetenv("ZEVAREV_TRACE");
     SCOPED_TRACE("input: " + run.input.substr(0, 200));
     EXPECT_EQ(result.out, run.out);
     EXPECT_EQ(result.err, run.err);

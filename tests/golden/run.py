@@ -29,7 +29,7 @@ import traceback
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
-CASE_SUFFIXES = (".kog", ".args", ".setup", ".gcc", ".stdin", ".expected")
+CASE_SUFFIXES = (".kog", ".args", ".setup", ".gcc", ".stdin", ".env", ".expected")
 DEFINING_SUFFIXES = (".kog", ".args", ".expected")
 
 # Sections of an expectation, in the order in which they are written.
@@ -397,13 +397,25 @@ def run_case(case, config):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def run_environment(case, base):
+    """`base` with the variables of the case's .env file (NAME=VALUE a line)."""
+    environment = dict(base)
+    if case.has(".env"):
+        for line in case.read(".env").splitlines():
+            name, equals, value = line.partition("=")
+            if not name or not equals:
+                raise CaseError(f"{case.label}.env: expected NAME=VALUE, found {line!r}")
+            environment[name] = value
+    return environment
+
+
 def run_executable(work, executable, case, config):
     with open(case.path(".stdin"), "rb") as stdin:
         try:
             run = subprocess.run(
                 [os.path.join(os.fsencode(work), executable.encode("latin-1"))],
                 cwd=work,
-                env=config.base_environment,
+                env=run_environment(case, config.base_environment),
                 stdin=stdin,
                 capture_output=True,
                 timeout=RUN_TIMEOUT,

@@ -266,7 +266,7 @@ def run_simulator(executable, case, config):
             run = subprocess.run(
                 [config.wine.loader, executable],
                 cwd=os.path.dirname(executable),
-                env=config.wine.environment,
+                env=golden.run_environment(case, config.wine.environment),
                 stdin=stdin,
                 capture_output=True,
                 timeout=golden.RUN_TIMEOUT,

@@ -1,0 +1,68 @@
+// Starting Debian's chromium headless for the viewer's test and benchmark,
+// and making traces to give it: puppeteer-core drives the system browser and
+// downloads none.
+"use strict";
+
+const { execFileSync, spawnSync } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+
+const REPO = path.resolve(__dirname, "..", "..");
+const PAGE = path.join(REPO, "viewer", "zevarev-viewer.html");
+
+/** A headless chromium with a profile of its own, removed by `close`. */
+async function launchBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "dodar-chromium-"));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+      `--user-data-dir=${profile}`],
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/** A page showing the viewer, at a size between a laptop and a projector. */
+async function openViewer(browser, width = 1400, height = 900) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height });
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  page.on("console", (message) => { if (message.type() === "error") problems.push(message.text()); });
+  // The page must need nothing from any network.
+  await page.setRequestInterception(true);
+  page.on("request", (request) => {
+    if (request.url().startsWith("file:")) request.continue();
+    else { problems.push(`request to ${request.url()}`); request.abort(); }
+  });
+  await page.goto("file://" + PAGE);
+  return { page, problems };
+}
+
+/** Compiles `source` (a .kog file) with dodar in `dir` and runs it on
+ * `stdinPath` with the trace on; returns the trace's path. */
+function traceOf(dodar, source, stdinPath, dir) {
+  const name = path.basename(source, ".kog");
+  fs.copyFileSync(source, path.join(dir, name + ".kog"));
+  execFileSync(dodar, [name + ".kog"], { cwd: dir, stdio: "inherit" });
+  const traced = spawnSync(path.join(dir, name), [], {
+    cwd: dir,
+    input: fs.readFileSync(stdinPath),
+    env: { ...process.env, ZEVAREV_TRACE: "1" },
+    maxBuffer: 1 << 30,
+  });
+  const tracePath = path.join(dir, name + ".trace");
+  fs.writeFileSync(tracePath, traced.stderr);
+  return tracePath;
+}
+
+module.exports = { REPO, PAGE, launchBrowser, openViewer, traceOf };
