@@ -1202,8 +1202,17 @@ int main(int argc, char **argv)
         (void)last_result; \
         for (;;) {
 
-/* Closes the loop and the state function. */
-#define ZEVAREV_STATE_END() }}
+/* Closes the loop and the state function. Every path that reaches the end
+ * of the statements first reads state_loop_end, which nothing else reads or
+ * writes: a volatile read is a side effect gcc must keep, so the paths meet
+ * in one block that goes back to the top of the loop. Without that block,
+ * each nested then statement that ends would become a way back into the
+ * loop of its own, and gcc's loop passes, which take such a loop apart into
+ * one loop per way back, would take minutes and gigabytes on a thousand
+ * nested levels whose statements call anything. One read per round of the
+ * loop costs nothing measurable. */
+volatile int state_loop_end;
+#define ZEVAREV_STATE_END() (void)state_loop_end; }}
 
 /* Tells gcc that the step trace is off, so that the traced path goes out of
  * the way of the statements. */
