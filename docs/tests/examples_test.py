@@ -46,7 +46,7 @@ def main():
 
     checks = [
         ("the prelude defines the 13 builtin operations", len(builtins) == 13, builtins),
-        ("the prelude reports 8 run-time errors", len(errors) == 8, sorted(errors)),
+        ("the prelude reports 9 run-time errors", len(errors) == 9, sorted(errors)),
         ("every builtin operation is called by an example",
          not (missing := [b for b in builtins if not re.search(rf"\bcall\s+{b}\s*;", programs)]),
          missing),
