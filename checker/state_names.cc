@@ -6,6 +6,7 @@
 // identifier once prefixed.
 #include "checker/state_names.h"
 
+#include <algorithm>
 #include <array>
 
 #include "checker/builtins.h"
@@ -25,14 +26,20 @@ bool isAscii(std::string_view name) {
 
 }  // namespace
 
+// Which of the three faults the name has, if any; the message is only made
+// for a name that has one, since every declaration asks.
 std::optional<std::string> unusableStateName(std::string_view name) {
-  const std::string quoted = "State '" + std::string(name) + "' ";
-  if (isBuiltinName(name)) return quoted + "has the name of a builtin operation.";
-  for (std::string_view taken : kRuntimeNames) {
-    if (name == taken) return quoted + "has a name that the generated C code reserves.";
+  const char* fault = nullptr;
+  if (isBuiltinName(name)) {
+    fault = "has the name of a builtin operation.";
+  } else if (std::find(kRuntimeNames.begin(), kRuntimeNames.end(), name) != kRuntimeNames.end()) {
+    fault = "has a name that the generated C code reserves.";
+  } else if (!isAscii(name)) {
+    fault = "has a name with a character outside ASCII.";
+  } else {
+    return std::nullopt;
   }
-  if (!isAscii(name)) return quoted + "has a name with a character outside ASCII.";
-  return std::nullopt;
+  return "State '" + std::string(name) + "' " + fault;
 }
 
 }  // namespace dodar
