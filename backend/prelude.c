@@ -12,6 +12,56 @@
  * gcc, a Windows one included, compiles it under -Wall -pedantic -ansi
  * without a warning, whatever program follows.
  */
+
+/* Line numbers above 32767. Under -ansi, gcc warns "line number out of
+ * range" at every #line directive above 32767, and the generated code has
+ * one before every statement. Only text that gcc reads as part of a system
+ * header is spared those warnings, and a file can say that it is one
+ * ("#pragma GCC system_header", or a line marker with the flag 3) only
+ * where gcc has included it, not in the file it was asked to compile. So
+ * this file first includes itself by its own name (__FILE_NAME__, searched
+ * in the directory of the including file, which is its own). That copy
+ * calls itself a system header, and opens one more level of inclusion with
+ * a line marker that it never closes: when the copy ends, gcc closes the
+ * innermost level only, and the rest of the file as gcc was asked to
+ * compile it, this prelude and the generated program, is then read as part
+ * of a system header too. Each #line directive keeps that.
+ *
+ * Why this is safe: a system header differs only in which warnings gcc
+ * shows; the code, its errors and every line number stay as they are. The
+ * copy defines nothing but macros, and under them the generated program
+ * becomes empty functions that nothing calls. Where gcc lacks
+ * __FILE_NAME__ or __has_include, or cannot find the file by that name
+ * (a name holding a backslash, a double quote or a line break does not
+ * survive the string), the file is compiled as it stands, warnings on
+ * line numbers included. A build that wants to see gcc's warnings on the
+ * simulator (the tests do) defines ZEVAREV_SHOW_WARNINGS. */
+#if defined(__has_include) && defined(__FILE_NAME__) && !defined(ZEVAREV_SHOW_WARNINGS)
+#ifndef ZEVAREV_COPY
+#if __has_include(__FILE_NAME__)
+#define ZEVAREV_COPY
+#include __FILE_NAME__
+#undef ZEVAREV_COPY
+#undef ZEVAREV_STATE_FORWARD
+#undef ZEVAREV_STATE_BEGIN
+#undef ZEVAREV_STATE_END
+#undef ZEVAREV_CALL
+#undef ZEVAREV_IF
+#undef ZEVAREV_RETURN
+#endif
+#else
+#pragma GCC system_header
+# 1 "the prelude's copy of itself" 1 3
+#define ZEVAREV_STATE_FORWARD(name) extern int zevarev_copy_declarations
+#define ZEVAREV_STATE_BEGIN(name) static void zevarev_copy_##name(void) {
+#define ZEVAREV_STATE_END() }
+#define ZEVAREV_CALL(name) (void)0
+#define ZEVAREV_IF if (0)
+#define ZEVAREV_RETURN(value) return
+#endif
+#endif
+
+#ifndef ZEVAREV_COPY
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -1264,6 +1314,8 @@ volatile int state_loop_end;
 #define ZEVAREV_BUILTIN_recall() \
     validate_result(remembered, "There is no remembered value", __LINE__)
 #define ZEVAREV_BUILTIN_trace() do_trace(__LINE__)
+
+#endif
 
 /* The generated program follows: a forward declaration of every state, then
  * one function per state. */

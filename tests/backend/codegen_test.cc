@@ -64,7 +64,9 @@ TEST(PreludeTest, IsPortableCNinetyText) {
     for (unsigned char c : line) EXPECT_TRUE(c >= 32 && c < 127) << line;
     if (line.rfind("#include", 0) == 0) includes.push_back(line);
   }
-  EXPECT_EQ(includes, (std::vector<std::string>{"#include <stdio.h>", "#include <stdlib.h>"}));
+  // Two standard headers, and the file itself once, by its own name.
+  EXPECT_EQ(includes, (std::vector<std::string>{"#include __FILE_NAME__", "#include <stdio.h>",
+                                                "#include <stdlib.h>"}));
 }
 
 // The example program:

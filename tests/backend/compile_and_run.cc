@@ -122,6 +122,9 @@ CompiledProgram compileC(const TempDir& dir, std::string_view name, std::string_
   std::vector<std::string> argv = {"gcc", source, "-o", program.executable};
   argv.insert(argv.end(), driverGccOptions().begin(), driverGccOptions().end());
   argv.push_back("-Werror");
+  // The simulator reads itself as a system header, where gcc shows no
+  // warning; the tests want to see every warning that its code would give.
+  argv.push_back("-DZEVAREV_SHOW_WARNINGS");
   argv.insert(argv.end(), extraOptions.begin(), extraOptions.end());
   const ProcessResult gcc = runProcess(argv, "", dir);
   program.diagnostics = gcc.out + gcc.err;

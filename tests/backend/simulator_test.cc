@@ -637,7 +637,8 @@ int main(void)
 
 TEST(SimulatorPreludeTest, CompilesOnItsOwnWithoutWarnings) {
   test::TempDir dir;
-  std::vector<std::string> argv = {"gcc", "-fsyntax-only", "-Werror", DODAR_PRELUDE_SOURCE};
+  std::vector<std::string> argv = {"gcc", "-fsyntax-only", "-Werror", "-DZEVAREV_SHOW_WARNINGS",
+                                   DODAR_PRELUDE_SOURCE};
   argv.insert(argv.end(), test::driverGccOptions().begin(), test::driverGccOptions().end());
   const test::ProcessResult gcc = test::runProcess(argv, "", dir);
   EXPECT_EQ(gcc.exitStatus, 0);
