@@ -148,15 +148,15 @@ void report_ends(void);
  * by call s is caught by call 2 max(s, n) + n at the latest, and a run that
  * ends is never stopped: the comparison below is exact.
  *
- * Where each call enters: ZEVAREV_CALL marks its place in the running
- * state's frame and calls call_starts, which counts the call and compares its
- * place with the kept call's place. Only at a power of two or when the places
- * agree does loop_check do more: it compares the rest from the cheapest part
- * to the dearest, the robot, grippers and values, the depth of the stack of
- * waiting states, a fingerprint of the strip and, only when all of those
- * agree, the waiting states and the strip themselves. State functions enter
- * state_enters and state_leaves on the way in and out; every change of a
- * strip cell goes through take_rock or put_rock.
+ * Where each call enters: every state function counts down, in a register,
+ * the calls to go until the next power of two, and ZEVAREV_CALL compares the
+ * call's place with the kept call's place. Only when the count runs out or
+ * the places agree does the call go to call_watch and loop_check, which
+ * compare the rest from the cheapest part to the dearest: the robot,
+ * grippers and values, the depth of the stack of waiting states and, only
+ * when all of those agree, the waiting states and the strip themselves.
+ * State functions enter state_enters and state_leaves on the way in and out;
+ * every step of the robot outside its reach goes to reach_further.
  *
  * Places. Each expansion of ZEVAREV_CALL has a static char of its own, whose
  * address is the call statement's place: two calls on one line differ.
@@ -171,17 +171,21 @@ void report_ends(void);
  * popped nor run since then, so it is as it was kept: only the frames from
  * that depth up need comparing.
  *
- * The strip. strip_print is a sum over the cells that hold a rock, brought
- * up to date by every change of a cell (cell_print): strips with different
- * fingerprints differ, and equal ones almost always agree. For the exact comparison the
- * strip is cut into blocks of BLOCK_CELLS cells, and the first change of a
- * block after a keep copies the block, as it was, into the next slot of
- * saved_cells. A block without a copy has not changed since the keep, so the
- * kept strip is the copies plus the current cells of every other block, and
- * comparing the copied blocks with their current cells compares the whole
- * strip. A keep copies nothing; the copies of one keep never exceed the
- * strip's size, which saved_cells has room for, and its memory is only
- * touched as blocks are copied. */
+ * The strip. The robot changes only the cell under it and moves one cell
+ * at a time, so every cell that has changed since the keep lies between the
+ * leftmost and the rightmost position that the robot has had since. The
+ * reach, reach_first to reach_last, is a stretch of positions around those
+ * for which saved holds the cells as they were kept: a keep copies the cells
+ * a few steps around the robot, and a move beyond either end, which
+ * do_move's check of the strip's ends notices anyway, copies the next
+ * REACH_STEP cells on that side before the robot changes any of them. So the
+ * robot's operations pay nothing for the watch, a keep copies little, and
+ * the copies of one keep are no more than the cells the robot has walked
+ * since, and never more than the strip. The exact comparison looks at the
+ * reach only: the cell that differed at the comparison before first, the
+ * others outward from the robot. A comparison that looks far has found a
+ * difference far away, and looks far again only after the robot has walked
+ * there and back, so comparing never costs more than walking. */
 
 /* What a state function keeps of its activation. */
 struct state_frame {
@@ -200,14 +204,21 @@ int stack_depth;
 /* The least number of frames the stack has had since the last keep. */
 int stack_low;
 
-/* Calls to go until the next power of two: loop_countdown, then loop_rounds
- * rounds of LOOP_ROUND calls more (an unsigned long may have 32 bits only).
- * The call reached then is call 2^loop_power of the run. */
+/* Calls to go until the next power of two: the count that the state
+ * functions hand on (calls_to_go, below), then loop_rounds rounds of
+ * LOOP_ROUND calls more (an unsigned long may have 32 bits only). The call
+ * reached then is call 2^loop_power of the run. */
 #define LOOP_ROUND 0x40000000UL
 #define LOOP_ROUND_POWER 30
-unsigned long loop_countdown;
 unsigned long loop_rounds;
 int loop_power;
+
+/* Whether every call comes to call_watch: with the step trace on, or in a
+ * build that watches every configuration from outside. The count to the
+ * next power of two is then kept in every_call_to_go, and the state
+ * functions count 1 call to go each time. */
+int every_call;
+unsigned long every_call_to_go;
 
 /* At this power of two standard output is flushed, so that a run stopped
  * from outside does not take the worlds printed before it along. */
@@ -220,90 +231,53 @@ int kept_pos;
 int kept_gripper[2];
 int kept_remembered;
 int kept_depth;
-unsigned long kept_print;
 struct state_frame *kept_frame;
 
-/* The fingerprint of the strip. */
-unsigned long strip_print;
-
-/* The blocks of the strip and their copies: block_keep holds, per block, the
- * number of the keep after which the block was copied; saved_block, per slot
- * of saved_cells, the block copied there. */
-#define BLOCK_SHIFT 10
-#define BLOCK_CELLS (1 << BLOCK_SHIFT)
-int block_count;
-int *block_keep;
-int *saved_block;
+/* The strip as it was kept, for the positions of the reach: saved[i] is
+ * what world[i] was (saved_cells + alloc_offset, like world). */
+#define REACH_STEP 1024
 int *saved_cells;
-int saved_count;
-/* Keeps made in this run. */
-int keep_number;
+int *saved;
+int reach_first;
+int reach_last;
+/* Where the comparison before found a difference. */
+int differed_at;
 
-/* What a rock at a strip index adds to the fingerprint: the rock's number
- * times an odd multiple of the index (plus a constant), so that a rock that
- * moves, or two rocks that trade places, change the sum. */
-unsigned long cell_print(int index, int rock)
+/* Widens the reach to first..last, cells that have not changed since the
+ * keep, as the robot is about to walk onto them. */
+void reach_to(int first, int last)
 {
-    return (unsigned long)(unsigned int)rock
-        * ((unsigned long)(unsigned int)index * 2654435761UL + 0x9E3779B9UL);
-}
-
-/* Copies block b, as it is, into the next slot of saved_cells. */
-void save_block(int b)
-{
-    int start = b << BLOCK_SHIFT;
-    int count = alloc_size - start < BLOCK_CELLS ? alloc_size - start : BLOCK_CELLS;
-    int *slot = saved_cells + ((size_t)saved_count << BLOCK_SHIFT);
     int i;
 
-    for (i = 0; i < count; i++)
-        slot[i] = alloc_world[start + i];
-    saved_block[saved_count++] = b;
-    block_keep[b] = keep_number;
+    for (i = first; i < reach_first; i++)
+        saved[i] = world[i];
+    for (i = last; i > reach_last; i--)
+        saved[i] = world[i];
+    if (first < reach_first)
+        reach_first = first;
+    if (last > reach_last)
+        reach_last = last;
 }
 
-/* Every change of a strip cell goes through these two: a rock taken from
- * strip index j, and one put down on an empty cell there. The block's copy
- * is made before its first change after a keep. */
-void take_rock(int j)
-{
-    int rock = alloc_world[j];
-
-    if (rock == EMPTY)
-        return;
-    if (block_keep[j >> BLOCK_SHIFT] != keep_number)
-        save_block(j >> BLOCK_SHIFT);
-    strip_print -= cell_print(j, rock);
-    alloc_world[j] = EMPTY;
-}
-
-void put_rock(int j, int rock)
-{
-    if (rock == EMPTY)
-        return;
-    if (block_keep[j >> BLOCK_SHIFT] != keep_number)
-        save_block(j >> BLOCK_SHIFT);
-    strip_print += cell_print(j, rock);
-    alloc_world[j] = rock;
-}
-
-/* Whether the strip is as it was kept: the copied blocks are compared with
- * their current cells, and the other blocks have not changed. */
+/* Whether the strip is as it was kept. The robot stands where it stood at
+ * the keep. */
 int strip_as_kept(void)
 {
-    int k;
-    int i;
-    int start;
-    int count;
-    const int *slot;
+    int left;
+    int right;
 
-    for (k = 0; k < saved_count; k++) {
-        start = saved_block[k] << BLOCK_SHIFT;
-        count = alloc_size - start < BLOCK_CELLS ? alloc_size - start : BLOCK_CELLS;
-        slot = saved_cells + ((size_t)k << BLOCK_SHIFT);
-        for (i = 0; i < count; i++)
-            if (slot[i] != alloc_world[start + i])
-                return 0;
+    if (differed_at >= reach_first && differed_at <= reach_last
+        && world[differed_at] != saved[differed_at])
+        return 0;
+    for (left = pos, right = pos; left >= reach_first || right <= reach_last; left--, right++) {
+        if (left >= reach_first && world[left] != saved[left]) {
+            differed_at = left;
+            return 0;
+        }
+        if (right <= reach_last && world[right] != saved[right]) {
+            differed_at = right;
+            return 0;
+        }
     }
     return 1;
 }
@@ -330,6 +304,9 @@ int stack_as_kept(void)
 void keep_configuration(const char *place, int last_result)
 {
     struct state_frame *frame;
+    int reach;
+    int first = -alloc_offset;
+    int last = alloc_size - alloc_offset - 1;
 
     kept_place = place;
     kept_last_result = last_result;
@@ -338,67 +315,92 @@ void keep_configuration(const char *place, int last_result)
     kept_gripper[1] = gripper[1];
     kept_remembered = remembered;
     kept_depth = stack_depth;
-    kept_print = strip_print;
     kept_frame = running_frame;
     for (frame = running_frame; frame != NULL; frame = frame->caller) {
         frame->kept_place = frame->place;
         frame->kept_caller = frame->caller;
     }
     stack_low = stack_depth;
-    keep_number++;
-    saved_count = 0;
+    /* Until the next keep, 2^loop_power calls away, the robot cannot walk
+     * further than that. */
+    reach = loop_power < 10 ? 1 << loop_power : REACH_STEP;
+    reach_first = pos;
+    reach_last = pos - 1;
+    reach_to(pos - first < reach ? first : pos - reach, last - pos < reach ? last : pos + reach);
+    differed_at = pos;
 }
 
-/* The call at place has reached call 2^loop_power, or its place is the kept
- * call's: it is compared with the kept configuration, and at a power of two
- * kept afterwards. */
-void loop_check(const char *place, int last_result, int linenr)
+/* The call at place has reached call 2^loop_power (no calls to go), or its
+ * place is the kept call's: it is compared with the kept configuration, and
+ * at a power of two kept afterwards. Returns the calls to go to the next
+ * power of two. */
+unsigned long loop_check(const char *place, int last_result, int linenr,
+                         unsigned long calls_to_go)
 {
     if (place == kept_place && last_result == kept_last_result && pos == kept_pos
         && gripper[0] == kept_gripper[0] && gripper[1] == kept_gripper[1]
-        && remembered == kept_remembered && stack_depth == kept_depth
-        && strip_print == kept_print && stack_as_kept() && strip_as_kept())
+        && remembered == kept_remembered && stack_depth == kept_depth && stack_as_kept()
+        && strip_as_kept())
         die("Robot is caught in an endless loop.", linenr);
-    if (loop_countdown != 0)
-        return;
+    if (calls_to_go != 0)
+        return calls_to_go;
     if (loop_rounds > 0) {
         loop_rounds--;
-        loop_countdown = LOOP_ROUND;
-        return;
+        return LOOP_ROUND;
     }
     keep_configuration(place, last_result);
     if (loop_power == FLUSH_POWER && output_lost())
         exit(1);
     /* The next power of two is 2^loop_power calls away. */
     if (loop_power < LOOP_ROUND_POWER) {
-        loop_countdown = 1UL << loop_power;
+        calls_to_go = 1UL << loop_power;
     } else {
-        loop_countdown = LOOP_ROUND;
+        calls_to_go = LOOP_ROUND;
         if (loop_power - LOOP_ROUND_POWER < 31)
             loop_rounds = (1UL << (loop_power - LOOP_ROUND_POWER)) - 1;
         else
             loop_rounds = ~0UL;
     }
     loop_power++;
+    return calls_to_go;
 }
 
-/* Every call statement starts here, place being its place and last_result
- * the running state's last call result. A build that checks this rule from
- * outside (the simulator's fuzz target) defines ZEVAREV_CALL_OBSERVER to see
- * every configuration before it is compared. */
-void call_starts(const char *place, int last_result, int linenr)
+void trace_call(int linenr, const char *name);
+
+/* A call statement at place, in the state whose frame is frame, comes here
+ * when its state has no calls to go, or when its place is the kept call's;
+ * last_result is the state's last call result. The call is traced first,
+ * so that a step that ends the run shows in the trace before the error.
+ * Returns the calls to go until the next call must come here. A build that
+ * checks the rule from outside (the simulator's fuzz target) defines
+ * ZEVAREV_CALL_OBSERVER to see every configuration before it is compared. */
+unsigned long call_watch(struct state_frame *frame, const char *place, int last_result,
+                         int linenr, const char *name, unsigned long calls_to_go)
 {
+    frame->place = place;
+    if (every_call) {
 #ifdef ZEVAREV_CALL_OBSERVER
-    ZEVAREV_CALL_OBSERVER(place, last_result);
+        ZEVAREV_CALL_OBSERVER(place, last_result);
 #endif
-    if (--loop_countdown == 0 || (place == kept_place && pos == kept_pos))
-        loop_check(place, last_result, linenr);
+        if (trace_on)
+            trace_call(linenr, name);
+        calls_to_go = --every_call_to_go;
+    }
+    if (calls_to_go == 0 || (place == kept_place && pos == kept_pos))
+        calls_to_go = loop_check(place, last_result, linenr, calls_to_go);
+    if (every_call) {
+        every_call_to_go = calls_to_go;
+        return 1;
+    }
+    return calls_to_go;
 }
 
 /* A state function's activation starts and ends: its frame goes on the
- * stack, and off again. */
-void state_enters(struct state_frame *frame)
+ * stack, and off again. The state that called it waits at caller_place. */
+void state_enters(struct state_frame *frame, const char *caller_place)
 {
+    if (running_frame != NULL)
+        running_frame->place = caller_place;
     frame->caller = running_frame;
     running_frame = frame;
     stack_depth++;
@@ -411,18 +413,24 @@ void state_leaves(struct state_frame *frame)
         stack_low = stack_depth;
 }
 
-/* A run starts: no call made, nothing kept, nothing on the stack. */
-void loop_watch_starts(void)
+/* A run starts: no call made, nothing kept, nothing on the stack. Returns
+ * the calls to go for main: its first call is call 1, a power of two. */
+unsigned long loop_watch_starts(void)
 {
-    loop_countdown = 1;
+    every_call = trace_on;
+#ifdef ZEVAREV_CALL_OBSERVER
+    every_call = 1;
+#endif
+    every_call_to_go = 1;
     loop_rounds = 0;
     loop_power = 0;
     kept_place = NULL;
     running_frame = NULL;
     stack_depth = 0;
     stack_low = 0;
-    keep_number = 0;
-    saved_count = 0;
+    reach_first = pos;
+    reach_last = pos;
+    return 1;
 }
 
 /* The robot operations fail through fail(), which gcc is told never
@@ -439,31 +447,61 @@ void trace_error(const char *err, int linenr);
 
 /* ---- Robot operations ---- */
 
-ZEVAREV_BOOL do_move(int dir, int linenr)
+/* The robot has stepped beyond its reach: off the strip, or onto cells
+ * whose kept contents are not saved yet (see reach_to). */
+void reach_further(int linenr)
+{
+    int first = -alloc_offset;
+    int last = alloc_size - alloc_offset - 1;
+
+    if (pos < first || pos > last)
+        fail("Robot has moved out of signal range.", linenr);
+    if (pos < reach_first)
+        reach_to(pos - first < REACH_STEP ? first : pos - (REACH_STEP - 1), reach_last);
+    else
+        reach_to(reach_first, last - pos < REACH_STEP ? last : pos + (REACH_STEP - 1));
+}
+
+/* The operations that run most are small, and gcc is asked to put them in
+ * place of their calls: the count of calls to go (ZEVAREV_GIVES) then stays
+ * in a register across them. */
+#ifdef __GNUC__
+#define ROBOT_INLINE __inline__
+#else
+#define ROBOT_INLINE
+#endif
+
+ROBOT_INLINE ZEVAREV_BOOL do_move(int dir, int linenr)
 {
     pos += dir;
-    if (pos < -alloc_offset || pos >= alloc_size - alloc_offset)
-        fail("Robot has moved out of signal range.", linenr);
+    if (pos < reach_first || pos > reach_last)
+        reach_further(linenr);
     return 1;
 }
 
-ZEVAREV_BOOL do_pick_up(int x, int linenr)
+void gripper_full(int x, int linenr) NEVER_RETURNS;
+void gripper_full(int x, int linenr)
 {
     char message[64];
-    if (gripper[x] != EMPTY) {
-        sprintf(message, "The %s gripper already holds something.", gripper_names[x]);
-        fail(message, linenr);
-    }
+
+    sprintf(message, "The %s gripper already holds something.", gripper_names[x]);
+    fail(message, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL do_pick_up(int x, int linenr)
+{
+    if (gripper[x] != EMPTY)
+        gripper_full(x, linenr);
     gripper[x] = world[pos];
-    take_rock(pos + alloc_offset);
+    world[pos] = EMPTY;
     return 1;
 }
 
-ZEVAREV_BOOL do_put_down(int x, int linenr)
+ROBOT_INLINE ZEVAREV_BOOL do_put_down(int x, int linenr)
 {
     if (world[pos] != EMPTY)
         fail("The ground already contains rocks.", linenr);
-    put_rock(pos + alloc_offset, gripper[x]);
+    world[pos] = gripper[x];
     if (pos + alloc_offset < rock_low)
         rock_low = pos + alloc_offset;
     if (pos + alloc_offset > rock_high)
@@ -742,20 +780,17 @@ void read_world(FILE *f)
         world_too_large();
     alloc_size = 1000 + 3 * size;
     alloc_offset = (alloc_size - size) / 2;
-    /* The strip and what keeps the copies of its blocks (see take_rock):
-     * all of it is allocated here, so that a run never stops for want of
-     * memory, and the copies only take memory once they are made. */
-    block_count = alloc_size / BLOCK_CELLS + (alloc_size % BLOCK_CELLS != 0);
+    /* The strip and the room for its cells as kept (see reach_to): both
+     * are allocated here, so that a run never stops for want of memory, and
+     * the copies only take memory once they are made. */
     alloc_world = (int *)calloc((size_t)alloc_size, sizeof(int));
-    block_keep = (int *)calloc((size_t)block_count, sizeof(int));
-    saved_block = (int *)calloc((size_t)block_count, sizeof(int));
-    saved_cells = (int *)calloc((size_t)block_count, BLOCK_CELLS * sizeof(int));
-    if (alloc_world == NULL || block_keep == NULL || saved_block == NULL || saved_cells == NULL)
+    saved_cells = (int *)calloc((size_t)alloc_size, sizeof(int));
+    if (alloc_world == NULL || saved_cells == NULL)
         world_too_large();
     world = alloc_world + alloc_offset;
+    saved = saved_cells + alloc_offset;
     rock_low = alloc_offset;
     rock_high = alloc_offset + size - 1;
-    strip_print = 0;
     for (i = 0; i < size; i++) {
         status = read_number(f, &world[i]);
         if (status != READ_OK) {
@@ -763,8 +798,6 @@ void read_world(FILE *f)
             fprintf(stderr, "Input error: expected cell %d of world %d, found ", i + 1, run_number);
             input_failed(status);
         }
-        if (world[i] != EMPTY)
-            strip_print += cell_print(alloc_offset + i, world[i]);
     }
     gripper[0] = EMPTY;
     gripper[1] = EMPTY;
@@ -1159,30 +1192,29 @@ void trace_error(const char *err, int linenr)
 
 /* ---- The simulator program ---- */
 
-ZEVAREV_BOOL ZEVAREV_STATE_main(void);
+unsigned long ZEVAREV_STATE_main(unsigned long calls_to_go, const char *caller_place);
 
 void run(void)
 {
+    unsigned long calls_to_go;
+
     read_world(stdin);
     if (size <= 0)
         return;
-    loop_watch_starts();
+    calls_to_go = loop_watch_starts();
     if (trace_on)
         trace_start_run();
-    (void)ZEVAREV_STATE_main();
+    (void)ZEVAREV_STATE_main(calls_to_go, NULL);
     if (trace_on)
         trace_end_run();
     print_world(stdout, 0);
     if (ferror(stdout) && output_lost())
         exit(1);
     free(alloc_world);
-    free(block_keep);
-    free(saved_block);
     free(saved_cells);
     alloc_world = NULL;
     world = NULL;
-    block_keep = NULL;
-    saved_block = NULL;
+    saved = NULL;
     saved_cells = NULL;
 }
 
@@ -1226,28 +1258,33 @@ int main(int argc, char **argv)
 
 /* ---- The macros in which the generated code is written ---- */
 
+/* A state function takes the calls to go until the next call must come to
+ * call_watch, and the place where its caller waits. It returns two things
+ * in one number: its boolean result in the lowest bit, and above it the
+ * calls to go then. So the count goes from call to call in a register, not
+ * through memory, and costs a state next to nothing per call. The builtins
+ * take and give the same (ZEVAREV_GIVES). */
+#define ZEVAREV_GIVES(result, calls_to_go) ((calls_to_go) << 1 | (unsigned long)(result))
+
 /* The declaration of a state function; the generated code adds the ";". */
-#define ZEVAREV_STATE_FORWARD(name) ZEVAREV_BOOL name(void)
+#define ZEVAREV_STATE_FORWARD(name) \
+    unsigned long name(unsigned long calls_to_go, const char *caller_place)
 
 /* The head of a state function and the start of the endless loop around its
  * statements. Entering a state that is still active is an error, reported on
  * the line of the state's declaration; otherwise the state's frame goes on
- * the stack of waiting states. last_result and trace_here are marked as used
- * here, since a state need not read them. trace_here is trace_on in a local
- * that no call can change, so that gcc tests it once where a row of calls
- * runs without a branch between them. */
+ * the stack of waiting states. last_result is marked as used here, since a
+ * state need not read it. */
 #define ZEVAREV_STATE_BEGIN(name) \
-    ZEVAREV_BOOL name(void) \
+    ZEVAREV_STATE_FORWARD(name) \
     { \
         static int recursion_guard = 0; \
         static struct state_frame this_frame; \
         int last_result; \
-        int trace_here = trace_on; \
-        (void)trace_here; \
         if (recursion_guard) \
             return recursion_error(__LINE__); \
         recursion_guard = 1; \
-        state_enters(&this_frame); \
+        state_enters(&this_frame, caller_place); \
         last_result = -1; \
         (void)last_result; \
         for (;;) {
@@ -1264,28 +1301,29 @@ int main(int argc, char **argv)
 volatile int state_loop_end;
 #define ZEVAREV_STATE_END() (void)state_loop_end; }}
 
-/* Tells gcc that the step trace is off, so that the traced path goes out of
- * the way of the statements. */
+/* Tells gcc that a call seldom goes to call_watch, so that that path goes
+ * out of the way of the statements. */
 #ifdef __GNUC__
-#define TRACE_UNLIKELY(x) __builtin_expect((x), 0)
+#define WATCH_UNLIKELY(x) __builtin_expect((x), 0)
 #else
-#define TRACE_UNLIKELY(x) (x)
+#define WATCH_UNLIKELY(x) (x)
 #endif
 
 /* Calls a state function or a builtin and keeps its result; the generated
  * code adds the ";". The static call_place gives the call statement its
- * place, which the state's frame holds while the call runs. With the step
- * trace on, the call is traced first; then call_starts watches for endless
- * loops, so that a step that ends the run shows in the trace before the
- * error. */
+ * place. The call comes to call_watch when the state's count runs out or
+ * its place is the kept call's; a state that it calls records the place in
+ * this state's frame. */
 #define ZEVAREV_CALL(name) \
     do { \
         static char call_place; \
-        this_frame.place = &call_place; \
-        if (TRACE_UNLIKELY(trace_here)) \
-            trace_call(__LINE__, #name); \
-        call_starts(&call_place, last_result, __LINE__); \
-        last_result = (name()); \
+        unsigned long returned; \
+        if (WATCH_UNLIKELY(--calls_to_go == 0 || &call_place == kept_place)) \
+            calls_to_go = call_watch(&this_frame, &call_place, last_result, __LINE__, #name, \
+                                     calls_to_go); \
+        returned = name(calls_to_go, &call_place); \
+        last_result = (int)(returned & 1); \
+        calls_to_go = returned >> 1; \
     } while (0)
 
 /* The head of a then/else statement, deciding on the last call's result; the
@@ -1295,25 +1333,29 @@ volatile int state_loop_end;
 
 /* Leaves the state function with a boolean, taking its frame off the stack;
  * the generated code adds the ";". */
-#define ZEVAREV_RETURN(value) return (recursion_guard = 0, state_leaves(&this_frame), (value))
+#define ZEVAREV_RETURN(value) \
+    return (recursion_guard = 0, state_leaves(&this_frame), ZEVAREV_GIVES(value, calls_to_go))
 
 /* ---- The builtin robot operations ---- */
 
-#define ZEVAREV_BUILTIN_move_left() do_move(-1, __LINE__)
-#define ZEVAREV_BUILTIN_move_right() do_move(1, __LINE__)
-#define ZEVAREV_BUILTIN_pick_up_left() do_pick_up(0, __LINE__)
-#define ZEVAREV_BUILTIN_pick_up_right() do_pick_up(1, __LINE__)
-#define ZEVAREV_BUILTIN_put_down_left() do_put_down(0, __LINE__)
-#define ZEVAREV_BUILTIN_put_down_right() do_put_down(1, __LINE__)
-#define ZEVAREV_BUILTIN_if_tilt_left() (gripper[0] > gripper[1])
-#define ZEVAREV_BUILTIN_if_tilt_right() (gripper[0] < gripper[1])
-#define ZEVAREV_BUILTIN_if_empty_left() (gripper[0] == EMPTY)
-#define ZEVAREV_BUILTIN_if_empty_right() (gripper[1] == EMPTY)
-#define ZEVAREV_BUILTIN_remember() \
-    (remembered = validate_result(last_result, "There is no call result to remember.", __LINE__))
-#define ZEVAREV_BUILTIN_recall() \
-    validate_result(remembered, "There is no remembered value", __LINE__)
-#define ZEVAREV_BUILTIN_trace() do_trace(__LINE__)
+#define ZEVAREV_BUILTIN_move_left(calls, place) ZEVAREV_GIVES(do_move(-1, __LINE__), calls)
+#define ZEVAREV_BUILTIN_move_right(calls, place) ZEVAREV_GIVES(do_move(1, __LINE__), calls)
+#define ZEVAREV_BUILTIN_pick_up_left(calls, place) ZEVAREV_GIVES(do_pick_up(0, __LINE__), calls)
+#define ZEVAREV_BUILTIN_pick_up_right(calls, place) ZEVAREV_GIVES(do_pick_up(1, __LINE__), calls)
+#define ZEVAREV_BUILTIN_put_down_left(calls, place) ZEVAREV_GIVES(do_put_down(0, __LINE__), calls)
+#define ZEVAREV_BUILTIN_put_down_right(calls, place) \
+    ZEVAREV_GIVES(do_put_down(1, __LINE__), calls)
+#define ZEVAREV_BUILTIN_if_tilt_left(calls, place) ZEVAREV_GIVES(gripper[0] > gripper[1], calls)
+#define ZEVAREV_BUILTIN_if_tilt_right(calls, place) ZEVAREV_GIVES(gripper[0] < gripper[1], calls)
+#define ZEVAREV_BUILTIN_if_empty_left(calls, place) ZEVAREV_GIVES(gripper[0] == EMPTY, calls)
+#define ZEVAREV_BUILTIN_if_empty_right(calls, place) ZEVAREV_GIVES(gripper[1] == EMPTY, calls)
+#define ZEVAREV_BUILTIN_remember(calls, place) \
+    ZEVAREV_GIVES(remembered = validate_result(last_result, \
+                                               "There is no call result to remember.", __LINE__), \
+                  calls)
+#define ZEVAREV_BUILTIN_recall(calls, place) \
+    ZEVAREV_GIVES(validate_result(remembered, "There is no remembered value", __LINE__), calls)
+#define ZEVAREV_BUILTIN_trace(calls, place) ZEVAREV_GIVES(do_trace(__LINE__), calls)
 
 #endif
 
