@@ -1312,13 +1312,13 @@ volatile int state_loop_end;
 /* Calls a state function or a builtin and keeps its result; the generated
  * code adds the ";". The static call_place gives the call statement its
  * place. The call comes to call_watch when the state's count runs out or
- * its place is the kept call's; a state that it calls records the place in
- * this state's frame. */
+ * its place and the robot's position are the kept call's; a state that it
+ * calls records the place in this state's frame. */
 #define ZEVAREV_CALL(name) \
     do { \
         static char call_place; \
         unsigned long returned; \
-        if (WATCH_UNLIKELY(--calls_to_go == 0 || &call_place == kept_place)) \
+        if (WATCH_UNLIKELY(--calls_to_go == 0 || (&call_place == kept_place && pos == kept_pos))) \
             calls_to_go = call_watch(&this_frame, &call_place, last_result, __LINE__, #name, \
                                      calls_to_go); \
         returned = name(calls_to_go, &call_place); \
