@@ -24,7 +24,7 @@
 
 #include "backend/c_quote.h"
 #include "backend/prelude.h"
-#include "checker/builtins.h"
+#include "base/builtins.h"
 
 namespace dodar {
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "checker/builtins.h"
+#include "base/builtins.h"
 
 namespace dodar {
 namespace {

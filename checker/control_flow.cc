@@ -13,7 +13,7 @@
 #include <string>
 #include <variant>
 
-#include "checker/builtins.h"
+#include "base/builtins.h"
 #include "checker/errors.h"
 
 namespace dodar {

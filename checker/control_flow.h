@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/chunked_stack.h"
+#include "base/diagnostic.h"
 #include "checker/env.h"
-#include "driver/diagnostic.h"
-#include "frontend/chunked_stack.h"
 #include "frontend/syntax.h"
 
 namespace dodar {

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "driver/diagnostic.h"
+#include "base/diagnostic.h"
 
 namespace dodar {
 

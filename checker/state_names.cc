@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 
-#include "checker/builtins.h"
+#include "base/builtins.h"
 
 namespace dodar {
 

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "driver/diagnostic.h"
+#include "base/diagnostic.h"
 #include "driver/file_names.h"
 #include "driver/platform.h"
 #include "frontend/syntax.h"

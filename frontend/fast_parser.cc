@@ -7,8 +7,8 @@
 #include <cstring>
 #include <span>
 
+#include "base/chunked_stack.h"
 #include "frontend/char_class.h"
-#include "frontend/chunked_stack.h"
 
 namespace dodar {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/source_pos.h"
+#include "base/source_pos.h"
 #include "frontend/syntax.h"
 
 namespace dodar {

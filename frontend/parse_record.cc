@@ -1,7 +1,7 @@
 // Turning a parser record into the reported error.
 #include "frontend/parse_record.h"
 
-#include "frontend/quote.h"
+#include "base/quote.h"
 
 namespace dodar {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/diagnostic.h"
-#include "frontend/source_pos.h"
+#include "base/diagnostic.h"
+#include "base/source_pos.h"
 
 namespace dodar {
 

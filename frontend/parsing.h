@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/source_pos.h"
 #include "frontend/parse_record.h"
-#include "frontend/source_pos.h"
 
 namespace dodar::parsing {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/quote.h"
+#include "base/source_pos.h"
 #include "frontend/lexer.h"
-#include "frontend/quote.h"
-#include "frontend/source_pos.h"
 
 namespace dodar {
 namespace {

@@ -1,6 +1,6 @@
 // The report format of `ParseError`: the worked examples and the rules for
 // sorting, joining and dropping message texts.
-#include "driver/diagnostic.h"
+#include "base/diagnostic.h"
 
 #include <gtest/gtest.h>
 

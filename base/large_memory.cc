@@ -5,7 +5,7 @@
 // them back to the system and asking again would cost a fault and a page of
 // zeros per page once more, so freed chunks wait in a small cache for the
 // next request of their size.
-#include "frontend/large_memory.h"
+#include "base/large_memory.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,7 +1,7 @@
 // Escaping a text for messages. Numeric escapes are followed by `\&` when a
 // digit comes next, and `\SO` when an `H` comes next, so that the escape
 // cannot be read as a longer one.
-#include "frontend/quote.h"
+#include "base/quote.h"
 
 namespace dodar {
 

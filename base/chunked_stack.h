@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "frontend/large_memory.h"
+#include "base/large_memory.h"
 
 namespace dodar {
 

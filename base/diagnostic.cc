@@ -1,5 +1,5 @@
 // Building and rendering `ParseError` values.
-#include "driver/diagnostic.h"
+#include "base/diagnostic.h"
 
 #include <algorithm>
 #include <string_view>

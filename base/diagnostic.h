@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/source_pos.h"
+#include "base/source_pos.h"
 
 namespace dodar {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frontend/source_pos.h"
+#include "base/source_pos.h"
 
 namespace dodar {
 namespace {

@@ -1,5 +1,5 @@
 // Advancing positions over source text, and their text form.
-#include "frontend/source_pos.h"
+#include "base/source_pos.h"
 
 namespace dodar {
 
