@@ -1,41 +1,10 @@
-// Building and rendering `ParseError` values.
+// Rendering `ParseError` values: sorted by kind, each kind's texts joined.
 #include "base/diagnostic.h"
 
 #include <algorithm>
 #include <string_view>
 
 namespace dodar {
-
-int messageCompare(const Message& a, const Message& b) {
-  return static_cast<int>(a.kind) - static_cast<int>(b.kind);
-}
-
-ParseError ParseError::prepend(Message message) const {
-  ParseError result(position_, std::move(message));
-  result.messages_.insert(result.messages_.end(), messages_.begin(), messages_.end());
-  return result;
-}
-
-ParseError ParseError::withPosition(SourcePos position) const {
-  ParseError result = *this;
-  result.position_ = position;
-  return result;
-}
-
-ParseError setErrorMessage(Message message, const ParseError& error) {
-  ParseError result(error.position_, message);
-  for (const Message& old : error.messages_) {
-    if (!sameKind(old, message)) result.messages_.push_back(old);
-  }
-  return result;
-}
-
-ParseError mergeError(const ParseError& first, const ParseError& second) {
-  ParseError result = first;
-  result.messages_.insert(result.messages_.end(), second.messages_.begin(),
-                          second.messages_.end());
-  return result;
-}
 
 namespace {
 
@@ -57,8 +26,8 @@ std::string listSection(std::string_view prefix, const std::vector<const Message
   return std::string(prefix) + " " + joined;
 }
 
-}  // namespace
-
+/// The message text of a list already sorted by kind: each non-empty section
+/// on a line of its own, each line preceded by a line feed.
 std::string showErrorMessages(const std::vector<Message>& sorted) {
   if (sorted.empty()) return "unknown parse error";
 
@@ -86,10 +55,12 @@ std::string showErrorMessages(const std::vector<Message>& sorted) {
   return text;
 }
 
+}  // namespace
+
 std::string formatReport(const ParseError& error) {
   std::vector<Message> sorted = error.messages();
   std::stable_sort(sorted.begin(), sorted.end(), [](const Message& a, const Message& b) {
-    return messageCompare(a, b) < 0;
+    return a.kind < b.kind;
   });
   const std::string text = showErrorMessages(sorted);
 

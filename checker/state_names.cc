@@ -26,20 +26,13 @@ bool isAscii(std::string_view name) {
 
 }  // namespace
 
-// Which of the three faults the name has, if any; the message is only made
-// for a name that has one, since every declaration asks.
-std::optional<std::string> unusableStateName(std::string_view name) {
-  const char* fault = nullptr;
-  if (isBuiltinName(name)) {
-    fault = "has the name of a builtin operation.";
-  } else if (std::find(kRuntimeNames.begin(), kRuntimeNames.end(), name) != kRuntimeNames.end()) {
-    fault = "has a name that the generated C code reserves.";
-  } else if (!isAscii(name)) {
-    fault = "has a name with a character outside ASCII.";
-  } else {
-    return std::nullopt;
+std::optional<UnusableName> unusableStateName(std::string_view name) {
+  if (isBuiltinName(name)) return UnusableName::BuiltinName;
+  if (std::find(kRuntimeNames.begin(), kRuntimeNames.end(), name) != kRuntimeNames.end()) {
+    return UnusableName::RuntimeName;
   }
-  return "State '" + std::string(name) + "' " + fault;
+  if (!isAscii(name)) return UnusableName::OutsideAscii;
+  return std::nullopt;
 }
 
 }  // namespace dodar

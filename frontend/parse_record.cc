@@ -6,13 +6,13 @@
 namespace dodar {
 
 ParseError Record::toParseError() const {
-  ParseError error(pos_);
+  std::vector<Message> messages;
+  messages.reserve(size());
   for (const Entry& entry : *this) {
-    Message message{entry.kind,
-                    entry.quoted ? quoteText(entry.text()) : std::string(entry.text())};
-    error = mergeError(error, ParseError(pos_, std::move(message)));
+    messages.push_back(
+        {entry.kind, entry.quoted ? quoteText(entry.text()) : std::string(entry.text())});
   }
-  return error;
+  return ParseError(pos_, std::move(messages));
 }
 
 }  // namespace dodar

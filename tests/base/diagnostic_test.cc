@@ -10,9 +10,7 @@ namespace {
 const std::string kSource = "prog.kog";
 
 ParseError errorWith(int line, int column, std::vector<Message> messages) {
-  ParseError error(SourcePos(kSource, line, column));
-  for (auto it = messages.rbegin(); it != messages.rend(); ++it) error = error.prepend(*it);
-  return error;
+  return ParseError(SourcePos(kSource, line, column), std::move(messages));
 }
 
 Message sys(std::string text) { return {MessageKind::SysUnExpect, std::move(text)}; }
@@ -82,23 +80,6 @@ TEST(FormatReportTest, WritesTheSourceNameUnchanged) {
   const std::string name = "my \"odd\" dir/p.kog";
   EXPECT_EQ(formatReport(ParseError(SourcePos(name, 12, 345), message("x"))),
             "my \"odd\" dir/p.kog:12:345: error:    \n    x\n\n");
-}
-
-TEST(ErrorOperationsTest, SetErrorMessageDropsEveryEntryOfItsKind) {
-  const ParseError error = errorWith(1, 1, {expect("a"), sys("\"x\""), expect("b")});
-  const ParseError set = setErrorMessage(expect("label"), error);
-  ASSERT_EQ(set.messages().size(), 2u);
-  EXPECT_EQ(set.messages()[0].text, "label");
-  EXPECT_EQ(set.messages()[1].kind, MessageKind::SysUnExpect);
-}
-
-TEST(ErrorOperationsTest, MergeErrorKeepsTheFirstPositionAndBothMessageLists) {
-  const ParseError merged =
-      mergeError(errorWith(1, 5, {expect("a")}), errorWith(2, 1, {expect("b")}));
-  EXPECT_EQ(merged.position(), SourcePos(kSource, 1, 5));
-  ASSERT_EQ(merged.messages().size(), 2u);
-  EXPECT_EQ(merged.messages()[0].text, "a");
-  EXPECT_EQ(merged.messages()[1].text, "b");
 }
 
 }  // namespace

@@ -44,12 +44,12 @@
 
 #include "backend/codegen.h"
 #include "backend/prelude.h"
-#include "backend/pretty.h"
 #include "checker/checker.h"
 #include "driver/compilation.h"
 #include "driver/gcc_command.h"
 #include "driver/platform.h"
 #include "frontend/parser.h"
+#include "tests/backend/pretty.h"
 
 namespace dodar {
 namespace {

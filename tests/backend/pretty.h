@@ -1,5 +1,7 @@
 // The syntax tree as layout documents of C text in the simulator's macros:
-// names, booleans, statements, state declarations and the whole program.
+// names, booleans, statements, state declarations and the whole program. It
+// is the tests' second statement of what the C generator writes, element by
+// element, against which its one-pass writer is compared.
 // Every statement and every state is preceded by a `#line` directive with its
 // ZEVAREV source line, so that both gcc's diagnostics and the simulator's
 // run-time errors name lines of the ZEVAREV source.
@@ -9,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "backend/layout.h"
 #include "frontend/syntax.h"
+#include "tests/backend/layout.h"
 
 namespace dodar {
 

@@ -1,6 +1,6 @@
 // Layout documents: composition by moving lines between documents, nesting by
 // a per-document shift, and rendering into one preallocated string.
-#include "backend/layout.h"
+#include "tests/backend/layout.h"
 
 #include <stdexcept>
 #include <type_traits>

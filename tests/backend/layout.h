@@ -1,7 +1,7 @@
-// Layout documents, the form in which the C generator builds its output: a
-// document is an ordered list of lines, each an indentation and a text. The
-// generator composes documents side by side, one above the other and nested
-// deeper, and renders the result once.
+// Layout documents, the form in which the tests state the C generator's
+// output (see pretty.h): a document is an ordered list of lines, each an
+// indentation and a text, composed side by side, one above the other and
+// nested deeper, and rendered once.
 //
 // Statements nest to any depth and every level nests its branches again, so
 // the operations must stay cheap on large documents: `nest` only records a

@@ -1,7 +1,7 @@
 // The forms of the syntax elements as documents. Blocks are walked with an
 // explicit stack of open blocks, because then/else statements may nest a
 // million levels deep: a recursive walk would run out of machine stack.
-#include "backend/pretty.h"
+#include "tests/backend/pretty.h"
 
 #include <utility>
 #include <variant>
