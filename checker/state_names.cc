@@ -2,7 +2,7 @@
 // builtin name becomes the runtime's macro ZEVAREV_BUILTIN_NAME. The runtime
 // also writes every state with the macros ZEVAREV_STATE_BEGIN,
 // ZEVAREV_STATE_END and ZEVAREV_STATE_FORWARD, so those three suffixes are
-// taken as well. Everything else that the lexer reads as a name is a C
+// taken as well. Everything else that the parser reads as a name is a C
 // identifier once prefixed.
 #include "checker/state_names.h"
 

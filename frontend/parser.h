@@ -1,4 +1,7 @@
 // The ZEVAREV parser: source text in, syntax tree or exactly one error out.
+// A correct program is read by the fast path (fast_path.h); where that gives
+// up, the exact parser, written from the grammar with the parsing operations
+// (parse_operations.h, lexical_rules.h), reads on and says what is wrong.
 #pragma once
 
 #include <string>
@@ -16,8 +19,9 @@ namespace dodar {
 std::variant<Program, ParseError> parseProgram(const std::string& sourceName,
                                                std::string_view text);
 
-/// The same result by the exact rules alone, without the fast path for
-/// correct programs; for checking that both agree.
+/// The oracle of the fast path: the same result by the exact rules alone,
+/// without the fast path for correct programs. dodar never calls it; the
+/// tests and the fuzz target compare the two on every input.
 std::variant<Program, ParseError> parseProgramExactly(const std::string& sourceName,
                                                       std::string_view text);
 

@@ -1,10 +1,10 @@
 // Blanks, tokens, names and the end of input, composed from the parsing
 // operations. The compositions are written once, as static recognisers.
-#include "frontend/lexer.h"
+#include "frontend/lexical_rules.h"
 
 #include "frontend/char_class.h"
 
-namespace dodar::lexer {
+namespace dodar::lexical {
 
 using namespace parsing;
 
@@ -99,4 +99,4 @@ Reply<std::string_view> lexName(const Input& in, const State& s) { return kLexNa
 
 Reply<Unit> endOfInput(const Input& in, const State& s) { return kEndOfInput(in, s); }
 
-}  // namespace dodar::lexer
+}  // namespace dodar::lexical

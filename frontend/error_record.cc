@@ -1,5 +1,5 @@
 // Turning a parser record into the reported error.
-#include "frontend/parse_record.h"
+#include "frontend/error_record.h"
 
 #include "base/quote.h"
 

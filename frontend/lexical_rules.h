@@ -8,9 +8,9 @@
 
 #include <string_view>
 
-#include "frontend/parsing.h"
+#include "frontend/parse_operations.h"
 
-namespace dodar::lexer {
+namespace dodar::lexical {
 
 using parsing::Input;
 using parsing::Reply;
@@ -47,4 +47,4 @@ inline auto tokenOr(std::string_view text, std::string_view context) {
   };
 }
 
-}  // namespace dodar::lexer
+}  // namespace dodar::lexical

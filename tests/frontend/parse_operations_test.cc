@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/parsing.h"
+#include "frontend/parse_operations.h"
 
 namespace dodar::parsing {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/source_pos.h"
-#include "frontend/parse_record.h"
+#include "frontend/error_record.h"
 
 namespace dodar::parsing {
 

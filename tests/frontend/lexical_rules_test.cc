@@ -7,7 +7,7 @@
 
 #include "base/quote.h"
 #include "base/source_pos.h"
-#include "frontend/lexer.h"
+#include "frontend/lexical_rules.h"
 
 namespace dodar {
 namespace {
@@ -52,7 +52,7 @@ TEST(LexToken, FailureRecordsNameTheCharacterAndTheWord) {
       {"state", "stateX{", {{K::Expect, ""}, {K::UnExpect, "\"X\""}, {K::SysUnExpect, "\"{\""}, {K::UnExpect, "\"stateX\""}}},
   };
   for (const Case& c : cases) {
-    auto reply = lexer::lexToken(c.token, Input{c.input}, start());
+    auto reply = lexical::lexToken(c.token, Input{c.input}, start());
     EXPECT_FALSE(reply.ok);
     EXPECT_FALSE(reply.consumed) << c.input;
     EXPECT_EQ(reply.record.pos(), start().pos);
@@ -61,13 +61,13 @@ TEST(LexToken, FailureRecordsNameTheCharacterAndTheWord) {
 }
 
 TEST(LexToken, KeywordsMatchWholeWordsAndSwallowBlanks) {
-  auto reply = lexer::lexToken("call", Input{"call /* c */ ;"}, start());
+  auto reply = lexical::lexToken("call", Input{"call /* c */ ;"}, start());
   ASSERT_TRUE(reply.ok);
   EXPECT_EQ(reply.state.offset, 13u);
-  EXPECT_EQ(lexer::lexToken("call", Input{"call;"}, start()).state.offset, 4u);
-  EXPECT_FALSE(lexer::lexToken("call", Input{"callfoo"}, start()).ok);
-  EXPECT_FALSE(lexer::lexToken("state", Input{"State"}, start()).ok);
-  EXPECT_TRUE(lexer::lexToken("{", Input{"{x"}, start()).ok);
+  EXPECT_EQ(lexical::lexToken("call", Input{"call;"}, start()).state.offset, 4u);
+  EXPECT_FALSE(lexical::lexToken("call", Input{"callfoo"}, start()).ok);
+  EXPECT_FALSE(lexical::lexToken("state", Input{"State"}, start()).ok);
+  EXPECT_TRUE(lexical::lexToken("{", Input{"{x"}, start()).ok);
 }
 
 TEST(SkipBlanks, StopsWithTheRecordOfTheLastAttempt) {
@@ -84,7 +84,7 @@ TEST(SkipBlanks, StopsWithTheRecordOfTheLastAttempt) {
       {"\x85", 0, {{K::Expect, ""}, {K::SysUnExpect, "\"\\133\""}, {K::SysUnExpect, "\"\\133\""}, {K::SysUnExpect, "\"\\133\""}}},
   };
   for (const Case& c : cases) {
-    auto reply = lexer::skipBlanks(Input{c.input}, start());
+    auto reply = lexical::skipBlanks(Input{c.input}, start());
     ASSERT_TRUE(reply.ok) << c.input;
     EXPECT_EQ(reply.state.offset, c.stop) << c.input;
     EXPECT_EQ(reply.record.pos(), reply.state.pos);
@@ -94,7 +94,7 @@ TEST(SkipBlanks, StopsWithTheRecordOfTheLastAttempt) {
 
 TEST(SkipBlanks, UnclosedBlockCommentFailsAtTheEndOfInput) {
   for (const char* input : {"/*", "  /* a /* b", "/*/", "/* *"}) {
-    auto reply = lexer::skipBlanks(Input{input}, start());
+    auto reply = lexical::skipBlanks(Input{input}, start());
     EXPECT_FALSE(reply.ok);
     EXPECT_TRUE(reply.consumed);
     EXPECT_EQ(reply.record.pos(), updatePosString(start().pos, input));
@@ -104,20 +104,20 @@ TEST(SkipBlanks, UnclosedBlockCommentFailsAtTheEndOfInput) {
 }
 
 TEST(LexName, AcceptsLatinLettersAndFailsWithNameExpected) {
-  auto name = lexer::lexName(Input{"_\xe9t\xb2 x"}, start());
+  auto name = lexical::lexName(Input{"_\xe9t\xb2 x"}, start());
   ASSERT_TRUE(name.ok);
   EXPECT_EQ(name.value, "_\xe9t\xb2");
   EXPECT_EQ(name.state.offset, 5u);
 
-  auto digit = lexer::lexName(Input{"1a"}, start());
+  auto digit = lexical::lexName(Input{"1a"}, start());
   EXPECT_FALSE(digit.ok);
   EXPECT_EQ(entriesOf(digit.record),
             (std::vector<Expected>{{K::Expect, "name"}, {K::SysUnExpect, "\"1\""}}));
 }
 
 TEST(EndOfInput, NamesTheCharacterThatIsLeft) {
-  EXPECT_TRUE(lexer::endOfInput(Input{""}, start()).ok);
-  auto left = lexer::endOfInput(Input{"x"}, start());
+  EXPECT_TRUE(lexical::endOfInput(Input{""}, start()).ok);
+  auto left = lexical::endOfInput(Input{"x"}, start());
   EXPECT_FALSE(left.ok);
   EXPECT_EQ(entriesOf(left.record),
             (std::vector<Expected>{{K::Expect, "end of input"}, {K::UnExpect, "\"x\""}}));

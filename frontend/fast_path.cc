@@ -1,7 +1,7 @@
 // A direct reader of correct programs: blanks, tokens and names are matched
 // byte by byte, positions are advanced as the text is read, and nested
 // blocks are kept on an explicit stack, as in the exact parser.
-#include "frontend/fast_parser.h"
+#include "frontend/fast_path.h"
 
 #include <cstdint>
 #include <cstring>
