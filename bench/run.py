@@ -4,8 +4,9 @@
 Generates sources of 1, 10 and 100 MB (see generate.py), then runs, in one
 session and several times each, `wc -w` and dodar on every file, and prints a
 Markdown table of medians: time, ratio to `wc -w` on the same file, MB/s and
-peak resident memory as a multiple of the file size. A `gcc` that does nothing
-stands first on the search path, so that only dodar's own work is timed.
+peak resident memory as a multiple of the file size. The tests' stand-in gcc
+(tests/golden/fake_gcc.sh), told to compile nothing, stands first on the
+search path, so that only dodar's own work is timed.
 
   bench/run.py --dodar build/dodar [--sizes 1,10,100] [--runs 5] [--simulator]
 """
@@ -20,6 +21,9 @@ import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "tests"))
+
+from golden import fake_gcc  # noqa: E402
 
 
 def measure(argv, cwd, env, stdin_path=None):
@@ -100,11 +104,9 @@ def main():
 
     work = Path(tempfile.mkdtemp(prefix="dodar-bench-"))
     try:
-        fake_bin = work / "bin"
-        fake_bin.mkdir()
-        (fake_bin / "gcc").write_text("#!/bin/sh\nexit 0\n")
-        (fake_bin / "gcc").chmod(0o755)
-        env = dict(os.environ, PATH=f"{fake_bin}:{os.environ['PATH']}", LC_ALL="C")
+        (work / "record").mkdir()
+        path, variables = fake_gcc.install(work, "record", 0, b"", os.environ["PATH"], None)
+        env = dict(os.environ, PATH=path, LC_ALL="C", **variables)
 
         rows = []
         measured = {}  # key -> (size in bytes, median time, ratio to wc -w, peak memory)
