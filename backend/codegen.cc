@@ -2,12 +2,10 @@
 // gcc at the ZEVAREV source, then the program's forward declarations and
 // state functions.
 //
-// The text is the rendering of the program's layout documents (pretty.h),
-// written here line by line straight from the tree: building a document of
-// every line first would cost an allocation per line on sources of hundreds
-// of megabytes. A rendered document is its lines in order, each as its
-// indentation in spaces and its content, separated by line feeds; the lines
-// of each element are those its document form gives. Nested then/else
+// The text is written line by line straight from the tree, each line as its
+// indentation in spaces and its content, lines separated by line feeds. (The
+// tests state the same text element by element as layout documents, in
+// tests/backend/pretty.h, and compare the two.) Nested then/else
 // statements are walked with an explicit stack. The same walk either counts
 // the bytes of the text or writes them into one fixed buffer that is handed
 // on whenever it is full: the text of a large source is a few times its size,
@@ -24,7 +22,7 @@
 
 #include "backend/c_quote.h"
 #include "backend/prelude.h"
-#include "checker/builtins.h"
+#include "base/builtins.h"
 
 namespace dodar {
 

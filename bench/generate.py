@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """Writes large inputs for the benchmarks.
 
-  generate.py source SIZE_MB KIND OUT   a ZEVAREV source of about SIZE_MB MB:
-        valid      a correct program of many realistic states
+  generate.py source SIZE_MB KIND OUT [SHAPE]
+                                        a ZEVAREV source of about SIZE_MB MB:
+        valid      a correct program of many states
         error      the same, with a call of an undeclared state at the very end
         nomain     the same without a state main (the checker stops the run)
         nested     one state (not main) whose then statements nest as deep as the
                    size allows
+      and SHAPE, for the states of the first three kinds:
+        realistic  (the default) states of 10 to 40 indented lines with a
+                   comment, calls and then/else statements nested up to 3 deep
+        dense      states of many short statements, several to a line, with
+                   one-line "then { call ...; } else { return false; }"
   generate.py world CELLS OUT           a simulator input: one run, one world of
                                         CELLS cells, most of them rocks
 """
@@ -50,9 +56,34 @@ def state_text(rng, index, state_count):
     return "\n".join(lines) + "\n"
 
 
-def write_source(size_mb, kind, out):
+def dense_state_text(rng, index, state_count):
+    """One state of 20 to 60 short statements, four to a line."""
+    def callee():
+        if rng.random() < 0.8 or index + 1 >= state_count:
+            return rng.choice(BUILTINS_MOVING + ["pick_up_left", "put_down_left", "if_empty_left"])
+        return f"s{rng.randrange(index + 1, state_count)}"
+
+    statements = []
+    for _ in range(rng.randint(20, 60)):
+        if rng.random() < 0.3:
+            statements.append("call if_empty_left;")
+            statements.append(f"then {{ call {callee()}; }} else {{ return false; }}")
+        else:
+            statements.append(f"call {callee()};")
+    statements.append("return true;")
+    lines = [f"state s{index} {{"]
+    lines += [" ".join(statements[i:i + 4]) for i in range(0, len(statements), 4)]
+    lines.append("}")
+    return "\n".join(lines) + "\n"
+
+
+SHAPES = {"realistic": state_text, "dense": dense_state_text}
+
+
+def write_source(size_mb, kind, out, shape="realistic"):
     target = int(size_mb * 1_000_000)
     rng = random.Random(2026)
+    state_text = SHAPES[shape]
     # Estimate the number of states from a sample, so callees exist.
     sample = sum(len(state_text(random.Random(i), i, 10**9)) for i in range(200)) / 200
     state_count = max(2, int(target / sample))
@@ -95,8 +126,8 @@ def write_world(cells, out):
 
 
 def main(argv):
-    if len(argv) == 5 and argv[1] == "source":
-        write_source(float(argv[2]), argv[3], argv[4])
+    if len(argv) in (5, 6) and argv[1] == "source":
+        write_source(float(argv[2]), argv[3], argv[4], *argv[5:])
     elif len(argv) == 4 and argv[1] == "world":
         write_world(int(argv[2]), argv[3])
     else:

@@ -4,10 +4,15 @@
 Generates sources of 1, 10 and 100 MB (see generate.py), then runs, in one
 session and several times each, `wc -w` and dodar on every file, and prints a
 Markdown table of medians: time, ratio to `wc -w` on the same file, MB/s and
-peak resident memory as a multiple of the file size. A `gcc` that does nothing
-stands first on the search path, so that only dodar's own work is timed.
+peak resident memory as a multiple of the file size. The tests' stand-in gcc
+(tests/golden/fake_gcc.sh), told to compile nothing, stands first on the
+search path, so that only dodar's own work is timed.
 
-  bench/run.py --dodar build/dodar [--sizes 1,10,100] [--runs 5] [--simulator]
+Sources come in two shapes (generate.py): realistic states of indented lines,
+and dense code of short statements, several to a line.
+
+  bench/run.py --dodar build/dodar [--sizes 1,10,100] [--runs 5]
+               [--shapes realistic,dense] [--simulator] [--nesting]
 """
 import argparse
 import os
@@ -20,6 +25,9 @@ import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "tests"))
+
+from golden import fake_gcc  # noqa: E402
 
 
 def measure(argv, cwd, env, stdin_path=None):
@@ -46,32 +54,40 @@ def median_run(argv, cwd, env, runs, stdin_path=None):
     return statistics.median(times), max(peaks), codes
 
 
-def generate(args, out):
-    subprocess.run([sys.executable, str(HERE / "generate.py"), *map(str, args), str(out)], check=True)
+def generate(args, out, *after):
+    subprocess.run([sys.executable, str(HERE / "generate.py"), *map(str, args), str(out), *after],
+                   check=True)
 
 
 def nested_mb(size):
     return f"{size / 1e6:.3f}"
 
 
-def print_targets(measured):
+def shape_label(shape):
+    return "" if shape == "realistic" else f" ({shape})"
+
+
+def print_targets(measured, shapes):
     """The targets that the rows measured, each with its limit and verdict."""
     checks = []
     sizes = sorted({key[1] for key in measured if isinstance(key, tuple)})
-    if sizes:
+    for shape in shapes if sizes else []:
         big = sizes[-1]
-        if ("nomain", big) in measured:
-            checks.append((f"parse and check, {big:g} MB, × wc -w", measured["nomain", big][2], 2.0))
-        if ("valid", big) in measured:
-            size, _, ratio, peak = measured["valid", big]
-            checks.append((f"all but gcc, {big:g} MB, × wc -w", ratio, 4.0))
-            checks.append((f"peak memory, all but gcc, {big:g} MB, × source size", peak / size, 2.5))
+        tag = shape_label(shape)
+        if ("nomain", big, shape) in measured:
+            checks.append((f"parse and check, {big:g} MB{tag}, × wc -w",
+                           measured["nomain", big, shape][2], 2.0))
+        if ("valid", big, shape) in measured:
+            size, _, ratio, peak = measured["valid", big, shape]
+            checks.append((f"all but gcc, {big:g} MB{tag}, × wc -w", ratio, 4.0))
+            checks.append((f"peak memory, all but gcc, {big:g} MB{tag}, × source size",
+                           peak / size, 2.5))
         small = [s for s in sizes if s < big]
-        if small and ("nomain", small[-1]) in measured and ("nomain", big) in measured:
+        if small and ("nomain", small[-1], shape) in measured and ("nomain", big, shape) in measured:
             def per_mb(size_mb):
-                size, elapsed, _, _ = measured["nomain", size_mb]
+                size, elapsed, _, _ = measured["nomain", size_mb, shape]
                 return elapsed / size
-            checks.append((f"time per MB at {big:g} MB / at {small[-1]:g} MB",
+            checks.append((f"time per MB at {big:g} MB / at {small[-1]:g} MB{tag}",
                            per_mb(big) / per_mb(small[-1]), 1.25))
     if "nested" in measured and "flat" in measured:
         checks.append(("1,000,000 nested then statements / flat, parse and check",
@@ -92,6 +108,8 @@ def main():
     parser.add_argument("--dodar", required=True)
     parser.add_argument("--sizes", default="1,10,100")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--shapes", default="realistic,dense",
+                        help="shapes of the generated sources (see generate.py)")
     parser.add_argument("--simulator", action="store_true", help="also time a compiled simulator")
     parser.add_argument("--nesting", action="store_true",
                         help="also compare a million nested then statements with a flat source")
@@ -100,11 +118,9 @@ def main():
 
     work = Path(tempfile.mkdtemp(prefix="dodar-bench-"))
     try:
-        fake_bin = work / "bin"
-        fake_bin.mkdir()
-        (fake_bin / "gcc").write_text("#!/bin/sh\nexit 0\n")
-        (fake_bin / "gcc").chmod(0o755)
-        env = dict(os.environ, PATH=f"{fake_bin}:{os.environ['PATH']}", LC_ALL="C")
+        (work / "record").mkdir()
+        path, variables = fake_gcc.install(work, "record", 0, b"", os.environ["PATH"], None)
+        env = dict(os.environ, PATH=path, LC_ALL="C", **variables)
 
         rows = []
         measured = {}  # key -> (size in bytes, median time, ratio to wc -w, peak memory)
@@ -120,14 +136,17 @@ def main():
             if key:
                 measured[key] = (size, elapsed, elapsed / wc, peak)
 
-        for size in [float(s) for s in options.sizes.split(",")]:
-            for kind, codes, what in [("nomain", {1}, "parse and check"),
-                                      ("valid", {0}, "all but gcc"),
-                                      ("error", {1}, "parse and check, error at the end")]:
-                source = work / f"{kind}{size:g}.kog"
-                generate(["source", size, kind], source)
-                row(f"{what}, {size:g} MB", source, [dodar, source.name], codes, key=(kind, size))
-                source.unlink()
+        shapes = options.shapes.split(",")
+        for shape in shapes:
+            for size in [float(s) for s in options.sizes.split(",")]:
+                for kind, codes, what in [("nomain", {1}, "parse and check"),
+                                          ("valid", {0}, "all but gcc"),
+                                          ("error", {1}, "parse and check, error at the end")]:
+                    source = work / f"{kind}{size:g}.kog"
+                    generate(["source", size, kind], source, shape)
+                    row(f"{what}, {size:g} MB{shape_label(shape)}", source, [dodar, source.name],
+                        codes, key=(kind, size, shape))
+                    source.unlink()
 
         if options.nesting:
             # A million nested then statements against a flat source of the
@@ -158,7 +177,7 @@ def main():
         print("|---|---:|---:|---:|---:|---:|---:|")
         for label, mb, elapsed, ratio, rate, peak, peak_ratio in rows:
             print(f"| {label} | {mb:.1f} | {elapsed:.3f} | {ratio:.2f} | {rate:.0f} | {peak:.0f} | {peak_ratio:.2f} |")
-        print_targets(measured)
+        print_targets(measured, shapes)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -4,11 +4,12 @@
 // list.
 #include "checker/checker.h"
 
+#include <optional>
 #include <string_view>
 
 #include "checker/control_flow.h"
 #include "checker/env.h"
-#include "checker/errors.h"
+#include "checker/messages.h"
 #include "checker/state_names.h"
 
 namespace dodar {
@@ -25,18 +26,13 @@ std::vector<ParseError> checkProgram(const std::string& sourceName, const Progra
     // Every declared name is in the table, so the lookup cannot fail.
     const SourcePos& first = *env.envFunctions.find(state.name);
     if (!(first == declaration.pos)) {
-      errors.push_back(checkerError(declaration.pos, "State '" + std::string(name) +
-                                                         "' already declared,\n"
-                                                         "previous declaration at " +
-                                                         showSourcePos(first)));
+      errors.push_back(checker_message::alreadyDeclared(declaration.pos, name, first));
     }
-    if (std::optional<std::string> problem = unusableStateName(name)) {
-      errors.push_back(checkerError(declaration.pos, std::move(*problem)));
+    if (std::optional<UnusableName> fault = unusableStateName(name)) {
+      errors.push_back(checker_message::unusableName(declaration.pos, name, *fault));
     }
     if (!walker.containsReturn(state.body)) {
-      errors.push_back(checkerError(
-          declaration.pos,
-          "State '" + std::string(name) + "' contains no return statement, it is an infinite loop."));
+      errors.push_back(checker_message::noReturn(declaration.pos, name));
     }
     walker.checkStatements(ControlFlow{}, state.body, errors);
   }
@@ -44,7 +40,7 @@ std::vector<ParseError> checkProgram(const std::string& sourceName, const Progra
   // The error points at the start of the source, which is the name the caller
   // gave us: the caller keeps `sourceName` alive as long as the errors.
   if (!env.envFunctions.contains(std::string_view("main"))) {
-    errors.push_back(checkerError(SourcePos(sourceName), "State 'main' not declared."));
+    errors.push_back(checker_message::mainNotDeclared(SourcePos(sourceName)));
   }
   return errors;
 }

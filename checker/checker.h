@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/diagnostic.h"
+#include "base/diagnostic.h"
 #include "frontend/syntax.h"
 
 namespace dodar {

@@ -13,8 +13,8 @@
 #include <string>
 #include <variant>
 
-#include "checker/builtins.h"
-#include "checker/errors.h"
+#include "base/builtins.h"
+#include "checker/messages.h"
 
 namespace dodar {
 
@@ -27,20 +27,7 @@ ControlFlow joinBranches(ControlFlow thenFlow, ControlFlow elseFlow) {
                      thenFlow.alwaysReturn && elseFlow.alwaysReturn};
 }
 
-/// Views of an empty state table for the walks that never look names up.
-const Env kNoStates;
-
 }  // namespace
-
-bool containsReturn(const Block& statements) {
-  return BodyWalker(kNoStates).containsReturn(statements);
-}
-
-FlowResult checkStatements(const Env& env, ControlFlow flow, const Block& statements) {
-  FlowResult result{flow, {}};
-  result.flow = BodyWalker(env).checkStatements(flow, statements, result.errors);
-  return result;
-}
 
 void BodyWalker::prefetchCallAhead(const Block& block, size_t index) const {
   // Far enough ahead for the read to arrive in time, near enough that most
@@ -102,12 +89,11 @@ ControlFlow BodyWalker::checkStatements(ControlFlow flow, const Block& statement
     prefetchCallAhead(*frame.block, frame.next);
     // An unreachable statement still changes the flow like any other.
     if (frame.flow.alwaysReturn) {
-      errors.push_back(checkerError(statement.pos, "Unreachable statement"));
+      errors.push_back(checker_message::unreachable(statement.pos));
     }
     if (const SCall* call = std::get_if<SCall>(&statement.unL.node)) {
       if (!isKnownName(env_, call->name)) {
-        errors.push_back(
-            checkerError(statement.pos, "State '" + std::string(call->name) + "' not declared."));
+        errors.push_back(checker_message::notDeclared(statement.pos, call->name));
       }
       frame.flow.alwaysCall = true;
       ++frame.next;
@@ -117,8 +103,7 @@ ControlFlow BodyWalker::checkStatements(ControlFlow flow, const Block& statement
     } else {
       const SIf& branches = std::get<SIf>(statement.unL.node);
       if (!frame.flow.alwaysCall) {
-        errors.push_back(
-            checkerError(statement.pos, "There is no call result for then/else statement."));
+        errors.push_back(checker_message::noCallResult(statement.pos));
       }
       frame.open = Frame::Open::Then;
       stack_.push_back(Frame{&branches.thenBranch, 0, frame.flow, Frame::Open::None, {}});

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/chunked_stack.h"
+#include "base/diagnostic.h"
 #include "checker/env.h"
-#include "driver/diagnostic.h"
-#include "frontend/chunked_stack.h"
 #include "frontend/syntax.h"
 
 namespace dodar {
@@ -25,35 +25,24 @@ struct ControlFlow {
   friend bool operator==(const ControlFlow&, const ControlFlow&) = default;
 };
 
-/// The flow after a statement list together with the list's errors.
-struct FlowResult {
-  ControlFlow flow;
-  std::vector<ParseError> errors;
-};
-
-/// True when `statements` hold a return statement at any depth of nesting,
-/// reachable or not.
-bool containsReturn(const Block& statements);
-
-/// Walks `statements` from the flow `flow`: the flow after them, and their
-/// unreachable, no-call-result and not-declared errors, each statement's own
-/// errors first, then those of its then-branch, of its else-branch, and of
-/// the statements after it. Both branches start from the flow before their
-/// then/else statement. Runs in time linear in the number of statements and
-/// on a heap stack, whatever the nesting depth.
-FlowResult checkStatements(const Env& env, ControlFlow flow, const Block& statements);
-
-/// The walks of `containsReturn` and `checkStatements` for body after body,
-/// keeping their stacks from one body to the next instead of allocating them
-/// anew for each of hundreds of thousands of states.
+/// The walks over state bodies, for body after body: they keep their stacks
+/// from one body to the next instead of allocating them anew for each of
+/// hundreds of thousands of states.
 class BodyWalker {
  public:
   explicit BodyWalker(const Env& env) : env_(env) {}
 
-  /// As `containsReturn`.
+  /// True when `statements` hold a return statement at any depth of
+  /// nesting, reachable or not.
   bool containsReturn(const Block& statements);
 
-  /// As `checkStatements`, appending the errors to `errors`.
+  /// Walks `statements` from the flow `flow`: returns the flow after them,
+  /// and appends to `errors` their unreachable, no-call-result and
+  /// not-declared errors, each statement's own errors first, then those of
+  /// its then-branch, of its else-branch, and of the statements after it.
+  /// Both branches start from the flow before their then/else statement.
+  /// Runs in time linear in the number of statements and on a heap stack,
+  /// whatever the nesting depth.
   ControlFlow checkStatements(ControlFlow flow, const Block& statements,
                               std::vector<ParseError>& errors);
 

@@ -1,7 +1,7 @@
 // Building the state table and resolving names against it.
 #include "checker/env.h"
 
-#include "checker/builtins.h"
+#include "base/builtins.h"
 
 namespace dodar {
 

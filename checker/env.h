@@ -5,8 +5,8 @@
 
 #include <string_view>
 
+#include "base/source_pos.h"
 #include "checker/name_table.h"
-#include "frontend/source_pos.h"
 #include "frontend/syntax.h"
 
 namespace dodar {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/source_pos.h"
+#include "base/source_pos.h"
 
 namespace dodar {
 

@@ -2,14 +2,14 @@
 // builtin name becomes the runtime's macro ZEVAREV_BUILTIN_NAME. The runtime
 // also writes every state with the macros ZEVAREV_STATE_BEGIN,
 // ZEVAREV_STATE_END and ZEVAREV_STATE_FORWARD, so those three suffixes are
-// taken as well. Everything else that the lexer reads as a name is a C
+// taken as well. Everything else that the parser reads as a name is a C
 // identifier once prefixed.
 #include "checker/state_names.h"
 
 #include <algorithm>
 #include <array>
 
-#include "checker/builtins.h"
+#include "base/builtins.h"
 
 namespace dodar {
 
@@ -26,20 +26,13 @@ bool isAscii(std::string_view name) {
 
 }  // namespace
 
-// Which of the three faults the name has, if any; the message is only made
-// for a name that has one, since every declaration asks.
-std::optional<std::string> unusableStateName(std::string_view name) {
-  const char* fault = nullptr;
-  if (isBuiltinName(name)) {
-    fault = "has the name of a builtin operation.";
-  } else if (std::find(kRuntimeNames.begin(), kRuntimeNames.end(), name) != kRuntimeNames.end()) {
-    fault = "has a name that the generated C code reserves.";
-  } else if (!isAscii(name)) {
-    fault = "has a name with a character outside ASCII.";
-  } else {
-    return std::nullopt;
+std::optional<UnusableName> unusableStateName(std::string_view name) {
+  if (isBuiltinName(name)) return UnusableName::BuiltinName;
+  if (std::find(kRuntimeNames.begin(), kRuntimeNames.end(), name) != kRuntimeNames.end()) {
+    return UnusableName::RuntimeName;
   }
-  return "State '" + std::string(name) + "' " + fault;
+  if (!isAscii(name)) return UnusableName::OutsideAscii;
+  return std::nullopt;
 }
 
 }  // namespace dodar

@@ -6,13 +6,15 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace dodar {
 
-/// The checker's message for a state declared as `name` when the generated C
-/// could not take that name; nothing when it can.
-std::optional<std::string> unusableStateName(std::string_view name);
+/// Why the generated C could not take a state's name.
+enum class UnusableName { BuiltinName, RuntimeName, OutsideAscii };
+
+/// The fault of a state declared as `name`, when the generated C could not
+/// take that name; nothing when it can.
+std::optional<UnusableName> unusableStateName(std::string_view name);
 
 }  // namespace dodar

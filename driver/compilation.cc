@@ -1,6 +1,8 @@
-// The compilation pipeline. Each step either hands its value to the next or
-// ends the compilation with one report and status 1; gcc's own exit status
-// decides the status of a compilation that gets that far.
+// The compilation pipeline: read the source, parseProgram, checkProgram,
+// cFileSize and emitCFile into the C file, then gcc. Each step either hands
+// its value to the next or ends the compilation with one report and status
+// 1; gcc's own exit status decides the status of a compilation that gets
+// that far.
 #include "driver/compilation.h"
 
 #include <algorithm>
@@ -11,8 +13,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "backend/codegen.h"
+#include "base/diagnostic.h"
+#include "checker/checker.h"
 #include "driver/gcc_command.h"
+#include "frontend/parser.h"
 
 namespace dodar {
 
@@ -38,22 +46,22 @@ uint64_t largestCText(uint64_t sourceSize) {
   return std::max(kFloor, 16 * sourceSize);
 }
 
-int compileSteps(const FileNames& names, const Stages& stages, Platform& platform,
-                 std::ostream& out, std::ostream& diagnostics) {
+int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
+                 std::ostream& diagnostics) {
   // The tree holds views into `source`, so it must stay alive until the
   // C text has been rendered.
   std::variant<std::string, IoFailure> read = platform.readFile(names.sourcePath);
   if (const IoFailure* failure = std::get_if<IoFailure>(&read)) return reportFailure(*failure, out);
   const std::string source = std::move(std::get<std::string>(read));
 
-  std::variant<Program, ParseError> parsed = stages.parse(names.sourcePath, source);
+  std::variant<Program, ParseError> parsed = parseProgram(names.sourcePath, source);
   if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
     diagnostics << formatReport(*error);
     return 1;
   }
   const Program& program = std::get<Program>(parsed);
 
-  const std::vector<ParseError> errors = stages.check(names.sourcePath, program);
+  const std::vector<ParseError> errors = checkProgram(names.sourcePath, program);
   if (!errors.empty()) {
     for (const ParseError& error : errors) diagnostics << formatReport(error);
     return 1;
@@ -61,7 +69,7 @@ int compileSteps(const FileNames& names, const Stages& stages, Platform& platfor
 
   // Measured from the tree before any file is touched: the C file is
   // written as it is rendered and never held whole here.
-  const uint64_t cSize = stages.measure(names.sourcePath, program);
+  const uint64_t cSize = cFileSize(names.sourcePath, program);
   const uint64_t cLimit = largestCText(source.size());
   if (cSize > cLimit) {
     return reportFailure(IoFailure{names.sourcePath, "compile", IoFailureKind::ResourceExhausted,
@@ -100,7 +108,7 @@ int compileSteps(const FileNames& names, const Stages& stages, Platform& platfor
   // the system left it, and the file is closed as it is dropped.
   OutputFile& cFile = *std::get<std::unique_ptr<OutputFile>>(created);
   std::optional<IoFailure> writeFailure;
-  stages.render(names.sourcePath, program, [&](std::string_view piece) {
+  emitCFile(names.sourcePath, program, [&](std::string_view piece) {
     if (!writeFailure) writeFailure = cFile.write(piece);
   });
   if (writeFailure) return reportFailure(*writeFailure, out);
@@ -128,12 +136,12 @@ int compileSteps(const FileNames& names, const Stages& stages, Platform& platfor
 
 }  // namespace
 
-int compile(const FileNames& names, const Stages& stages, Platform& platform, std::ostream& out,
+int compile(const FileNames& names, Platform& platform, std::ostream& out,
             std::ostream& diagnostics) {
   // Running out of memory at any step ends the compilation with a report,
   // never a crash.
   try {
-    return compileSteps(names, stages, platform, out, diagnostics);
+    return compileSteps(names, platform, out, diagnostics);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

@@ -6,7 +6,7 @@
 
 namespace dodar {
 
-int runDodar(const std::vector<std::string>& arguments, const Stages& stages, Platform& platform,
+int runDodar(const std::vector<std::string>& arguments, Platform& platform,
              std::ostream& out, std::ostream& diagnostics) {
   const ParsedArguments parsed = parseArguments(arguments);
   if (parsed.help) {
@@ -23,7 +23,7 @@ int runDodar(const std::vector<std::string>& arguments, const Stages& stages, Pl
     return 1;
   }
   const FileNames names = deriveFileNames(invocation->file, invocation->output);
-  return compile(names, stages, platform, out, diagnostics);
+  return compile(names, platform, out, diagnostics);
 }
 
 }  // namespace dodar

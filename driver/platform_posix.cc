@@ -15,8 +15,8 @@
 #include <iterator>
 #include <new>
 
+#include "base/large_memory.h"
 #include "driver/platform.h"
-#include "frontend/large_memory.h"
 
 extern char** environ;
 

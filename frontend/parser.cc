@@ -19,16 +19,16 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/fast_parser.h"
-#include "frontend/lexer.h"
-#include "frontend/parsing.h"
+#include "frontend/fast_path.h"
+#include "frontend/lexical_rules.h"
+#include "frontend/parse_operations.h"
 
 namespace dodar {
 
 using namespace parsing;
-using lexer::lexName;
-using lexer::token;
-using lexer::tokenOr;
+using lexical::lexName;
+using lexical::token;
+using lexical::tokenOr;
 
 namespace {
 
@@ -111,7 +111,7 @@ class ProgramParser {
   std::variant<Program, ParseError> run() {
     Reply<Unit> blanks{false, true, {}, at_, Record(at_.pos)};
     if (declarations_.empty()) {
-      blanks = lexer::skipBlanks(in_, at_);
+      blanks = lexical::skipBlanks(in_, at_);
       if (!blanks.ok) return blanks.record.toParseError();
       at_ = blanks.state;
     }
@@ -123,7 +123,7 @@ class ProgramParser {
         Reply<Unit> list{!declarations_.empty(), true, {}, at_, std::move(declaration.record)};
         Reply<Unit> upToList = declarations_.empty() ? sequenceOutcome(blanks, std::move(list))
                                                      : std::move(list);
-        auto whole = sequenceOutcome(upToList, lexer::endOfInput(in_, at_));
+        auto whole = sequenceOutcome(upToList, lexical::endOfInput(in_, at_));
         if (!whole.ok) return whole.record.toParseError();
         return Program(std::move(declarations_), std::move(arena_));
       }
@@ -168,7 +168,7 @@ class ProgramParser {
       Reply<Unit> list{anyStatement, true, {}, at_, std::move(attempt.record)};
       Reply<Unit> opened{true, true, {}, at_, openRecord_};
       Reply<Unit> upToList = anyStatement ? std::move(list) : sequenceOutcome(opened, std::move(list));
-      auto close = sequenceOutcome(upToList, lexer::lexToken("}", in_, at_));
+      auto close = sequenceOutcome(upToList, lexical::lexToken("}", in_, at_));
       if (!close.ok) return close.record.toParseError();
       at_ = close.state;
       if (auto error = closeBlock()) return error;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "frontend/large_memory.h"
+#include "base/large_memory.h"
 
 namespace dodar {
 

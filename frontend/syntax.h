@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "frontend/source_pos.h"
+#include "base/source_pos.h"
 
 namespace dodar {
 

@@ -14,7 +14,7 @@
 
 #include "backend/c_quote.h"
 #include "backend/prelude.h"
-#include "backend/pretty.h"
+#include "tests/backend/pretty.h"
 #include "tests/backend/program_builder.h"
 
 namespace dodar {

@@ -1,6 +1,6 @@
 // Layout documents: composition, nesting and rendering, above all where the
 // lines of one document move into another with a different nesting.
-#include "backend/layout.h"
+#include "tests/backend/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -136,7 +136,7 @@ struct FlowCase {
   ControlFlow expected;
 };
 
-// The flow that `checkStatements` hands back, which the C generator's
+// The flow that `BodyWalker::checkStatements` hands back, which the C generator's
 // guarantees rest on as much as the errors do.
 TEST(CheckStatements, FlowAfterStatements) {
   const Program empty;
@@ -155,7 +155,9 @@ TEST(CheckStatements, FlowAfterStatements) {
   };
   for (FlowCase& c : cases) {
     SCOPED_TRACE(c.behaviour);
-    EXPECT_EQ(checkStatements(env, c.incoming, block(c.statements)).flow, c.expected);
+    std::vector<ParseError> errors;
+    EXPECT_EQ(BodyWalker(env).checkStatements(c.incoming, block(c.statements), errors),
+              c.expected);
   }
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/diagnostic.h"
 #include "checker/checker.h"
-#include "driver/diagnostic.h"
 #include "tests/checker/tree_builder.h"
 
 namespace dodar::test {

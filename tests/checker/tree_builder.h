@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/diagnostic.h"
+#include "base/diagnostic.h"
 #include "frontend/syntax.h"
 #include "tests/test_blocks.h"
 

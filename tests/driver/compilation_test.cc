@@ -1,4 +1,4 @@
-// The compilation pipeline with stand-in stages and a fake platform: which
+// The compilation pipeline on real tiny sources and a fake platform: which
 // steps run in which order, what is printed where, and the exit status of
 // every outcome.
 #include "driver/compilation.h"
@@ -6,64 +6,44 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <sstream>
+#include <string>
+#include <variant>
 
+#include "backend/codegen.h"
+#include "frontend/parser.h"
 #include "tests/driver/fake_platform.h"
 
 namespace dodar {
 namespace {
 
-// Stand-in stages over a toy language: a source is one word, "syntax" is a
-// syntax error, "wrong" has two check errors, anything else is a program
-// with one state of that name, rendered as "C(name)" in the three pieces
-// "C(", the name and ")". The state's name is a view into the source text,
-// so rendering also proves the text is still alive.
-Stages fakeStages(std::vector<std::string>& calls) {
-  Stages stages;
-  stages.parse = [&calls](const std::string& sourceName,
-                          std::string_view text) -> std::variant<Program, ParseError> {
-    calls.push_back("parse " + sourceName + " " + std::string(text));
-    if (text == "syntax") {
-      return ParseError(SourcePos(sourceName, 1, 7), Message{MessageKind::SysUnExpect, "\"x\""});
-    }
-    std::vector<L<StateDecl>> declarations;
-    declarations.push_back({SourcePos(sourceName), StateDecl{text, {}}});
-    return Program(std::move(declarations));
-  };
-  stages.check = [&calls](const std::string& sourceName, const Program& program) {
-    calls.push_back("check " + sourceName);
-    std::vector<ParseError> errors;
-    if (program.declarations.front().unL.name == "wrong") {
-      errors.emplace_back(SourcePos(sourceName, 2, 5), Message{MessageKind::Message, "first"});
-      errors.emplace_back(SourcePos(sourceName, 1, 1), Message{MessageKind::Message, "second"});
-    }
-    return errors;
-  };
-  stages.measure = [&calls](std::string_view sourcePath, const Program& program) -> uint64_t {
-    calls.push_back("measure " + std::string(sourcePath));
-    const std::string_view name = program.declarations.front().unL.name;
-    return name.size() + 3;
-  };
-  stages.render = [&calls](std::string_view sourcePath, const Program& program,
-                           const std::function<void(std::string_view)>& emit) {
-    calls.push_back("render " + std::string(sourcePath));
-    emit("C(");
-    emit(program.declarations.front().unL.name);
-    emit(")");
-  };
-  return stages;
+// Real sources of a few lines: an accepted program, one with a syntax error
+// and one with two checker errors.
+constexpr const char* kAccepted = "state main { return true; }\n";
+constexpr const char* kSyntaxError = "state main { call }\n";
+constexpr const char* kCheckErrors = "state main {\n    call walk;\n}\n";
+
+/// The C file that dodar writes for `source`, named `path`.
+std::string cTextOf(const std::string& path, const std::string& source) {
+  std::variant<Program, ParseError> parsed = parseProgram(path, source);
+  return renderCFile(path, std::get<Program>(parsed));
+}
+
+/// A program whose C text is far larger than its source: then statements
+/// nested `depth` deep, each line of the C text indented 4 more per level.
+std::string deeplyNested(int depth) {
+  std::string source = "state main {\n";
+  for (int level = 0; level < depth; ++level) source += "call move_left; then {\n";
+  source += std::string(depth, '}') + "\nreturn true; }\n";
+  return source;
 }
 
 class CompilationTest : public testing::Test {
  protected:
-  int run(const FileNames& names) {
-    return compile(names, fakeStages(stageCalls_), platform_, out_, diagnostics_);
-  }
+  int run(const FileNames& names) { return compile(names, platform_, out_, diagnostics_); }
 
   const FileNames prog_{"prog.kog", "prog", "prog.zevarev.c"};
   FakePlatform platform_;
-  std::vector<std::string> stageCalls_;
   std::ostringstream out_;
   std::ostringstream diagnostics_;
 };
@@ -71,14 +51,11 @@ class CompilationTest : public testing::Test {
 const char* const kGccRun = "run gcc prog.zevarev.c -o prog -Wall -pedantic -ansi -O2";
 
 TEST_F(CompilationTest, SuccessRunsEveryStepInOrderAndPrintsNothing) {
-  platform_.files["prog.kog"] = "main";
+  platform_.files["prog.kog"] = kAccepted;
   EXPECT_EQ(run(prog_), 0);
-  EXPECT_EQ(stageCalls_, (std::vector<std::string>{"parse prog.kog main", "check prog.kog",
-                                                   "measure prog.kog", "render prog.kog"}));
   EXPECT_EQ(platform_.log,
             (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
                                       "same prog.zevarev.c prog.kog", "create prog.zevarev.c",
-                                      "write prog.zevarev.c", "write prog.zevarev.c",
                                       "write prog.zevarev.c", "close prog.zevarev.c", kGccRun,
                                       "delete prog.zevarev.c"}));
   EXPECT_EQ(out_.str(), "");
@@ -87,94 +64,96 @@ TEST_F(CompilationTest, SuccessRunsEveryStepInOrderAndPrintsNothing) {
 }
 
 TEST_F(CompilationTest, RunningOutOfMemoryIsReportedAndWritesNothing) {
-  platform_.files["prog.kog"] = "main";
-  Stages stages = fakeStages(stageCalls_);
-  stages.measure = [](std::string_view, const Program&) -> uint64_t { throw std::bad_alloc(); };
-  EXPECT_EQ(compile(prog_, stages, platform_, out_, diagnostics_), 1);
+  platform_.files["prog.kog"] = kAccepted;
+  platform_.createRunsOutOfMemory = true;
+  EXPECT_EQ(run(prog_), 1);
   EXPECT_EQ(out_.str(), "prog.kog: compile: resource exhausted (not enough memory)\n");
-  EXPECT_EQ(platform_.log, std::vector<std::string>{"read prog.kog"});
+  EXPECT_EQ(platform_.log.back(), "create prog.zevarev.c");
+  EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
 }
 
 // The C text may be 64 MiB, or 16 times the source when that is more; a
 // longer text is refused before the file names are even looked at, so nothing
-// is created or truncated.
+// is created or truncated. A comment after the program makes the source
+// longer without changing its C text.
 TEST_F(CompilationTest, CTextOverTheLimitIsRefusedBeforeAnyFileIsTouched) {
+  const std::string deep = deeplyNested(2500);
+  const uint64_t cSize =
+      cFileSize("prog.kog", std::get<Program>(parseProgram("prog.kog", deep)));
+  ASSERT_GT(cSize, (uint64_t{64} << 20) + 16);
+  ASSERT_LT(cSize, uint64_t{80} << 20);
+  const uint64_t fits = (cSize + 15) / 16;  // the shortest source whose limit holds the text
+  auto padded = [&deep](uint64_t size) {
+    return deep + "/*" + std::string(size - deep.size() - 4, 'x') + "*/";
+  };
+  const std::string limitText = std::to_string(16 * (fits - 1));
   struct Case {
     std::string source;
-    uint64_t cSize;
-    const char* report;
+    std::string report;  // empty when the text is accepted
   };
-  const std::string large(5 << 20, 'x');  // 16 times this is 80 MiB
   const Case cases[] = {
-      {"main", 64 << 20, nullptr},
-      {"main", (64 << 20) + 1,
-       "prog.kog: compile: resource exhausted (the C text would have 67108865 bytes; the limit "
-       "is 67108864)\n"},
-      {large, 80 << 20, nullptr},
-      {large, (80 << 20) + 1,
-       "prog.kog: compile: resource exhausted (the C text would have 83886081 bytes; the limit "
-       "is 83886080)\n"},
-      {"main", UINT64_MAX,
-       "prog.kog: compile: resource exhausted (the C text would have 18446744073709551615 bytes; "
-       "the limit is 67108864)\n"},
+      {kAccepted, ""},
+      {deep, "prog.kog: compile: resource exhausted (the C text would have " +
+                 std::to_string(cSize) + " bytes; the limit is 67108864)\n"},
+      {padded(fits), ""},
+      {padded(fits - 1), "prog.kog: compile: resource exhausted (the C text would have " +
+                             std::to_string(cSize) + " bytes; the limit is " + limitText + ")\n"},
   };
   for (const Case& c : cases) {
     FakePlatform platform;
     platform.files["prog.kog"] = c.source;
-    Stages stages = fakeStages(stageCalls_);
-    stages.measure = [&c](std::string_view, const Program&) { return c.cSize; };
-    stages.render = [](std::string_view, const Program&,
-                       const std::function<void(std::string_view)>& emit) { emit("C"); };
     std::ostringstream out;
-    const int status = compile({"prog.kog", "prog.kog", "prog.zevarev.c"}, stages, platform, out,
+    const int status = compile({"prog.kog", "prog.kog", "prog.zevarev.c"}, platform, out,
                                diagnostics_);
-    if (c.report == nullptr) {
+    EXPECT_EQ(status, 1);
+    if (c.report.empty()) {
       // Accepted: it goes on to the overwrite check, which stops it here.
       EXPECT_EQ(out.str(), "prog.kog: the executable would overwrite the source file\n");
     } else {
-      EXPECT_EQ(status, 1);
       EXPECT_EQ(out.str(), c.report);
       EXPECT_EQ(platform.log, std::vector<std::string>{"read prog.kog"});
     }
   }
+  EXPECT_EQ(diagnostics_.str(), "");
 }
 
 TEST_F(CompilationTest, WritesTheRenderedTextAsTheCFile) {
-  platform_.files["prog.kog"] = "main";
+  platform_.files["prog.kog"] = kAccepted;
   platform_.gccOutcome = IoFailure{"gcc", "runProcess", IoFailureKind::NoSuchThing, "x"};
   run(prog_);
-  EXPECT_EQ(platform_.files["prog.zevarev.c"], "C(main)");
+  EXPECT_EQ(platform_.files["prog.zevarev.c"], cTextOf("prog.kog", kAccepted));
 }
 
 TEST_F(CompilationTest, MissingSourceIsReportedOnOutputBeforeAnyStage) {
   EXPECT_EQ(run(prog_), 1);
   EXPECT_EQ(out_.str(), "prog.kog: openFile: does not exist (No such file or directory)\n");
   EXPECT_EQ(diagnostics_.str(), "");
-  EXPECT_TRUE(stageCalls_.empty());
   EXPECT_EQ(platform_.log, std::vector<std::string>{"read prog.kog"});
 }
 
 TEST_F(CompilationTest, SyntaxErrorPrintsOneReportAndWritesNothing) {
-  platform_.files["prog.kog"] = "syntax";
+  platform_.files["prog.kog"] = kSyntaxError;
   EXPECT_EQ(run(prog_), 1);
-  EXPECT_EQ(diagnostics_.str(), "prog.kog:1:7: error:    \n    unexpected \"x\"\n\n");
+  EXPECT_EQ(diagnostics_.str(),
+            "prog.kog:1:19: error:    \n    unexpected \"}\"\n    expecting name\n"
+            "    in call statement\n\n");
   EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(stageCalls_, std::vector<std::string>{"parse prog.kog syntax"});
   EXPECT_EQ(platform_.log, std::vector<std::string>{"read prog.kog"});
 }
 
 TEST_F(CompilationTest, CheckErrorsArePrintedInListOrderAndNothingIsWritten) {
-  platform_.files["prog.kog"] = "wrong";
+  platform_.files["prog.kog"] = kCheckErrors;
   EXPECT_EQ(run(prog_), 1);
   EXPECT_EQ(diagnostics_.str(),
-            "prog.kog:2:5: error:    \n    first\n\nprog.kog:1:1: error:    \n    second\n\n");
+            "prog.kog:1:1: error:    \n"
+            "    State 'main' contains no return statement, it is an infinite loop.\n\n"
+            "prog.kog:2:5: error:    \n    State 'walk' not declared.\n\n");
   EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(stageCalls_.back(), "check prog.kog");
   EXPECT_EQ(platform_.log, std::vector<std::string>{"read prog.kog"});
 }
 
 TEST_F(CompilationTest, ExecutableNamedLikeTheSourceIsRefusedBeforeWriting) {
-  platform_.files["prog.kog"] = "main";
+  platform_.files["prog.kog"] = kAccepted;
   EXPECT_EQ(run({"prog.kog", "prog.kog", "prog.zevarev.c"}), 1);
   EXPECT_EQ(out_.str(), "prog.kog: the executable would overwrite the source file\n");
   EXPECT_EQ(platform_.log, std::vector<std::string>{"read prog.kog"});
@@ -182,7 +161,7 @@ TEST_F(CompilationTest, ExecutableNamedLikeTheSourceIsRefusedBeforeWriting) {
 }
 
 TEST_F(CompilationTest, ExecutableThatIsTheSourceUnderAnotherNameIsRefused) {
-  platform_.files["prog.kog"] = "main";
+  platform_.files["prog.kog"] = kAccepted;
   platform_.sameFiles = {{"./prog.kog", "prog.kog"}};
   EXPECT_EQ(run({"prog.kog", "./prog.kog", "./prog.zevarev.c"}), 1);
   EXPECT_EQ(out_.str(), "prog.kog: the executable would overwrite the source file\n");
@@ -190,7 +169,7 @@ TEST_F(CompilationTest, ExecutableThatIsTheSourceUnderAnotherNameIsRefused) {
 }
 
 TEST_F(CompilationTest, CFileThatIsTheSourceUnderAnotherNameIsRefused) {
-  platform_.files["prog.kog"] = "main";
+  platform_.files["prog.kog"] = kAccepted;
   platform_.sameFiles = {{"prog.zevarev.c", "prog.kog"}};
   EXPECT_EQ(run(prog_), 1);
   EXPECT_EQ(out_.str(), "prog.kog: the C file would overwrite the source file\n");
@@ -198,26 +177,29 @@ TEST_F(CompilationTest, CFileThatIsTheSourceUnderAnotherNameIsRefused) {
 }
 
 TEST_F(CompilationTest, CheckErrorsComeBeforeTheOverwriteCheck) {
-  platform_.files["prog.kog"] = "wrong";
+  platform_.files["prog.kog"] = kCheckErrors;
   EXPECT_EQ(run({"prog.kog", "prog.kog", "prog.zevarev.c"}), 1);
   EXPECT_EQ(out_.str(), "");
   EXPECT_NE(diagnostics_.str(), "");
 }
 
 TEST_F(CompilationTest, CFileThatCannotBeCreatedStopsBeforeRendering) {
-  platform_.files["prog.kog"] = "main";
+  platform_.files["prog.kog"] = kAccepted;
   platform_.createFailure =
       IoFailure{"prog.zevarev.c", "openFile", IoFailureKind::InappropriateType, "Is a directory"};
   EXPECT_EQ(run(prog_), 1);
   EXPECT_EQ(out_.str(), "prog.zevarev.c: openFile: inappropriate type (Is a directory)\n");
   EXPECT_EQ(platform_.log.back(), "create prog.zevarev.c");
-  EXPECT_EQ(stageCalls_.back(), "measure prog.kog");
 }
 
 // A write that fails halfway (a full disk) is reported, nothing more is
-// written, and the part already written stays where it is.
+// written, and the part already written stays where it is. The C text of
+// 40,000 calls comes in three pieces.
 TEST_F(CompilationTest, WriteFailingHalfwayIsReportedAndStopsBeforeGcc) {
-  platform_.files["prog.kog"] = "main";
+  std::string source = "state main {\n";
+  for (int i = 0; i < 40000; ++i) source += "call move_left;\n";
+  source += "return true; }\n";
+  platform_.files["prog.kog"] = source;
   platform_.writeFailure = IoFailure{"prog.zevarev.c", "writeFile",
                                      IoFailureKind::ResourceExhausted, "No space left on device"};
   platform_.writeFailureAt = 1;
@@ -228,11 +210,12 @@ TEST_F(CompilationTest, WriteFailingHalfwayIsReportedAndStopsBeforeGcc) {
             (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
                                       "same prog.zevarev.c prog.kog", "create prog.zevarev.c",
                                       "write prog.zevarev.c", "write prog.zevarev.c"}));
-  EXPECT_EQ(platform_.files["prog.zevarev.c"], "C(");
+  EXPECT_EQ(platform_.files["prog.zevarev.c"],
+            cTextOf("prog.kog", source).substr(0, kCFilePieceSize));
 }
 
 TEST_F(CompilationTest, FailureToCloseTheCFileIsReportedAndStopsBeforeGcc) {
-  platform_.files["prog.kog"] = "main";
+  platform_.files["prog.kog"] = kAccepted;
   platform_.closeFailure = IoFailure{"prog.zevarev.c", "closeFile",
                                      IoFailureKind::ResourceExhausted, "Disk quota exceeded"};
   EXPECT_EQ(run(prog_), 1);
@@ -241,7 +224,7 @@ TEST_F(CompilationTest, FailureToCloseTheCFileIsReportedAndStopsBeforeGcc) {
 }
 
 TEST_F(CompilationTest, GccThatCannotBeStartedLeavesTheCFile) {
-  platform_.files["prog.kog"] = "main";
+  platform_.files["prog.kog"] = kAccepted;
   platform_.gccOutcome =
       IoFailure{"gcc", "runProcess", IoFailureKind::NoSuchThing, "No such file or directory"};
   EXPECT_EQ(run(prog_), 1);
@@ -251,7 +234,7 @@ TEST_F(CompilationTest, GccThatCannotBeStartedLeavesTheCFile) {
 }
 
 TEST_F(CompilationTest, GccThatCannotBeWaitedForIsAFailure) {
-  platform_.files["prog.kog"] = "main";
+  platform_.files["prog.kog"] = kAccepted;
   platform_.gccOutcome =
       IoFailure{std::nullopt, "waitForProcess", IoFailureKind::NoSuchThing, "No child processes"};
   EXPECT_EQ(run(prog_), 1);
@@ -261,11 +244,11 @@ TEST_F(CompilationTest, GccThatCannotBeWaitedForIsAFailure) {
 TEST_F(CompilationTest, FailingOrKilledGccStillDeletesTheCFileAndPrintsNothing) {
   for (ProcessEnd end : {ProcessEnd{false, 1}, ProcessEnd{false, 255}, ProcessEnd{true, 9}}) {
     FakePlatform platform;
-    platform.files["prog.kog"] = "main";
+    platform.files["prog.kog"] = kAccepted;
     platform.gccOutcome = end;
     std::ostringstream out;
     std::ostringstream diagnostics;
-    EXPECT_EQ(compile(prog_, fakeStages(stageCalls_), platform, out, diagnostics), 1);
+    EXPECT_EQ(compile(prog_, platform, out, diagnostics), 1);
     EXPECT_EQ(platform.log.back(), "delete prog.zevarev.c");
     EXPECT_FALSE(platform.files.contains("prog.zevarev.c"));
     EXPECT_EQ(out.str() + diagnostics.str(), "");
@@ -275,7 +258,7 @@ TEST_F(CompilationTest, FailingOrKilledGccStillDeletesTheCFileAndPrintsNothing) 
 // Asked to end while gcc ran: the C file goes first, then the program ends as
 // the request asks, after the report of a C file it could not delete.
 TEST_F(CompilationTest, InterruptionWhileGccRunsDeletesTheCFileThenEnds) {
-  platform_.files["prog.kog"] = "main";
+  platform_.files["prog.kog"] = kAccepted;
   platform_.gccOutcome = ProcessEnd{true, 15, 15};
   EXPECT_EQ(run(prog_), 1);
   EXPECT_EQ(out_.str(), "");
@@ -291,7 +274,7 @@ TEST_F(CompilationTest, InterruptionWhileGccRunsDeletesTheCFileThenEnds) {
 }
 
 TEST_F(CompilationTest, CFileThatCannotBeDeletedIsReportedWithoutAName) {
-  platform_.files["prog.kog"] = "main";
+  platform_.files["prog.kog"] = kAccepted;
   platform_.deleteFailure =
       IoFailure{std::nullopt, "DeleteFile", IoFailureKind::PermissionDenied, "Permission denied"};
   EXPECT_EQ(run(prog_), 1);
@@ -299,12 +282,11 @@ TEST_F(CompilationTest, CFileThatCannotBeDeletedIsReportedWithoutAName) {
 }
 
 TEST_F(CompilationTest, NamesBeginningWithADashReachGccAsRelativePaths) {
-  platform_.files["-p.kog"] = "main";
+  platform_.files["-p.kog"] = kAccepted;
   EXPECT_EQ(run({"-p.kog", "-x", "-x.zevarev.c"}), 0);
   EXPECT_EQ(platform_.log,
             (std::vector<std::string>{"read -p.kog", "same -x -p.kog", "same -x.zevarev.c -p.kog",
                                       "create -x.zevarev.c", "write -x.zevarev.c",
-                                      "write -x.zevarev.c", "write -x.zevarev.c",
                                       "close -x.zevarev.c",
                                       "run gcc ./-x.zevarev.c -o ./-x -Wall -pedantic -ansi -O2",
                                       "delete -x.zevarev.c"}));

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <functional>
 #include <sstream>
 
 #include "driver/command_line.h"
@@ -14,25 +12,13 @@
 namespace dodar {
 namespace {
 
-Stages acceptingStages() {
-  Stages stages;
-  stages.parse = [](const std::string&, std::string_view) -> std::variant<Program, ParseError> {
-    return Program();
-  };
-  stages.check = [](const std::string&, const Program&) { return std::vector<ParseError>(); };
-  stages.measure = [](std::string_view, const Program&) -> uint64_t { return 1; };
-  stages.render = [](std::string_view, const Program&,
-                     const std::function<void(std::string_view)>& emit) { emit("C"); };
-  return stages;
-}
-
 TEST(RunDodarTest, RefusedCommandLinePrintsUsageOnOutputWithStatusOne) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{}, {"a.kog", "b.kog"}, {"-o", "prog.kog"}}) {
     FakePlatform platform;
     std::ostringstream out;
     std::ostringstream diagnostics;
-    EXPECT_EQ(runDodar(arguments, acceptingStages(), platform, out, diagnostics), 1);
+    EXPECT_EQ(runDodar(arguments, platform, out, diagnostics), 1);
     EXPECT_EQ(out.str(), usageText());
     EXPECT_EQ(diagnostics.str(), "");
     EXPECT_TRUE(platform.log.empty());
@@ -53,7 +39,7 @@ TEST(RunDodarTest, HelpAndVersionPrintOnOutputWithStatusZeroAndTouchNothing) {
     platform.files["prog.kog"] = "";
     std::ostringstream out;
     std::ostringstream diagnostics;
-    EXPECT_EQ(runDodar(c.arguments, acceptingStages(), platform, out, diagnostics), 0);
+    EXPECT_EQ(runDodar(c.arguments, platform, out, diagnostics), 0);
     EXPECT_EQ(out.str(), c.text);
     EXPECT_EQ(diagnostics.str(), "");
     EXPECT_TRUE(platform.log.empty());
@@ -62,12 +48,10 @@ TEST(RunDodarTest, HelpAndVersionPrintOnOutputWithStatusZeroAndTouchNothing) {
 
 TEST(RunDodarTest, AcceptedCommandLineCompilesTheDerivedNames) {
   FakePlatform platform;
-  platform.files["prog.kog"] = "";
+  platform.files["prog.kog"] = "state main { return true; }\n";
   std::ostringstream out;
   std::ostringstream diagnostics;
-  EXPECT_EQ(runDodar({"prog.txt", "--out", "app.exe"}, acceptingStages(), platform, out,
-                     diagnostics),
-            0);
+  EXPECT_EQ(runDodar({"prog.txt", "--out", "app.exe"}, platform, out, diagnostics), 0);
   EXPECT_EQ(platform.log,
             (std::vector<std::string>{"read prog.kog", "same app prog.kog",
                                       "same app.zevarev.c prog.kog", "create app.zevarev.c",

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ class FakePlatform : public Platform {
   std::vector<std::string> log;
 
   std::optional<IoFailure> createFailure;
+  /// Creating a file throws std::bad_alloc, as any step may.
+  bool createRunsOutOfMemory = false;
   /// The failure of the write of piece number `writeFailureAt` (from 0) and
   /// of every later one.
   std::optional<IoFailure> writeFailure;
@@ -44,6 +47,7 @@ class FakePlatform : public Platform {
   std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
       const std::string& path) override {
     log.push_back("create " + path);
+    if (createRunsOutOfMemory) throw std::bad_alloc();
     if (createFailure) return *createFailure;
     files[path].clear();
     return std::make_unique<FakeOutputFile>(*this, path);

@@ -19,6 +19,10 @@ import sys
 import tempfile
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+
+from golden import fake_gcc  # noqa: E402
+
 SOURCE = b"state main { return true; }\n"
 SKIPPED = 77
 
@@ -32,11 +36,6 @@ CASES = [
      "disk/prog.zevarev.c: openFile: resource exhausted (No space left on device)\n", []),
 ]
 
-FAKE_GCC = """#!/bin/sh
-: > "{marker}"
-"""
-
-
 def run_case(dodar, options, report, left):
     """A list of failures (empty when the case passes), or None when the
     machine does not let us mount a tmpfs."""
@@ -46,11 +45,8 @@ def run_case(dodar, options, report, left):
     try:
         disk.mkdir()
         (root / "prog.kog").write_bytes(SOURCE)
-        bin_dir = root / "bin"
-        bin_dir.mkdir()
-        gcc = bin_dir / "gcc"
-        gcc.write_text(FAKE_GCC.format(marker=root / "gcc-ran"))
-        gcc.chmod(0o755)
+        (root / "record").mkdir()
+        path, variables = fake_gcc.install(root, "record", 0, b"", os.defpath, None)
 
         mount = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", str(disk)],
                                capture_output=True)
@@ -58,7 +54,7 @@ def run_case(dodar, options, report, left):
             return None
         mounted = True
 
-        environment = dict(os.environ, LC_ALL="C", PATH=f"{bin_dir}{os.pathsep}{os.defpath}")
+        environment = dict(os.environ, LC_ALL="C", PATH=path, **variables)
         result = subprocess.run([dodar, "prog.kog", "-o", "disk/prog"], cwd=root,
                                 env=environment, stdin=subprocess.DEVNULL, capture_output=True,
                                 timeout=120)
@@ -69,7 +65,7 @@ def run_case(dodar, options, report, left):
             failures.append(f"stdout {result.stdout!r}, not {report!r}")
         if result.stderr:
             failures.append(f"stderr {result.stderr!r}")
-        if (root / "gcc-ran").exists():
+        if (root / "record" / "argv").exists():
             failures.append("gcc ran")
         if (root / "prog.kog").read_bytes() != SOURCE:
             failures.append("the source changed")

@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "driver/diagnostic.h"
+#include "base/diagnostic.h"
 #include "frontend/parser.h"
 
 namespace dodar {

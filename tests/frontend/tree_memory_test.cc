@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/chunked_stack.h"
+#include "base/chunked_stack.h"
 #include "frontend/syntax.h"
 
 namespace dodar {

@@ -13,22 +13,21 @@
 // - every state of an accepted program becomes a C identifier of ASCII
 //   letters, digits and "_" that the simulator prelude does not use, so that
 //   gcc can take the C text;
-// - C is rendered, written and handed to gcc exactly when the checker
-//   accepts and nothing around the files refuses it, and the text starts
-//   with the simulator prelude; gcc never sees a name beginning with "-" or
-//   "@";
-// - the exit status is 0 exactly when the program was compiled, and only a
-//   rejected program leaves diagnostics.
+// - C is written and handed to gcc exactly when the checker accepts and
+//   nothing around the files refuses it, the file is the rendered text and
+//   that starts with the simulator prelude; gcc never sees a name beginning
+//   with "-" or "@";
+// - the exit status is 0 exactly when the program was compiled, and the
+//   diagnostics are exactly the reports of the stages' errors.
 //
 // The input's byte sum also picks a scenario for the files around it: an
 // executable name that begins with "-" or "@" (gcc must never see either
-// first, and a C file named "@..." must not be written at all), a link where
-// the C file would go (refused with one report, nothing written, no gcc), or
-// a C text measured beyond its size limit (refused before any file is
-// touched).
+// first, and a C file named "@..." must not be written at all), or a link
+// where the C file would go (refused with one report, nothing written, no
+// gcc).
 //
-// Rendering costs the square of the nesting depth, so programs nested deeper
-// than kRenderDepthLimit get a placeholder text instead of the real one.
+// Rendering costs the square of the nesting depth, so accepted programs
+// nested deeper than kRenderDepthLimit go through the stages only.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -45,12 +44,12 @@
 
 #include "backend/codegen.h"
 #include "backend/prelude.h"
-#include "backend/pretty.h"
 #include "checker/checker.h"
 #include "driver/compilation.h"
 #include "driver/gcc_command.h"
 #include "driver/platform.h"
 #include "frontend/parser.h"
+#include "tests/backend/pretty.h"
 
 namespace dodar {
 namespace {
@@ -227,7 +226,6 @@ std::string describe(const std::variant<Program, ParseError>& result) {
 struct Scenario {
   std::string executableName = "fuzz";
   bool cFileIsALink = false;
-  bool cTextTooLarge = false;
 };
 
 Scenario pickScenario(std::string_view input) {
@@ -240,7 +238,6 @@ Scenario pickScenario(std::string_view input) {
     case 12: scenario.executableName = "@dir/p"; break;
     case 13: scenario.executableName = "-o"; break;
     case 14: scenario.cFileIsALink = true; break;
-    case 15: scenario.cTextTooLarge = true; break;
     default: break;
   }
   return scenario;
@@ -315,95 +312,71 @@ class FuzzPlatform final : public Platform {
   bool cFileIsALink_;
 };
 
-/// What the stages saw, for the invariants that span them.
-struct Observed {
-  std::optional<bool> accepted;  // set by the check stage
-  size_t depth = 0;
-  bool rendered = false;
-};
-
 int runPipeline(std::string_view input) {
   const Scenario scenario = pickScenario(input);
-  FuzzPlatform platform(input, scenario.cFileIsALink);
-  Observed seen;
+  const std::string text(input);
 
-  Stages stages;
-  stages.parse = [&](const std::string& sourceName, std::string_view text) {
-    require(text == input, "the parser was not given the source bytes");
-    const ReachablePositions reachable(text);
-    std::variant<Program, ParseError> result = parseProgram(sourceName, text);
-    const std::string description = describe(result);
-    require(description == describe(parseProgramExactly(sourceName, text)),
-            "the fast path and the exact rules disagree", description);
-
-    if (const auto* error = std::get_if<ParseError>(&result)) {
-      reachable.requireInside(error->position(), "parse error position outside the input");
-      require(!error->messages().empty(), "parse error without a message");
-      return result;
-    }
-    const Program& program = std::get<Program>(result);
+  // The stages one after the other, each with its own invariants; what they
+  // give is what the whole compilation must then print and write.
+  const ReachablePositions reachable(text);
+  const std::variant<Program, ParseError> parsed = parseProgram(kSourceName, text);
+  const std::string description = describe(parsed);
+  require(description == describe(parseProgramExactly(kSourceName, text)),
+          "the fast path and the exact rules disagree", description);
+  std::string reports;
+  bool accepted = false;
+  size_t depth = 0;
+  if (const auto* error = std::get_if<ParseError>(&parsed)) {
+    reachable.requireInside(error->position(), "parse error position outside the input");
+    require(!error->messages().empty(), "parse error without a message");
+    reports = formatReport(*error);
+  } else {
+    const Program& program = std::get<Program>(parsed);
     requireTreeInInput(program, text, reachable);
 
     // Printed back as source, the tree must read as itself.
     const TreeWalk walk = walkTree(program, false);
-    seen.depth = walk.depth;
+    depth = walk.depth;
     const std::string again = walk.text;
-    const std::variant<Program, ParseError> reparsed = parseProgram(sourceName, again);
+    const std::variant<Program, ParseError> reparsed = parseProgram(kSourceName, again);
     require(std::holds_alternative<Program>(reparsed), "a printed tree does not parse", again);
     require(walkTree(std::get<Program>(reparsed), false).text == again,
             "a printed tree parses into another tree", again);
-    return result;
-  };
-  stages.check = [&](const std::string& sourceName, const Program& program) {
-    require(!seen.accepted, "the checker ran twice");
-    std::vector<ParseError> errors = checkProgram(sourceName, program);
-    const ReachablePositions reachable(input);
+
+    const std::vector<ParseError> errors = checkProgram(kSourceName, program);
     for (const ParseError& error : errors) {
       reachable.requireInside(error.position(), "checker error position outside the input");
       require(error.messages().size() == 1 && error.messages()[0].kind == MessageKind::Message,
               "a checker error holds other than one free-text message", formatReport(error));
+      reports += formatReport(error);
     }
-    seen.accepted = errors.empty();
-    if (errors.empty()) requireCNamesOfStates(program);
-    return errors;
-  };
-  constexpr std::string_view kTooDeep = "/* too deep to render here */";
-  stages.measure = [&](std::string_view sourcePath, const Program& program) -> uint64_t {
-    require(seen.accepted.value_or(false), "C measured for a program the checker did not accept");
-    // Beyond any limit a source of at most 2 GiB can have.
-    if (scenario.cTextTooLarge) return uint64_t{1} << 40;
-    if (seen.depth > kRenderDepthLimit) return kTooDeep.size();
-    return cFileSize(sourcePath, program);
-  };
-  stages.render = [&](std::string_view sourcePath, const Program& program,
-                      const std::function<void(std::string_view)>& emit) {
-    require(seen.accepted.value_or(false), "C rendered for a program the checker did not accept");
-    seen.rendered = true;
-    if (seen.depth > kRenderDepthLimit) return emit(kTooDeep);
-    std::string cText = renderCFile(sourcePath, program);
+    accepted = errors.empty();
+    if (accepted) requireCNamesOfStates(program);
+  }
+  std::string cText;
+  if (accepted) {
+    if (depth > kRenderDepthLimit) return 0;
+    const Program& program = std::get<Program>(parsed);
+    cText = renderCFile(kSourceName, program);
     require(cText.starts_with(preludeText()), "the C text does not start with the prelude");
-    require(cText.size() == cFileSize(sourcePath, program),
+    require(cText.size() == cFileSize(kSourceName, program),
             "the C text is not of its counted size");
-    emitCFile(sourcePath, program, emit);
-  };
+  }
 
+  // The whole compilation, on the host stand-in.
+  FuzzPlatform platform(input, scenario.cFileIsALink);
   std::ostringstream out;
   std::ostringstream diagnostics;
   const FileNames names = deriveFileNames(kSourceName, scenario.executableName);
   require(names.sourcePath == kSourceName, "the source path changed");
-  const int status = compile(names, stages, platform, out, diagnostics);
+  const int status = compile(names, platform, out, diagnostics);
 
-  const bool accepted = seen.accepted.value_or(false);
-  require(diagnostics.str().empty() == accepted, "diagnostics do not match the outcome",
+  require(diagnostics.str() == reports, "the diagnostics are not the stages' reports",
           diagnostics.str());
   // Each refusal of an accepted program is one line, before gcc and with
   // nothing written.
   std::string refusal;
-  if (accepted && scenario.cTextTooLarge) {
-    const uint64_t limit = std::max<uint64_t>(64 << 20, 16 * input.size());
-    refusal = "fuzz.kog: compile: resource exhausted (the C text would have 1099511627776 "
-              "bytes; the limit is " + std::to_string(limit) + ")\n";
-  } else if (accepted && gccWouldReadOptionsFromAFile(names)) {
+  if (accepted && gccWouldReadOptionsFromAFile(names)) {
     refusal = names.cFileName +
               ": a C file name beginning with \"@\" would make gcc read options from a file\n";
   } else if (accepted && scenario.cFileIsALink) {
@@ -412,13 +385,13 @@ int runPipeline(std::string_view input) {
   require(out.str() == refusal, "the report is not the one expected", out.str());
   const bool compiled = accepted && refusal.empty();
   require(status == (compiled ? 0 : 1), "wrong exit status");
-  require(platform.refusedLink == (accepted && scenario.cFileIsALink && !scenario.cTextTooLarge &&
-                                   !gccWouldReadOptionsFromAFile(names)),
+  require(platform.refusedLink ==
+              (accepted && scenario.cFileIsALink && !gccWouldReadOptionsFromAFile(names)),
           "the C file name was not looked at exactly when it had to be");
-  require(seen.rendered == compiled && platform.written.has_value() == compiled &&
-              platform.closed == compiled && platform.ranGcc == compiled &&
-              platform.deleted == compiled,
-          "C was rendered, written or compiled other than exactly for an accepted program");
+  require(platform.written.has_value() == compiled && platform.closed == compiled &&
+              platform.ranGcc == compiled && platform.deleted == compiled,
+          "C was written or compiled other than exactly for an accepted program");
+  require(!compiled || *platform.written == cText, "the C file is not the rendered C text");
   return 0;
 }
 

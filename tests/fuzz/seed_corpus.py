@@ -17,11 +17,30 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(REPO / "tests"))
+
+from golden import case_file  # noqa: E402
 
 
-def sources(pattern):
-    folders = [REPO / "examples", REPO / "tests" / "cases", HERE / "robots"]
+def files(pattern):
+    folders = [REPO / "examples", HERE / "robots"]
     return sorted(path for folder in folders for path in folder.rglob(pattern))
+
+
+def case_inputs(section):
+    """The texts of one input section of every golden case that has it."""
+    for path in sorted((REPO / "tests" / "cases").rglob("*.case")):
+        inputs, _ = case_file.parse_case(path.read_bytes().decode("latin-1"))
+        if section in inputs:
+            yield inputs[section].encode("latin-1")
+
+
+def sources():
+    return [path.read_bytes() for path in files("*.kog")] + list(case_inputs("source"))
+
+
+def simulator_inputs():
+    return [path.read_bytes() for path in files("*.stdin")] + list(case_inputs("stdin"))
 
 
 def robot_count():
@@ -33,9 +52,10 @@ def robot_count():
 def seeds(target):
     kept = sorted((HERE / "regressions" / target).glob("*"))
     if target == "pipeline":
-        yield from (path.read_bytes() for path in sources("*.kog") + kept)
+        yield from sources()
+        yield from (path.read_bytes() for path in kept)
     elif target == "simulator":
-        inputs = [path.read_bytes() for path in sources("*.stdin")]
+        inputs = simulator_inputs()
         for robot in range(robot_count()):
             for data in inputs:
                 yield bytes([robot]) + data

@@ -6,7 +6,7 @@ this file against the cross-built dodar.exe, with the gcc.exe fixture
 (fake_gcc.c) on the Windows search path and the MinGW C compiler behind it,
 so that every produced simulator is a Windows program that runs under Wine
 too. The case format, the expectation files and most of the machinery are
-those of tests/golden/run.py; this script adds only what Windows changes:
+those of the tests/golden package; this script adds only what Windows changes:
 
 - one Wine prefix for the whole run, in a temporary folder, with a
   persistent wineserver booted once (without it every captured run waits
@@ -17,7 +17,7 @@ those of tests/golden/run.py; this script adds only what Windows changes:
   and Windows' differ): "x: openFile: does not exist (...)" compares as
   "x: openFile: does not exist";
 - the compiler names the executable "NAME.exe", listed as NAME;
-- in a Windows case's .args, "{work}" stands for the case folder's Windows
+- in a Windows case's args, "{work}" stands for the case folder's Windows
   path ("Z:\\tmp\\...\\work"), and that path reads back as "{work}" wherever
   it shows, in the C text with its backslashes doubled as well;
 - tests/windows/overrides/<group>/<name>.expected, when present, replaces a
@@ -35,7 +35,6 @@ The closing line counts the cases: "windows: N passed, N failed, N skipped".
 """
 
 import argparse
-import importlib.util
 import os
 import re
 import shlex
@@ -49,9 +48,9 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[1]
 
-_spec = importlib.util.spec_from_file_location("golden_run", REPO / "tests" / "golden" / "run.py")
-golden = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(golden)
+sys.path.insert(0, str(REPO / "tests"))
+
+from golden import case_file, runner  # noqa: E402
 
 WINE_BOOT_TIMEOUT = 300
 # The report line of an I/O failure: everything before the description.
@@ -142,20 +141,14 @@ class Config:
             "x86_64-w64-mingw32-gcc", "x86_64-w64-mingw32-gcc-posix", "x86_64-w64-mingw32-gcc-win32"
         )
         self.update = options.update
-        self.prelude = golden.latin1((REPO / "backend" / "prelude.c").read_bytes())
-
-
-def gcc_behaviour(case):
-    """(mode, status, shell lines) of the case's .gcc file."""
-    behaviour = golden.gcc_mode(case)
-    return (behaviour + (b"",))[:3]
+        self.prelude = runner.latin1((REPO / "backend" / "prelude.c").read_bytes())
 
 
 def fixture_environment(config, root, mode, status, script):
     environment = dict(config.wine.environment)
     if script.strip():
         if mode == "missing":
-            raise golden.CaseError("a missing gcc runs no shell lines")
+            raise case_file.CaseError("a missing gcc runs no shell lines")
         # The lines' own output is kept for the report of a failing line.
         log = shlex.quote(str(root / "script.log")).encode()
         (root / "script.sh").write_bytes(b"exec </dev/null >" + log + b" 2>&1\n" + script)
@@ -179,29 +172,12 @@ def run_case(case, config):
         work.mkdir()
         (root / "record").mkdir()
         work_windows = windows_path(work)
-        if case.has(".kog"):
-            shutil.copyfile(case.path(".kog"), work / (case.name + ".kog"))
-        if case.has(".setup"):
-            setup = subprocess.run(
-                [b"/bin/sh", b"-e", b"-c", case.path(".setup").read_bytes()],
-                cwd=work,
-                env=dict(os.environ, CASE_DIR=str(case.folder)),
-                stdin=subprocess.DEVNULL,
-                capture_output=True,
-                timeout=golden.SETUP_TIMEOUT,
-            )
-            if setup.returncode != 0:
-                raise golden.CaseError(f"setup failed: {golden.latin1(setup.stderr).strip()}")
-
-        if case.has(".args"):
-            arguments = golden.parse_args_file(case.read(".args"))
-        else:
-            arguments = [case.name + ".kog"]
-        arguments = [a.replace("{work}", work_windows) for a in arguments]
-        mode, status, script = gcc_behaviour(case)
+        runner.prepare_folder(case, work, dict(os.environ))
+        arguments = [a.replace("{work}", work_windows) for a in runner.dodar_arguments(case)]
+        mode, status, script = runner.gcc_behaviour(case)
         environment = fixture_environment(config, root, mode, status, script)
 
-        before = golden.snapshot(work)
+        before = runner.snapshot(work)
         try:
             dodar = subprocess.run(
                 [config.wine.loader, config.dodar] + [a.encode("latin-1") for a in arguments],
@@ -209,26 +185,26 @@ def run_case(case, config):
                 env=environment,
                 stdin=subprocess.DEVNULL,
                 capture_output=True,
-                timeout=golden.DODAR_TIMEOUT,
+                timeout=runner.DODAR_TIMEOUT,
             )
         except subprocess.TimeoutExpired:
-            raise golden.CaseError(f"dodar did not end within {golden.DODAR_TIMEOUT} seconds")
-        after = golden.snapshot(work)
+            raise case_file.CaseError(f"dodar did not end within {runner.DODAR_TIMEOUT} seconds")
+        after = runner.snapshot(work)
         if (root / "record" / "script-failed").exists():
-            log = golden.latin1((root / "script.log").read_bytes()).strip()
-            raise golden.CaseError(f"gcc's shell lines failed: {log}")
+            log = runner.latin1((root / "script.log").read_bytes()).strip()
+            raise case_file.CaseError(f"gcc's shell lines failed: {log}")
 
         def as_seen(data):
-            text = crlf_to_lf(golden.latin1(data))
+            text = crlf_to_lf(runner.latin1(data))
             return text.replace(work_windows.replace("\\", "\\\\"), "{work}").replace(
                 work_windows, "{work}"
             )
 
-        files = golden.describe_files(before, after)
+        files = runner.describe_files(before, after)
         if mode != "record":
             files = re.sub(r"\.exe$", "", files, flags=re.MULTILINE)
         sections = {
-            "exit": golden.exit_text(dodar.returncode),
+            "exit": runner.exit_text(dodar.returncode),
             "stdout": as_seen(dodar.stdout),
             "stderr": as_seen(dodar.stderr),
             "files": files,
@@ -240,43 +216,45 @@ def run_case(case, config):
         if c_file.exists():
             c_bytes = c_file.read_bytes()
             if c_bytes.count(b"\n") != c_bytes.count(b"\r\n"):
-                raise golden.CaseError("the C file has line feeds without a carriage return")
+                raise case_file.CaseError("the C file has line feeds without a carriage return")
             c_text = as_seen(c_bytes)
             if c_text.startswith(config.prelude):
                 sections["C after prelude"] = c_text[len(config.prelude):]
             else:
                 sections["C without prelude"] = c_text
 
-        if case.has(".stdin"):
-            executables = golden.new_executables(before, after)
+        if "stdin" in case.inputs:
+            executables = runner.new_executables(before, after)
             if len(executables) > 1:
-                raise golden.CaseError(f"more than one new executable: {', '.join(executables)}")
+                raise case_file.CaseError(f"more than one new executable: {', '.join(executables)}")
             if executables:
                 # Listed names are bytes read as Latin-1; they go back as bytes.
                 executable = os.path.join(os.fsencode(work), executables[0].encode("latin-1"))
-                sections.update(run_simulator(executable, case, config))
+                stdin = root / "stdin"
+                stdin.write_bytes(case.inputs["stdin"].encode("latin-1"))
+                sections.update(run_simulator(executable, stdin, case, config))
         return sections
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
 
-def run_simulator(executable, case, config):
-    with open(case.path(".stdin"), "rb") as stdin:
+def run_simulator(executable, stdin_path, case, config):
+    with open(stdin_path, "rb") as stdin:
         try:
             run = subprocess.run(
                 [config.wine.loader, executable],
                 cwd=os.path.dirname(executable),
-                env=golden.run_environment(case, config.wine.environment),
+                env=runner.run_environment(case, config.wine.environment),
                 stdin=stdin,
                 capture_output=True,
-                timeout=golden.RUN_TIMEOUT,
+                timeout=runner.RUN_TIMEOUT,
             )
         except subprocess.TimeoutExpired:
-            raise golden.CaseError(f"the simulator did not end within {golden.RUN_TIMEOUT} seconds")
+            raise case_file.CaseError(f"the simulator did not end within {runner.RUN_TIMEOUT} seconds")
     return {
-        "run exit": golden.exit_text(run.returncode),
-        "run stdout": crlf_to_lf(golden.latin1(run.stdout)),
-        "run stderr": crlf_to_lf(golden.latin1(run.stderr)),
+        "run exit": runner.exit_text(run.returncode),
+        "run stdout": crlf_to_lf(runner.latin1(run.stdout)),
+        "run stderr": crlf_to_lf(runner.latin1(run.stderr)),
     }
 
 
@@ -290,10 +268,10 @@ def run_unit_test(program, wine):
             env=dict(wine.environment, TEMP=windows_path(folder), TMP=windows_path(folder)),
             stdin=subprocess.DEVNULL,
             capture_output=True,
-            timeout=golden.DODAR_TIMEOUT,
+            timeout=runner.DODAR_TIMEOUT,
         )
     except subprocess.TimeoutExpired:
-        print(f"ERROR {os.path.basename(program)}: did not end within {golden.DODAR_TIMEOUT} seconds")
+        print(f"ERROR {os.path.basename(program)}: did not end within {runner.DODAR_TIMEOUT} seconds")
         return False
     finally:
         shutil.rmtree(folder, ignore_errors=True)
@@ -307,14 +285,15 @@ def run_unit_test(program, wine):
 
 
 def comparable(sections):
-    sections = golden.normalise(sections)
+    sections = case_file.normalise(sections)
     if "stdout" in sections:
         sections["stdout"] = without_descriptions(sections["stdout"])
-    return golden.render_expectation(sections)
+    return case_file.render_expectation(sections)
 
 
-def check_case(case, expected_path, updatable, config):
-    """(outcome, report): outcome is 'pass', 'fail' or 'updated'."""
+def check_case(case, override, updatable, config):
+    """(outcome, report): outcome is 'pass', 'fail' or 'updated'. `override`
+    is the path of an expectation that replaces the case's own, or None."""
     note = ""
     try:
         actual_text = comparable(run_case(case, config))
@@ -323,18 +302,18 @@ def check_case(case, expected_path, updatable, config):
             # Windows would not; a second try tells that apart from a fault.
             note = f"RETRY {case.label}: Wine could not start gcc\n"
             actual_text = comparable(run_case(case, config))
-        expected_text = None
-        if expected_path.is_file():
-            expected_text = comparable(
-                golden.parse_expectation(golden.latin1(expected_path.read_bytes()))
-            )
-    except golden.CaseError as error:
+        if override is not None:
+            expected = case_file.parse_expectation(runner.latin1(override.read_bytes()))
+        else:
+            expected = case.expected_sections()
+        expected_text = None if expected is None else comparable(expected)
+    except case_file.CaseError as error:
         return "fail", f"ERROR {case.label}: {error}\n"
     except Exception:  # A fault in the runner itself: show where.
         return "fail", f"ERROR {case.label}:\n{traceback.format_exc()}"
-    outcome, text = golden.verdict(case.label, expected_text, actual_text, expected_path,
-                                   config.update and updatable,
-                                   str(expected_path.relative_to(REPO)),
+    source = override if override is not None else case.file
+    outcome, text = runner.verdict(case.label, expected_text, actual_text, case.write_expectation,
+                                   config.update and updatable, str(source.relative_to(REPO)),
                                    f"{case.label} (actual under Wine)")
     return outcome, note + text
 
@@ -355,17 +334,17 @@ def all_cases():
     skipped = skipped_cases()
     skips = 0
     for group in sorted(p for p in (REPO / "tests" / "cases").iterdir() if p.is_dir()):
-        for case in golden.cases_in_group(group):
+        for case in runner.cases_in_group(group):
             if case.label in skipped:
                 skips += 1
                 continue
             override = HERE / "overrides" / group.name / (case.name + ".expected")
-            found.append((case, override if override.is_file() else case.path(".expected"), False))
-    for case in golden.cases_in_group(REPO / "examples"):
-        found.append((case, case.path(".expected"), False))
+            found.append((case, override if override.is_file() else None, False))
+    for case in runner.cases_in_group(REPO / "examples"):
+        found.append((case, None, False))
     for group in sorted(p for p in (HERE / "cases").iterdir() if p.is_dir()):
-        for case in golden.cases_in_group(group):
-            found.append((case, case.path(".expected"), True))
+        for case in runner.cases_in_group(group):
+            found.append((case, None, True))
     return found, skips
 
 
@@ -393,7 +372,7 @@ def main():
         if options.unit_test and not options.selectors:
             counts["pass" if run_unit_test(options.unit_test, wine) else "fail"] += 1
 
-        golden.check_all(lambda entry: check_case(*entry, config), cases, options.jobs, counts)
+        runner.check_all(lambda entry: check_case(*entry, config), cases, options.jobs, counts)
     finally:
         wine.shut_down()
 

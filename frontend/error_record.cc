@@ -1,0 +1,18 @@
+// Turning a parser record into the reported error.
+#include "frontend/error_record.h"
+
+#include "base/quote.h"
+
+namespace dodar {
+
+ParseError Record::toParseError() const {
+  std::vector<Message> messages;
+  messages.reserve(size());
+  for (const Entry& entry : *this) {
+    messages.push_back(
+        {entry.kind, entry.quoted ? quoteText(entry.text()) : std::string(entry.text())});
+  }
+  return ParseError(pos_, std::move(messages));
+}
+
+}  // namespace dodar
