@@ -22,9 +22,10 @@ UNREACHABLE = {"There is no call result for then/else statement"}
 
 def prelude_facts(prelude):
     """The builtin names and the run-time error texts of the prelude."""
-    builtins = re.findall(r"#define ZEVAREV_BUILTIN_(\w+)\(\)", prelude)
+    builtins = re.findall(r"#define ZEVAREV_BUILTIN_(\w+)\(", prelude)
     errors = set(re.findall(r'\b(?:die|fail)\("([^"]*)"', prelude))
-    errors |= set(re.findall(r'\bvalidate_result\(\w+,\s*"([^"]*)"', prelude))
+    # A macro's argument may go on after a line continuation.
+    errors |= set(re.findall(r'\bvalidate_result\(\w+,[\s\\]*"([^"]*)"', prelude))
     # "The %s gripper ..." names one of the grippers.
     names = re.search(r"gripper_names\[2\]\s*=\s*\{([^}]*)\}", prelude)
     for template in re.findall(r'sprintf\(\w+,\s*"([^"]*%s[^"]*)"', prelude):
