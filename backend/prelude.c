@@ -263,19 +263,20 @@ void reach_to(int first, int last)
  * the keep. */
 int strip_as_kept(void)
 {
-    int left;
-    int right;
+    int left_room = pos - reach_first;
+    int right_room = reach_last - pos;
+    int d;
 
     if (differed_at >= reach_first && differed_at <= reach_last
         && world[differed_at] != saved[differed_at])
         return 0;
-    for (left = pos, right = pos; left >= reach_first || right <= reach_last; left--, right++) {
-        if (left >= reach_first && world[left] != saved[left]) {
-            differed_at = left;
+    for (d = 0; d <= left_room || d <= right_room; d++) {
+        if (d <= left_room && world[pos - d] != saved[pos - d]) {
+            differed_at = pos - d;
             return 0;
         }
-        if (right <= reach_last && world[right] != saved[right]) {
-            differed_at = right;
+        if (d <= right_room && world[pos + d] != saved[pos + d]) {
+            differed_at = pos + d;
             return 0;
         }
     }
