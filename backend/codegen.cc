@@ -2,11 +2,11 @@
 // gcc at the ZEVAREV source, then the program's forward declarations and
 // state functions.
 //
-// The text is written line by line straight from the tree, each line as its
-// indentation in spaces and its content, lines separated by line feeds. (The
-// tests state the same text element by element as layout documents, in
-// tests/backend/pretty.h, and compare the two.) Nested then/else
-// statements are walked with an explicit stack. The same walk either counts
+// The text is written line by line in one loop over the program's nodes,
+// each line as its indentation in spaces and its content, lines separated by
+// line feeds; the depth of the open then statements gives the indentation.
+// (The tests state the same text element by element as layout documents, in
+// tests/backend/pretty.h, and compare the two.) The same walk either counts
 // the bytes of the text or writes them into one fixed buffer that is handed
 // on whenever it is full: the text of a large source is a few times its size,
 // and is never held whole.
@@ -17,8 +17,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <variant>
-#include <vector>
 
 #include "backend/c_quote.h"
 #include "backend/prelude.h"
@@ -133,71 +131,56 @@ class LineWriter {
   bool first_ = true;
 };
 
-/// Each statement of `body` preceded by its `#line` directive, at `indent`,
-/// a then/else statement with its branches 4 deeper.
-template <class Sink>
-void writeBlock(LineWriter<Sink>& out, const Block& body, size_t indent) {
-  struct Open {
-    const Block* block;
-    size_t next;
-    size_t indent;
-    bool inElse;
-  };
-  std::vector<Open> open{{&body, 0, indent, false}};
-  while (!open.empty()) {
-    Open& current = open.back();
-    if (current.next == current.block->size()) {
-      // A finished branch: after the then-branch comes the else-branch, after
-      // the else-branch the closing brace of its then/else statement.
-      open.pop_back();
-      if (open.empty()) return;
-      Open& parent = open.back();
-      const SIf& branch = std::get<SIf>((*parent.block)[parent.next].unL.node);
-      if (!parent.inElse) {
-        parent.inElse = true;
-        out.line(parent.indent).put("} else {");
-        open.push_back({&branch.elseBranch, 0, parent.indent + kIndent, false});
-      } else {
-        parent.inElse = false;
-        out.line(parent.indent).put("}");
-        ++parent.next;
-      }
-      continue;
-    }
-    const L<Statement>& statement = (*current.block)[current.next];
-    out.lineDirective(current.indent, statement.pos.line());
-    if (const auto* call = std::get_if<SCall>(&statement.unL.node)) {
-      out.line(current.indent).put("ZEVAREV_CALL(").mangled(call->name).put(");");
-      ++current.next;
-    } else if (const auto* ret = std::get_if<SReturn>(&statement.unL.node)) {
-      out.line(current.indent)
-          .put(ret->value ? "ZEVAREV_RETURN(1 /*true*/);" : "ZEVAREV_RETURN(0 /*false*/);");
-      ++current.next;
-    } else {
-      out.line(current.indent).put("ZEVAREV_IF {");
-      const Block* thenBranch = &std::get<SIf>(statement.unL.node).thenBranch;
-      const size_t inner = current.indent + kIndent;
-      open.push_back({thenBranch, 0, inner, false});  // `current` is gone now
-    }
-  }
-}
-
 template <class Sink>
 void writeCFile(Sink& sink, std::string_view sourcePath, const Program& program) {
+  const NodeList& nodes = program.nodes();
   LineWriter<Sink> out(sink);
   out.line(0).put(preludeText());
   out.line(0).put("#line 1 ").put(quoteCString(sourcePath));
   out.line(0).put("/* declarations */\n");
-  for (const L<StateDecl>& declaration : program.declarations) {
-    out.lineDirective(0, declaration.pos.line());
-    out.line(0).put("ZEVAREV_STATE_FORWARD(").mangled(declaration.unL.name).put(");");
+  for (size_t at = 0; at < nodes.size(); ++at) {
+    const Node& node = nodes[at];
+    if (node.kind != NodeKind::State) continue;
+    out.lineDirective(0, node.line);
+    out.line(0).put("ZEVAREV_STATE_FORWARD(").mangled(node.name()).put(");");
   }
   out.line(0).put("\n/* implementation */\n");
-  for (const L<StateDecl>& declaration : program.declarations) {
-    out.lineDirective(0, declaration.pos.line());
-    out.line(0).put("ZEVAREV_STATE_BEGIN(").mangled(declaration.unL.name).put(")");
-    writeBlock(out, declaration.unL.body, kIndent);
-    out.line(0).put("ZEVAREV_STATE_END()\n");
+  // Each statement is preceded by its `#line` directive; the branches of a
+  // then/else statement stand 4 deeper than the statement.
+  size_t indent = 0;
+  for (size_t at = 0; at < nodes.size(); ++at) {
+    const Node& node = nodes[at];
+    switch (node.kind) {
+      case NodeKind::State:
+        out.lineDirective(0, node.line);
+        out.line(0).put("ZEVAREV_STATE_BEGIN(").mangled(node.name()).put(")");
+        indent = kIndent;
+        break;
+      case NodeKind::Call:
+        out.lineDirective(indent, node.line);
+        out.line(indent).put("ZEVAREV_CALL(").mangled(node.name()).put(");");
+        break;
+      case NodeKind::Return:
+        out.lineDirective(indent, node.line);
+        out.line(indent).put(node.value ? "ZEVAREV_RETURN(1 /*true*/);"
+                                        : "ZEVAREV_RETURN(0 /*false*/);");
+        break;
+      case NodeKind::Then:
+        out.lineDirective(indent, node.line);
+        out.line(indent).put("ZEVAREV_IF {");
+        indent += kIndent;
+        break;
+      case NodeKind::Else:
+        out.line(indent - kIndent).put("} else {");
+        break;
+      case NodeKind::EndIf:
+        indent -= kIndent;
+        out.line(indent).put("}");
+        break;
+      case NodeKind::EndState:
+        out.line(0).put("ZEVAREV_STATE_END()\n");
+        break;
+    }
   }
   out.line(0).put("\n");
 }

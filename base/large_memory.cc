@@ -77,7 +77,7 @@ class ChunkCache {
   size_t cachedBytes_ = 0;
 };
 
-// Never destroyed: arenas that outlive `main` (a static one, say) still give
+// Never destroyed: node lists that outlive `main` (a static one, say) still give
 // their chunks back through it. What it holds at exit goes with the process.
 ChunkCache& chunkCache() {
   static ChunkCache* cache = new ChunkCache;

@@ -1,4 +1,4 @@
-// Memory for the large structures of a compilation: the tree's arena and the
+// Memory for the large structures of a compilation: the chunks of nodes and the
 // stacks that follow the nesting of then/else statements.
 //
 // On sources of hundreds of megabytes these take hundreds of megabytes, and

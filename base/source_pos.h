@@ -28,6 +28,14 @@ class SourcePos {
   int32_t line() const { return line_; }
   int32_t column() const { return column_; }
 
+  /// The position at `line` and `column` of the same source.
+  SourcePos at(int32_t line, int32_t column) const {
+    SourcePos pos = *this;
+    pos.line_ = line;
+    pos.column_ = column;
+    return pos;
+  }
+
   /// The position `count` columns further on the same line: the result of
   /// advancing over that many characters that are neither line feeds nor tabs.
   static SourcePos advanceColumns(SourcePos pos, size_t count);

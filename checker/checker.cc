@@ -19,22 +19,21 @@ std::vector<ParseError> checkProgram(const std::string& sourceName, const Progra
   BodyWalker walker(env);
   std::vector<ParseError> errors;
 
-  for (const L<StateDecl>& declaration : program.declarations) {
-    const StateDecl& state = declaration.unL;
-    const std::string_view name = state.name;
+  const NodeList& nodes = program.nodes();
+  for (size_t at = 0; at < nodes.size(); ++at) {
+    const Node& declaration = nodes[at];
+    if (declaration.kind != NodeKind::State) continue;
+    const std::string_view name = declaration.name();
+    const SourcePos pos = program.pos(declaration);
 
     // Every declared name is in the table, so the lookup cannot fail.
-    const SourcePos& first = *env.envFunctions.find(state.name);
-    if (!(first == declaration.pos)) {
-      errors.push_back(checker_message::alreadyDeclared(declaration.pos, name, first));
-    }
+    const SourcePos& first = *env.envFunctions.find(name);
+    if (!(first == pos)) errors.push_back(checker_message::alreadyDeclared(pos, name, first));
     if (std::optional<UnusableName> fault = unusableStateName(name)) {
-      errors.push_back(checker_message::unusableName(declaration.pos, name, *fault));
+      errors.push_back(checker_message::unusableName(pos, name, *fault));
     }
-    if (!walker.containsReturn(state.body)) {
-      errors.push_back(checker_message::noReturn(declaration.pos, name));
-    }
-    walker.checkStatements(ControlFlow{}, state.body, errors);
+    if (!containsReturn(program, at)) errors.push_back(checker_message::noReturn(pos, name));
+    walker.checkBody(program, at, errors);
   }
 
   // The error points at the start of the source, which is the name the caller

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 #include "base/chunked_stack.h"
@@ -25,47 +24,39 @@ struct ControlFlow {
   friend bool operator==(const ControlFlow&, const ControlFlow&) = default;
 };
 
-/// The walks over state bodies, for body after body: they keep their stacks
-/// from one body to the next instead of allocating them anew for each of
-/// hundreds of thousands of states.
+/// True when the body of the state whose State node is at `state` holds a
+/// return statement at any depth of nesting, reachable or not.
+bool containsReturn(const Program& program, size_t state);
+
+/// The walk over state bodies, for body after body: it keeps its stack from
+/// one body to the next instead of allocating it anew for each of hundreds
+/// of thousands of states.
 class BodyWalker {
  public:
   explicit BodyWalker(const Env& env) : env_(env) {}
 
-  /// True when `statements` hold a return statement at any depth of
-  /// nesting, reachable or not.
-  bool containsReturn(const Block& statements);
-
-  /// Walks `statements` from the flow `flow`: returns the flow after them,
-  /// and appends to `errors` their unreachable, no-call-result and
-  /// not-declared errors, each statement's own errors first, then those of
-  /// its then-branch, of its else-branch, and of the statements after it.
-  /// Both branches start from the flow before their then/else statement.
-  /// Runs in time linear in the number of statements and on a heap stack,
-  /// whatever the nesting depth.
-  ControlFlow checkStatements(ControlFlow flow, const Block& statements,
-                              std::vector<ParseError>& errors);
+  /// Walks the body of the state whose State node is at `state`, from the
+  /// flow `flow`: returns the flow at its end, and appends to `errors` its
+  /// unreachable, no-call-result and not-declared errors in source order.
+  /// Both branches of a then/else statement start from the flow before it.
+  /// One loop over the nodes, with one small entry per open then statement.
+  ControlFlow checkBody(const Program& program, size_t state, std::vector<ParseError>& errors,
+                        ControlFlow flow = {});
 
  private:
-  /// One block being walked. While a branch of the then/else statement at
-  /// `next` is open, `flow` stays the flow before that statement, which both
-  /// branches start from.
-  struct Frame {
-    enum class Open : uint8_t { None, Then, Else };
-    const Block* block;
-    size_t next;
-    ControlFlow flow;
-    Open open;
+  /// An open then statement: the flow before it, and once its else-branch
+  /// has begun, the flow at the end of its then-branch.
+  struct OpenThen {
+    ControlFlow before;
     ControlFlow thenFlow;
   };
 
   /// A lookup of a state name takes a read from memory that is rarely in
-  /// the cache; the reads for calls a few statements ahead are started early.
-  void prefetchCallAhead(const Block& block, size_t index) const;
+  /// the cache; the reads for calls a few nodes ahead are started early.
+  void prefetchCallAhead(const NodeList& nodes, size_t index) const;
 
   const Env& env_;
-  ChunkedStack<const Block*> pending_;
-  ChunkedStack<Frame> stack_;
+  ChunkedStack<OpenThen> open_;
 };
 
 }  // namespace dodar

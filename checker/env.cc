@@ -7,11 +7,15 @@ namespace dodar {
 
 Env buildEnv(const Program& program) {
   Env env;
-  env.envFunctions.reserve(program.declarations.size());
+  const NodeList& nodes = program.nodes();
+  size_t states = 0;
+  for (size_t at = 0; at < nodes.size(); ++at) states += nodes[at].kind == NodeKind::State;
+  env.envFunctions.reserve(states);
   // The first entry of a name is kept: later declarations of the same name
   // are the duplicates, reported against this position.
-  for (const L<StateDecl>& declaration : program.declarations) {
-    env.envFunctions.tryEmplace(declaration.unL.name, declaration.pos);
+  for (size_t at = 0; at < nodes.size(); ++at) {
+    const Node& node = nodes[at];
+    if (node.kind == NodeKind::State) env.envFunctions.tryEmplace(node.name(), program.pos(node));
   }
   return env;
 }

@@ -1,11 +1,11 @@
 // A direct reader of correct programs: blanks, tokens and names are matched
-// byte by byte, positions are advanced as the text is read, and nested
-// blocks are kept on an explicit stack, as in the exact parser.
+// byte by byte, positions are advanced as the text is read, and nodes are
+// appended in source order. The open blocks are kept on a stack of one byte
+// a level, as in the exact parser.
 #include "frontend/fast_path.h"
 
 #include <cstdint>
 #include <cstring>
-#include <span>
 
 #include "base/chunked_stack.h"
 #include "frontend/char_class.h"
@@ -26,63 +26,28 @@ class Reader {
     for (;;) {
       const size_t declStart = at_;
       const SourcePos declPos = pos_;
+      const size_t nodesBefore = nodes_.size();
       if (at_ == text_.size()) {
         result.complete = true;
         break;
       }
       if (!parseDeclaration(declPos)) {
-        if (!declarations_.empty()) {
+        nodes_.truncate(nodesBefore);
+        if (!nodes_.empty()) {
           result.resumeOffset = declStart;
           result.resumePos = declPos;
         }
         break;
       }
     }
-    result.declarations = std::move(declarations_);
-    result.arena = std::move(arena_);
+    result.nodes = std::move(nodes_);
     return result;
   }
 
  private:
-  // The statements of every open block stand on one shared stack, the
-  // innermost block's on top; a block that closes copies its own off the top
-  // into the arena. There is one entry per open level, which can be
-  // millions: kept to 24 bytes, with the line and column of its opener (the
-  // source name is the same for all).
-  struct OpenBlock {
-    enum Kind : uint32_t { kBody, kThenBranch, kElseBranch };
-    int32_t line;
-    int32_t column;
-    Kind kind;
-    uint32_t firstStatement;  // index of its first statement on `statements_`
-    Block thenBranch;
-
-    SourcePos pos(const std::string& sourceName) const {
-      return SourcePos(sourceName, line, column);
-    }
-  };
-  static_assert(sizeof(OpenBlock) == 24);
-
-  /// False when the fast path cannot go on. (More open statements than an
-  /// index of 32 bits counts would take hundreds of gigabytes; should it
-  /// ever come to that, the exact parser takes over.)
-  bool openBlock(OpenBlock::Kind kind, SourcePos pos, Block thenBranch = {}) {
-    if (statements_.size() > UINT32_MAX) return false;
-    blocks_.push_back({pos.line(), pos.column(), kind, static_cast<uint32_t>(statements_.size()),
-                       thenBranch});
-    return true;
-  }
-
-  void addStatement(SourcePos pos, Statement statement) {
-    statements_.push_back({pos, statement});
-  }
-
-  /// The statements of the innermost open block, taken off the stack.
-  Block takeStatements(size_t first) {
-    Block block = arena_.block(std::span(statements_).subspan(first));
-    statements_.resize(first);
-    return block;
-  }
+  /// The blocks whose "{" has been read and whose "}" has not, innermost on
+  /// top: one byte a level, for levels that can be millions.
+  enum class OpenBlock : uint8_t { kBody, kThenBranch, kElseBranch };
 
   bool atEnd() const { return at_ >= text_.size(); }
   unsigned char peek(size_t ahead = 0) const {
@@ -166,14 +131,16 @@ class Reader {
   }
 
   bool parseDeclaration(SourcePos declPos) {
-    if (!keyword("state") || !name(&declName_) || !symbol('{')) return false;
-    if (!openBlock(OpenBlock::kBody, declPos)) return false;
+    std::string_view declared;
+    if (!keyword("state") || !name(&declared) || !symbol('{')) return false;
+    nodes_.push_back(Node::state(declared, declPos.line(), declPos.column()));
+    blocks_.push_back(OpenBlock::kBody);
     while (!blocks_.empty()) {
       const SourcePos statementPos = pos_;
       if (startsWord("call")) {
         std::string_view called;
         if (!keyword("call") || !name(&called) || !symbol(';')) return false;
-        addStatement(statementPos, Statement{SCall{called}});
+        nodes_.push_back(Node::call(called, statementPos.line(), statementPos.column()));
       } else if (startsWord("return")) {
         if (!keyword("return")) return false;
         bool value;
@@ -187,10 +154,11 @@ class Reader {
           return false;
         }
         if (!symbol(';')) return false;
-        addStatement(statementPos, Statement{SReturn{value}});
+        nodes_.push_back(Node::ret(value, statementPos.line(), statementPos.column()));
       } else if (startsWord("then")) {
         if (!keyword("then") || !symbol('{')) return false;
-        if (!openBlock(OpenBlock::kThenBranch, statementPos)) return false;
+        nodes_.push_back(Node::then(statementPos.line(), statementPos.column()));
+        blocks_.push_back(OpenBlock::kThenBranch);
       } else {
         if (!symbol('}')) return false;
         if (!closeBlock()) return false;
@@ -201,22 +169,22 @@ class Reader {
 
   bool closeBlock() {
     const OpenBlock done = blocks_.back();
-    const SourcePos donePos = done.pos(sourceName_);
     blocks_.pop_back();
-    Block statements = takeStatements(done.firstStatement);
-    switch (done.kind) {
+    switch (done) {
       case OpenBlock::kBody:
-        declarations_.push_back({donePos, StateDecl{declName_, statements}});
+        nodes_.push_back(Node::marker(NodeKind::EndState));
         return true;
       case OpenBlock::kThenBranch:
+        nodes_.push_back(Node::marker(NodeKind::Else));
         if (startsWord("else")) {
           if (!keyword("else") || !symbol('{')) return false;
-          return openBlock(OpenBlock::kElseBranch, donePos, statements);
+          blocks_.push_back(OpenBlock::kElseBranch);
+          return true;
         }
-        addStatement(donePos, Statement{SIf{statements, {}}});
+        nodes_.push_back(Node::marker(NodeKind::EndIf));
         return true;
       case OpenBlock::kElseBranch:
-        addStatement(donePos, Statement{SIf{done.thenBranch, statements}});
+        nodes_.push_back(Node::marker(NodeKind::EndIf));
         return true;
     }
     return false;
@@ -226,11 +194,8 @@ class Reader {
   std::string_view text_;
   size_t at_ = 0;
   SourcePos pos_;
-  SyntaxArena arena_;
-  std::vector<L<StateDecl>> declarations_;
-  std::string_view declName_;  // of the declaration being read
+  NodeList nodes_;
   ChunkedStack<OpenBlock> blocks_;
-  std::vector<L<Statement>> statements_;
 };
 
 }  // namespace

@@ -93,24 +93,24 @@ const auto kElseOpen =
 
 /// A block whose "{" has been read and whose "}" has not.
 struct OpenBlock {
-  enum Kind { kBody, kThenBranch, kElseBranch } kind;
-  SourcePos pos;           // of its declaration or then statement
-  std::string_view name;   // of its declaration
-  std::vector<L<Statement>> statements;  // the statements read so far
-  Block thenBranch;                      // for an else branch, the finished then branch
+  enum Kind : uint8_t { kBody, kThenBranch, kElseBranch } kind;
+  /// A statement of the block has been read to its end.
+  bool anyStatement;
 };
 
 class ProgramParser {
  public:
-  /// A parser that starts at `resume`, after `declarations` were read: at
-  /// the start of the text with none, or where a declaration is tried next.
-  ProgramParser(std::string_view text, State resume, std::vector<L<StateDecl>> declarations,
-                SyntaxArena arena)
-      : in_{text}, at_(resume), declarations_(std::move(declarations)), arena_(std::move(arena)) {}
+  /// A parser that starts at `resume`, after the declarations whose nodes
+  /// are `nodes` were read: at the start of the text with none, or where a
+  /// declaration is tried next.
+  ProgramParser(const std::string& sourceName, std::string_view text, State resume,
+                NodeList nodes)
+      : sourceName_(sourceName), in_{text}, at_(resume), nodes_(std::move(nodes)) {}
 
   std::variant<Program, ParseError> run() {
+    const bool anyDeclaration = !nodes_.empty();
     Reply<Unit> blanks{false, true, {}, at_, Record(at_.pos)};
-    if (declarations_.empty()) {
+    if (!anyDeclaration) {
       blanks = lexical::skipBlanks(in_, at_);
       if (!blanks.ok) return blanks.record.toParseError();
       at_ = blanks.state;
@@ -120,23 +120,24 @@ class ProgramParser {
       if (!declaration.ok) {
         if (declaration.consumed) return declaration.record.toParseError();
         // The declaration list ends here; the input must end too.
-        Reply<Unit> list{!declarations_.empty(), true, {}, at_, std::move(declaration.record)};
-        Reply<Unit> upToList = declarations_.empty() ? sequenceOutcome(blanks, std::move(list))
-                                                     : std::move(list);
+        const bool anyRead = !nodes_.empty();
+        Reply<Unit> list{anyRead, true, {}, at_, std::move(declaration.record)};
+        Reply<Unit> upToList = anyRead ? std::move(list) : sequenceOutcome(blanks, std::move(list));
         auto whole = sequenceOutcome(upToList, lexical::endOfInput(in_, at_));
         if (!whole.ok) return whole.record.toParseError();
-        return Program(std::move(declarations_), std::move(arena_));
+        return Program(SourcePos(sourceName_), std::move(nodes_));
       }
-      open(OpenBlock{OpenBlock::kBody, declaration.value.pos, declaration.value.value, {}, {}},
-           declaration);
+      const SourcePos& pos = declaration.value.pos;
+      nodes_.push_back(Node::state(declaration.value.value, pos.line(), pos.column()));
+      open(OpenBlock::kBody, declaration);
       if (auto error = parseBlocks()) return std::move(*error);
     }
   }
 
  private:
   template <class T>
-  void open(OpenBlock block, const Reply<T>& opener) {
-    blocks_.push_back(std::move(block));
+  void open(OpenBlock::Kind kind, const Reply<T>& opener) {
+    blocks_.push_back(OpenBlock{kind, false});
     openRecord_ = opener.record;
     at_ = opener.state;
   }
@@ -148,14 +149,16 @@ class ProgramParser {
       auto attempt = kStatement(in_, at_);
       if (attempt.ok) {
         const StatementStart& start = attempt.value.value;
+        const SourcePos& pos = attempt.value.pos;
         if (start.kind == StatementStart::kThen) {
-          open(OpenBlock{OpenBlock::kThenBranch, attempt.value.pos, {}, {}, {}}, attempt);
+          nodes_.push_back(Node::then(pos.line(), pos.column()));
+          open(OpenBlock::kThenBranch, attempt);
           continue;
         }
-        Statement statement{start.kind == StatementStart::kCall
-                                ? Statement{SCall{start.name}}
-                                : Statement{SReturn{start.value}}};
-        blocks_.back().statements.push_back({attempt.value.pos, std::move(statement)});
+        nodes_.push_back(start.kind == StatementStart::kCall
+                             ? Node::call(start.name, pos.line(), pos.column())
+                             : Node::ret(start.value, pos.line(), pos.column()));
+        blocks_.back().anyStatement = true;
         at_ = attempt.state;
         continue;
       }
@@ -164,7 +167,7 @@ class ProgramParser {
       // The statement list ends here; "}" must follow. A block is only ever
       // closed right after its last statement was added, so an empty list
       // means that its "{" was the last thing read.
-      const bool anyStatement = !blocks_.back().statements.empty();
+      const bool anyStatement = blocks_.back().anyStatement;
       Reply<Unit> list{anyStatement, true, {}, at_, std::move(attempt.record)};
       Reply<Unit> opened{true, true, {}, at_, openRecord_};
       Reply<Unit> upToList = anyStatement ? std::move(list) : sequenceOutcome(opened, std::move(list));
@@ -176,39 +179,39 @@ class ProgramParser {
     return std::nullopt;
   }
 
-  /// Hands the block just closed to the construct that opened it.
+  /// Ends the construct that the block just closed belongs to, or goes on
+  /// to its else-branch.
   std::optional<ParseError> closeBlock() {
-    OpenBlock done = std::move(blocks_.back());
+    const OpenBlock::Kind done = blocks_.back().kind;
     blocks_.pop_back();
-    const Block statements = arena_.block(done.statements);
-    switch (done.kind) {
+    switch (done) {
       case OpenBlock::kBody:
-        declarations_.push_back({done.pos, StateDecl{done.name, statements}});
+        nodes_.push_back(Node::marker(NodeKind::EndState));
         return std::nullopt;
       case OpenBlock::kThenBranch: {
         auto elsePart = kElseOpen(in_, at_);
         if (!elsePart.ok) return elsePart.record.toParseError();
+        nodes_.push_back(Node::marker(NodeKind::Else));
         if (elsePart.value) {
-          open(OpenBlock{OpenBlock::kElseBranch, done.pos, {}, {}, statements},
-               elsePart);
+          open(OpenBlock::kElseBranch, elsePart);
           return std::nullopt;
         }
-        blocks_.back().statements.push_back(
-            {done.pos, Statement{SIf{statements, {}}}});
+        nodes_.push_back(Node::marker(NodeKind::EndIf));
+        blocks_.back().anyStatement = true;
         return std::nullopt;
       }
       case OpenBlock::kElseBranch:
-        blocks_.back().statements.push_back(
-            {done.pos, Statement{SIf{done.thenBranch, statements}}});
+        nodes_.push_back(Node::marker(NodeKind::EndIf));
+        blocks_.back().anyStatement = true;
         return std::nullopt;
     }
     return std::nullopt;
   }
 
+  const std::string& sourceName_;
   Input in_;
   State at_;
-  std::vector<L<StateDecl>> declarations_;
-  SyntaxArena arena_;
+  NodeList nodes_;
   std::vector<OpenBlock> blocks_;
   Record openRecord_{SourcePos()};
 };
@@ -218,14 +221,14 @@ class ProgramParser {
 std::variant<Program, ParseError> parseProgram(const std::string& sourceName,
                                                std::string_view text) {
   FastParse fast = parseFast(sourceName, text);
-  if (fast.complete) return Program(std::move(fast.declarations), std::move(fast.arena));
+  if (fast.complete) return Program(SourcePos(sourceName), std::move(fast.nodes));
   State resume{fast.resumeOffset, fast.resumePos};
-  return ProgramParser(text, resume, std::move(fast.declarations), std::move(fast.arena)).run();
+  return ProgramParser(sourceName, text, resume, std::move(fast.nodes)).run();
 }
 
 std::variant<Program, ParseError> parseProgramExactly(const std::string& sourceName,
                                                       std::string_view text) {
-  return ProgramParser(text, State{0, SourcePos(sourceName)}, {}, SyntaxArena()).run();
+  return ProgramParser(sourceName, text, State{0, SourcePos(sourceName)}, NodeList()).run();
 }
 
 }  // namespace dodar

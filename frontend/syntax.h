@@ -1,146 +1,119 @@
-// The syntax tree of a ZEVAREV program: located state declarations whose
-// bodies are located statements.
+// The syntax tree of a ZEVAREV program, stored flat: one array of small nodes
+// in source order, as a depth-first walk of the tree meets its parts.
+//
+//   state NAME {            State
+//     call NAME;            Call
+//     return true;          Return
+//     then { ... }          Then, the then-branch's nodes,
+//     else { ... }          Else, the else-branch's nodes, EndIf
+//   }                       EndState
+//
+// Every then statement has its Else and its EndIf, an empty else-branch
+// included, so a walk over the program is one loop: a then statement opens
+// at Then and closes at EndIf, however deep it nests, and no part of the
+// compiler recurses or keeps more than a small entry per open level.
 //
 // Names are views into the source text, which the driver keeps alive for the
-// whole compilation. The statements of every block live in one arena that
-// the program owns: a source of hundreds of megabytes has millions of blocks,
-// and giving each its own allocation would cost more than reading the text.
-// Every node is plain data, so the tree is built by copying bytes and torn
-// down, however deeply then/else statements nest, by freeing the arena.
+// whole compilation. The nodes live in chunks that never move: a source of
+// hundreds of megabytes has tens of millions of nodes, and copying them as a
+// vector grows would hold them twice.
 #pragma once
 
 #include <cstddef>
-#include <utility>
-#include <new>
-#include <span>
-#include <stdexcept>
+#include <cstdint>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "base/source_pos.h"
 
 namespace dodar {
 
-struct Statement;
-class SyntaxArena;
+enum class NodeKind : uint8_t { State, Call, Return, Then, Else, EndIf, EndState };
 
-/// The statements of one block, in source order: a read-only view of
-/// statements stored in an arena. Copying a block copies the view.
-class Block {
- public:
-  /// The empty block.
-  Block() = default;
-
-  size_t size() const { return header_ == nullptr ? 0 : header_->size; }
-  bool empty() const { return header_ == nullptr; }
-  const L<Statement>* begin() const;
-  const L<Statement>* end() const;
-  const L<Statement>& operator[](size_t index) const;
-  /// The statement at `index`; throws std::out_of_range past the end.
-  const L<Statement>& at(size_t index) const;
-  const L<Statement>& front() const { return *begin(); }
-  const L<Statement>& back() const;
-
- private:
-  friend class SyntaxArena;
-  // The count stands right before the statements in the arena, so that a
-  // block is one pointer and a then/else statement two.
-  struct Header {
-    size_t size;
-  };
-  explicit Block(const Header* header) : header_(header) {}
-
-  const Header* header_ = nullptr;
-};
-
-/// `call name;`
-struct SCall {
-  std::string_view name;
-};
-
-/// `then { ... } else { ... }`; a missing else part is an empty else-branch.
-struct SIf {
-  Block thenBranch;
-  Block elseBranch;
-};
-
-/// `return true;` or `return false;`
-struct SReturn {
+/// One part of a program. State, Call, Return and Then carry the position
+/// of their first character; Else, EndIf and EndState carry none (line 0).
+struct Node {
+  NodeKind kind;
+  /// A return statement's value.
   bool value;
+  uint32_t nameLength;
+  /// A state's or a called name's characters.
+  const char* nameData;
+  int32_t line;
+  int32_t column;
+
+  std::string_view name() const { return {nameData, nameLength}; }
+
+  static Node state(std::string_view name, int32_t line, int32_t column) {
+    return {NodeKind::State, false, static_cast<uint32_t>(name.size()), name.data(), line, column};
+  }
+  static Node call(std::string_view name, int32_t line, int32_t column) {
+    return {NodeKind::Call, false, static_cast<uint32_t>(name.size()), name.data(), line, column};
+  }
+  static Node ret(bool value, int32_t line, int32_t column) {
+    return {NodeKind::Return, value, 0, nullptr, line, column};
+  }
+  static Node then(int32_t line, int32_t column) {
+    return {NodeKind::Then, false, 0, nullptr, line, column};
+  }
+  /// Else, EndIf or EndState.
+  static Node marker(NodeKind kind) { return {kind, false, 0, nullptr, 0, 0}; }
 };
+static_assert(sizeof(Node) == 24);
 
-struct Statement {
-  std::variant<SCall, SIf, SReturn> node;
-};
-
-inline const L<Statement>* Block::begin() const {
-  return header_ == nullptr ? nullptr
-                            : std::launder(reinterpret_cast<const L<Statement>*>(header_ + 1));
-}
-
-inline const L<Statement>* Block::end() const { return begin() + size(); }
-
-inline const L<Statement>& Block::operator[](size_t index) const { return begin()[index]; }
-
-inline const L<Statement>& Block::back() const { return begin()[size() - 1]; }
-
-inline const L<Statement>& Block::at(size_t index) const {
-  if (index >= size()) throw std::out_of_range("Block::at");
-  return (*this)[index];
-}
-
-/// The memory that the blocks of a tree live in: large chunks, each filled
-/// from the front and freed all at once with the arena. Blocks made by an
-/// arena stay valid, and keep their addresses, until it is destroyed, even
-/// when the arena itself is moved.
-class SyntaxArena {
+/// The nodes of a program in order, in chunks of fixed size that never move.
+class NodeList {
  public:
-  SyntaxArena() = default;
-  SyntaxArena(SyntaxArena&& other) noexcept { *this = std::move(other); }
-  SyntaxArena& operator=(SyntaxArena&& other) noexcept;
-  ~SyntaxArena();
+  NodeList() = default;
+  NodeList(NodeList&& other) noexcept { *this = std::move(other); }
+  NodeList& operator=(NodeList&& other) noexcept;
+  NodeList(const NodeList&) = delete;
+  NodeList& operator=(const NodeList&) = delete;
+  ~NodeList();
 
-  /// A block holding copies of `statements`.
-  Block block(std::span<const L<Statement>> statements);
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Node& operator[](size_t index) const {
+    return chunks_[index >> kChunkShift][index & (kChunkNodes - 1)];
+  }
+
+  void push_back(const Node& node) {
+    if ((size_ & (kChunkNodes - 1)) == 0 && (size_ >> kChunkShift) == chunks_.size()) addChunk();
+    chunks_[size_ >> kChunkShift][size_ & (kChunkNodes - 1)] = node;
+    ++size_;
+  }
+
+  /// Drops the nodes from `size` on; their chunks stay for the next ones.
+  void truncate(size_t size) {
+    if (size < size_) size_ = size;
+  }
 
  private:
-  struct Chunk {
-    std::byte* memory;
-    size_t bytes;
-  };
+  static constexpr size_t kChunkShift = 17;
+  static constexpr size_t kChunkNodes = size_t{1} << kChunkShift;
 
-  /// `bytes` (a multiple of 8) of fresh memory aligned for a block.
-  std::byte* allocate(size_t bytes);
+  void addChunk();
   void release();
 
-  std::vector<Chunk> chunks_;
-  std::byte* free_ = nullptr;
-  size_t freeBytes_ = 0;
-  size_t nextChunkBytes_ = size_t{64} << 10;
+  std::vector<Node*> chunks_;
+  size_t size_ = 0;
 };
 
-/// `state name { body }`
-struct StateDecl {
-  std::string_view name;
-  Block body;
-};
-
-/// The whole program, declarations in source order.
+/// The whole program: its nodes, and where its positions point.
 class Program {
  public:
   Program() = default;
-  /// A program whose blocks live in `arena`, which it keeps.
-  Program(std::vector<L<StateDecl>> declarations, SyntaxArena arena)
-      : declarations(std::move(declarations)), arena_(std::move(arena)) {}
-  /// A program whose blocks live in an arena that outlives it.
-  explicit Program(std::vector<L<StateDecl>> declarations)
-      : declarations(std::move(declarations)) {}
+  /// The nodes of a program in the source whose start is `origin` (line 1,
+  /// column 1 of its name).
+  Program(SourcePos origin, NodeList nodes) : origin_(origin), nodes_(std::move(nodes)) {}
 
-  std::vector<L<StateDecl>> declarations;
+  const NodeList& nodes() const { return nodes_; }
+  /// The position of a State, Call, Return or Then node.
+  SourcePos pos(const Node& node) const { return origin_.at(node.line, node.column); }
 
  private:
-  SyntaxArena arena_;
+  SourcePos origin_;
+  NodeList nodes_;
 };
 
 }  // namespace dodar

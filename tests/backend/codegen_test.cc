@@ -20,11 +20,13 @@
 namespace dodar {
 namespace {
 
+using test::Block;
 using test::block;
 using test::call;
 using test::program;
 using test::ret;
 using test::state;
+using test::StateDecl;
 using test::Statements;
 using test::then;
 
@@ -222,7 +224,7 @@ TEST(CodegenTest, MillionNestedThenStatementsBuildWithoutRecursion) {
     inner = std::move(outer);
   }
   const Program deep = program(state(1, "main", inner));
-  const Doc doc = pretty(deep.declarations[0].unL);
+  const Doc doc = pretty(test::declarationsOf(deep)[0].unL);
   // Per level "#line", "ZEVAREV_IF {", "} else {" and "}"; the return and its
   // directive; the state's head and end.
   EXPECT_EQ(doc.lineCount(), 4u * kDepth + 2 + 2);

@@ -10,6 +10,14 @@
 #include "base/builtins.h"
 
 namespace dodar {
+
+using test::Block;
+using test::SCall;
+using test::SIf;
+using test::SReturn;
+using test::StateDecl;
+using test::Statement;
+
 namespace {
 
 constexpr int64_t kIndent = 4;
@@ -119,7 +127,7 @@ Doc pretty(const StateDecl& declaration) {
 Doc pretty(const Program& program) {
   std::vector<Doc> forwards;
   std::vector<Doc> functions;
-  for (const L<StateDecl>& declaration : program.declarations) {
+  for (const L<StateDecl>& declaration : test::declarationsOf(program)) {
     forwards.push_back(prettyWithL(declaration.pos.line(), prettyForward(declaration.unL)));
     functions.push_back(prettyL(declaration));
   }

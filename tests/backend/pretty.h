@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "frontend/syntax.h"
+#include "tests/test_blocks.h"
 #include "tests/backend/layout.h"
 
 namespace dodar {
@@ -29,20 +30,20 @@ Doc pretty(Style style, std::string_view name);
 /// "1 /*true*/" or "0 /*false*/".
 Doc pretty(bool value);
 /// One statement; a then/else statement with both branches nested by 4.
-Doc pretty(const Statement& statement);
+Doc pretty(const test::Statement& statement);
 /// Each statement of the block preceded by its `#line` directive. Nested
 /// then/else statements are walked with an explicit stack, never recursively.
-Doc pretty(const Block& block);
+Doc pretty(const test::Block& block);
 /// The function of one state, from its head to "ZEVAREV_STATE_END()".
-Doc pretty(const StateDecl& declaration);
+Doc pretty(const test::StateDecl& declaration);
 /// The forward declarations of all states, then their functions.
 Doc pretty(const Program& program);
 
 /// "#line" and `line` above `element`, at the element's indentation.
 Doc prettyWithL(int32_t line, Doc element);
 /// A statement preceded by the `#line` directive of its position.
-Doc prettyL(const L<Statement>& statement);
+Doc prettyL(const L<test::Statement>& statement);
 /// A state's function preceded by the `#line` directive of its declaration.
-Doc prettyL(const L<StateDecl>& declaration);
+Doc prettyL(const L<test::StateDecl>& declaration);
 
 }  // namespace dodar

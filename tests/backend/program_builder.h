@@ -38,11 +38,4 @@ inline L<StateDecl> state(int line, std::string_view name, const Statements& bod
   return L<StateDecl>{SourcePos(kBackendSource, line, 1), StateDecl{name, block(body)}};
 }
 
-inline Program program(std::vector<L<StateDecl>> declarations) {
-  return Program(std::move(declarations));
-}
-
-/// A program of one state.
-inline Program program(const L<StateDecl>& only) { return Program({only}); }
-
 }  // namespace dodar::test

@@ -27,8 +27,8 @@ std::vector<Found> checkBody(const Statements& body) {
   list.push_back(state(1, "main", body));
   list.push_back(state(100, "a", {ret(101, 5)}));
   list.push_back(state(102, "b", {ret(103, 5)}));
-  const Program program(std::move(list));
-  return summarize(checkProgram(kSource, program));
+  const Program built = program(list);
+  return summarize(checkProgram(kSource, built));
 }
 
 struct BodyCase {
@@ -136,11 +136,9 @@ struct FlowCase {
   ControlFlow expected;
 };
 
-// The flow that `BodyWalker::checkStatements` hands back, which the C generator's
+// The flow that `BodyWalker::checkBody` hands back, which the C generator's
 // guarantees rest on as much as the errors do.
 TEST(CheckStatements, FlowAfterStatements) {
-  const Program empty;
-  const Env env = buildEnv(empty);
   FlowCase cases[] = {
       {"an empty list keeps the incoming flow", {true, true}, {}, {true, true}},
       {"a call gives a result", {}, {call(1, 1, "trace")}, {true, false}},
@@ -155,9 +153,10 @@ TEST(CheckStatements, FlowAfterStatements) {
   };
   for (FlowCase& c : cases) {
     SCOPED_TRACE(c.behaviour);
+    const Program body = program(state(1, "s", c.statements));
+    const Env env = buildEnv(body);
     std::vector<ParseError> errors;
-    EXPECT_EQ(BodyWalker(env).checkStatements(c.incoming, block(c.statements), errors),
-              c.expected);
+    EXPECT_EQ(BodyWalker(env).checkBody(body, 0, errors, c.incoming), c.expected);
   }
 }
 

@@ -19,7 +19,7 @@ std::vector<L<StateDecl>> declarations(std::vector<L<StateDecl>> list) { return 
 // any call and an undeclared name: the four errors come per declaration, in
 // statement order.
 Program fourErrorExample() {
-  return Program(declarations({
+  return program(declarations({
       state(1, "main", {call(2, 5, "look"), ret(3, 5), call(4, 5, "move_left")}),
       state(6, "look", {then(7, 5, {ret(7, 12)}), call(8, 5, "nowhere")}),
       state(10, "main", {ret(11, 5, false)}),
@@ -27,8 +27,8 @@ Program fourErrorExample() {
 }
 
 TEST(CheckProgram, FourErrorExampleInDeclarationAndStatementOrder) {
-  const Program program = fourErrorExample();
-  EXPECT_EQ(summarize(checkProgram(kSource, program)),
+  const Program built = fourErrorExample();
+  EXPECT_EQ(summarize(checkProgram(kSource, built)),
             (std::vector<Found>{
                 {4, 5, "Unreachable statement"},
                 {7, 5, "There is no call result for then/else statement."},
@@ -40,8 +40,8 @@ TEST(CheckProgram, FourErrorExampleInDeclarationAndStatementOrder) {
 }
 
 TEST(CheckProgram, DuplicateErrorReportsOnTwoIndentedLines) {
-  const Program program = fourErrorExample();
-  const std::vector<ParseError> errors = checkProgram(kSource, program);
+  const Program built = fourErrorExample();
+  const std::vector<ParseError> errors = checkProgram(kSource, built);
   ASSERT_EQ(errors.size(), 4u);
   EXPECT_EQ(formatReport(errors[3]),
             "prog.kog:10:1: error:    \n"
@@ -174,8 +174,8 @@ const ProgramCase kProgramCases[] = {
 TEST(CheckProgram, TableOfPrograms) {
   for (const ProgramCase& c : kProgramCases) {
     SCOPED_TRACE(c.behaviour);
-    const Program program(c.build());
-    EXPECT_EQ(summarize(checkProgram(kSource, program)), c.expected);
+    const Program built = program(c.build());
+    EXPECT_EQ(summarize(checkProgram(kSource, built)), c.expected);
   }
 }
 

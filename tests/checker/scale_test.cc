@@ -37,16 +37,16 @@ Program deeplyNestedProgram() {
   body.push_back(ret(innerLine + 4, 1));
   std::vector<L<StateDecl>> list;
   list.push_back(state(1, "main", body));
-  return Program(std::move(list));
+  return program(list);
 }
 
 TEST(CheckScale, MillionNestedThenStatementsKeepDepthFirstOrder) {
-  const Program program = deeplyNestedProgram();
+  const Program built = deeplyNestedProgram();
   const int innerLine = kDepth + 2;
   // The innermost branch comes before the middle else-branch, which comes
   // before the outer else-branch; the statement after the nest is reachable
   // because no level returns in both branches.
-  EXPECT_EQ(summarize(checkProgram(kSource, program)),
+  EXPECT_EQ(summarize(checkProgram(kSource, built)),
             (std::vector<Found>{
                 {innerLine, 1, "State 'deepNowhere' not declared."},
                 {innerLine + 1, 1, "State 'midNowhere' not declared."},
@@ -71,9 +71,9 @@ TEST(CheckScale, HundredThousandStatesResolveAndRepeat) {
   list.push_back(state(kStates + 1, "main", {call(kStates + 1, 20, "s0"), ret(kStates + 1, 40)}));
   list.push_back(state(kStates + 2, names[0], {ret(kStates + 2, 20)}));
   list.push_back(state(kStates + 3, names[kStates / 2], {ret(kStates + 3, 20)}));
-  const Program program(std::move(list));
+  const Program built = program(list);
 
-  EXPECT_EQ(summarize(checkProgram(kSource, program)),
+  EXPECT_EQ(summarize(checkProgram(kSource, built)),
             (std::vector<Found>{
                 {kStates, 20, "State 's100000' not declared."},
                 {kStates + 2, 1,

@@ -15,38 +15,23 @@ namespace {
 
 const std::string kName = "f.kog";
 
-void describeBlock(const Block& block, std::string& out);
-
-void describeStatement(const L<Statement>& statement, std::string& out) {
-  out += std::to_string(statement.pos.line()) + ":" + std::to_string(statement.pos.column());
-  if (const auto* call = std::get_if<SCall>(&statement.unL.node)) {
-    out += " call " + std::string(call->name) + ";";
-  } else if (const auto* ret = std::get_if<SReturn>(&statement.unL.node)) {
-    out += ret->value ? " return true;" : " return false;";
-  } else {
-    const SIf& branch = std::get<SIf>(statement.unL.node);
-    out += " then {";
-    describeBlock(branch.thenBranch, out);
-    out += "} else {";
-    describeBlock(branch.elseBranch, out);
-    out += "}";
-  }
-}
-
-void describeBlock(const Block& block, std::string& out) {
-  for (const auto& statement : block) describeStatement(statement, out);
-}
-
-/// The result as text: every declaration and statement with its position,
-/// or the error report.
+/// The result as text: every node with its position, or the error report.
 std::string describe(const std::variant<Program, ParseError>& result) {
   if (const auto* error = std::get_if<ParseError>(&result)) return formatReport(*error);
+  const NodeList& nodes = std::get<Program>(result).nodes();
   std::string out;
-  for (const auto& decl : std::get<Program>(result).declarations) {
-    out += std::to_string(decl.pos.line()) + ":" + std::to_string(decl.pos.column()) + " state " +
-           std::string(decl.unL.name) + " {";
-    describeBlock(decl.unL.body, out);
-    out += "}\n";
+  for (size_t at = 0; at < nodes.size(); ++at) {
+    const Node& node = nodes[at];
+    out += std::to_string(node.line) + ":" + std::to_string(node.column);
+    switch (node.kind) {
+      case NodeKind::State: out += " state " + std::string(node.name()) + " {"; break;
+      case NodeKind::Call: out += " call " + std::string(node.name()) + ";"; break;
+      case NodeKind::Return: out += node.value ? " return true;" : " return false;"; break;
+      case NodeKind::Then: out += " then {"; break;
+      case NodeKind::Else: out += "} else {"; break;
+      case NodeKind::EndIf: out += "}"; break;
+      case NodeKind::EndState: out += "}\n"; break;
+    }
   }
   return out;
 }

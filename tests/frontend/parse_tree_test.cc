@@ -6,9 +6,16 @@
 #include <variant>
 
 #include "frontend/parser.h"
+#include "tests/test_blocks.h"
 
 namespace dodar {
 namespace {
+
+using test::Block;
+using test::declarationsOf;
+using test::SCall;
+using test::SIf;
+using test::SReturn;
 
 const std::string kName = "prog.kog";
 
@@ -41,8 +48,9 @@ TEST(ParseTree, ExampleHasEveryPosition) {
       "    return false;\n"
       "}\n";
   Program program = parse(source);
-  ASSERT_EQ(program.declarations.size(), 2u);
-  const auto& mainDecl = program.declarations[0];
+  const auto declarations = declarationsOf(program);
+  ASSERT_EQ(declarations.size(), 2u);
+  const auto& mainDecl = declarations[0];
   expectAt(mainDecl.pos, 2, 1);
   EXPECT_EQ(mainDecl.unL.name, "main");
   ASSERT_EQ(mainDecl.unL.body.size(), 2u);
@@ -50,7 +58,7 @@ TEST(ParseTree, ExampleHasEveryPosition) {
   EXPECT_EQ(std::get<SCall>(mainDecl.unL.body[0].unL.node).name, "walk");
   EXPECT_TRUE(std::get<SReturn>(mainDecl.unL.body[1].unL.node).value);
 
-  const auto& walk = program.declarations[1];
+  const auto& walk = declarations[1];
   expectAt(walk.pos, 6, 1);
   ASSERT_EQ(walk.unL.body.size(), 3u);
   expectAt(walk.unL.body[1].pos, 8, 5);
@@ -69,7 +77,7 @@ TEST(ParseTree, BlanksAndCommentsAloneGiveTheEmptyProgram) {
   for (const char* source : {"", "  \n\t", "// only\n/* a\n */ // end"}) {
     auto result = parseProgram(kName, source);
     ASSERT_TRUE(std::holds_alternative<Program>(result)) << source;
-    EXPECT_TRUE(std::get<Program>(result).declarations.empty());
+    EXPECT_TRUE(std::get<Program>(result).nodes().empty());
   }
 }
 
@@ -78,8 +86,9 @@ TEST(ParseTree, MissingAndEmptyElseGiveTheSameTree) {
                              "state main { then { call a; } else { } }",
                              "state main{then{call a;}else{}}"}) {
     Program program = parse(source);
-    ASSERT_EQ(program.declarations.size(), 1u);
-    const SIf& branch = std::get<SIf>(program.declarations[0].unL.body.at(0).unL.node);
+    const auto declarations = declarationsOf(program);
+    ASSERT_EQ(declarations.size(), 1u);
+    const SIf& branch = std::get<SIf>(declarations[0].unL.body.at(0).unL.node);
     EXPECT_EQ(branch.thenBranch.size(), 1u) << source;
     EXPECT_TRUE(branch.elseBranch.empty()) << source;
   }
@@ -87,7 +96,8 @@ TEST(ParseTree, MissingAndEmptyElseGiveTheSameTree) {
 
 TEST(ParseTree, KeywordsAreNamesAndNestedThenSitsInTheElseBranch) {
   Program program = parse("state state { call call; then { } else { then { } } }");
-  const auto& decl = program.declarations.at(0);
+  const auto declarations = declarationsOf(program);
+  const auto& decl = declarations.at(0);
   EXPECT_EQ(decl.unL.name, "state");
   EXPECT_EQ(std::get<SCall>(decl.unL.body.at(0).unL.node).name, "call");
   const SIf& outer = std::get<SIf>(decl.unL.body.at(1).unL.node);
@@ -99,7 +109,8 @@ TEST(ParseTree, KeywordsAreNamesAndNestedThenSitsInTheElseBranch) {
 
 TEST(ParseTree, StatementAfterACommentIsLocatedAtItsKeyword) {
   Program program = parse("state main { /* x */ return true; }");
-  expectAt(program.declarations.at(0).unL.body.at(0).pos, 1, 22);
+  const auto declarations = declarationsOf(program);
+  expectAt(declarations.at(0).unL.body.at(0).pos, 1, 22);
 }
 
 TEST(ParseTree, MillionNestedThenStatementsParse) {
@@ -110,8 +121,9 @@ TEST(ParseTree, MillionNestedThenStatementsParse) {
   for (int i = 0; i < kDepth; ++i) source += "} else { return false; }\n";
   source += "}\n";
   Program program = parse(source);
-  ASSERT_EQ(program.declarations.size(), 1u);
-  const Block* block = &program.declarations[0].unL.body;
+  const auto declarations = declarationsOf(program);
+  ASSERT_EQ(declarations.size(), 1u);
+  const Block* block = &declarations[0].unL.body;
   ASSERT_EQ(block->size(), 2u);
   int depth = 0;
   while (const SIf* branch = std::get_if<SIf>(&block->back().unL.node)) {

@@ -1,6 +1,6 @@
-// The memory behind syntax trees: the arena that blocks live in and the
-// stack that follows nesting levels. Both hand out memory in chunks, so the
-// faults to catch sit at chunk boundaries.
+// The memory behind syntax trees: the node list and the stack that follows
+// nesting levels. Both hand out memory in chunks, so the faults to catch sit
+// at chunk boundaries.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,33 +12,25 @@
 namespace dodar {
 namespace {
 
-const std::string kName = "t.kog";
+// Three chunks' worth and more of nodes, each with its own line.
+TEST(NodeList, NodesKeepTheirPlacesAcrossChunksMovesAndTruncation) {
+  constexpr int32_t kCount = 3 * (1 << 17) + 5;
+  NodeList nodes;
+  for (int32_t line = 1; line <= kCount; ++line) nodes.push_back(Node::call("trace", line, 1));
+  const Node* first = &nodes[0];
+  NodeList moved = std::move(nodes);
+  EXPECT_TRUE(nodes.empty());
+  ASSERT_EQ(moved.size(), static_cast<size_t>(kCount));
+  EXPECT_EQ(&moved[0], first);  // a move takes the chunks along
+  for (int32_t line = 1; line <= kCount; ++line) ASSERT_EQ(moved[line - 1].line, line);
 
-L<Statement> callOnLine(int line) {
-  return {SourcePos(kName, line, 1), Statement{SCall{"trace"}}};
-}
-
-TEST(SyntaxArena, BlocksKeepTheirStatementsAcrossChunksAndMoves) {
-  SyntaxArena arena;
-  std::vector<Block> blocks;
-  int line = 0;
-  // Block sizes from 0 to 3000 statements fill many chunks, some larger than
-  // the chunk that would come next.
-  for (int size = 0; size <= 3000; size += 7) {
-    std::vector<L<Statement>> statements;
-    for (int i = 0; i < size; ++i) statements.push_back(callOnLine(++line));
-    blocks.push_back(arena.block(statements));
-  }
-  SyntaxArena moved = std::move(arena);
-  line = 0;
-  for (size_t index = 0; index < blocks.size(); ++index) {
-    const Block& block = blocks[index];
-    ASSERT_EQ(block.size(), index * 7);
-    EXPECT_EQ(block.empty(), index == 0);
-    for (const L<Statement>& statement : block) EXPECT_EQ(statement.pos.line(), ++line);
-  }
-  EXPECT_THROW(blocks[1].at(7), std::out_of_range);
-  EXPECT_EQ(blocks[1].back().pos.line(), 7);
+  // Truncated into the second chunk and grown again: the new nodes follow on.
+  moved.truncate(1 << 17);
+  for (int32_t line = 1; line <= 10; ++line) moved.push_back(Node::ret(true, -line, 1));
+  ASSERT_EQ(moved.size(), (size_t{1} << 17) + 10);
+  EXPECT_EQ(moved[(1 << 17) - 1].line, 1 << 17);
+  EXPECT_EQ(moved[1 << 17].line, -1);
+  EXPECT_EQ(moved[(1 << 17) + 9].kind, NodeKind::Return);
 }
 
 TEST(ChunkedStack, ClimbsAndDescendsThroughChunksWithoutMovingEntries) {

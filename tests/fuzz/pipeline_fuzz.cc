@@ -54,7 +54,7 @@
 namespace dodar {
 namespace {
 
-constexpr size_t kRenderDepthLimit = 200;
+constexpr size_t kRenderDepthLimit = 100;
 const std::string kSourceName = "fuzz.kog";
 
 [[noreturn]] void violated(std::string_view what, std::string_view detail = {}) {
@@ -117,72 +117,69 @@ const std::unordered_set<std::string>& preludeIdentifiers() {
 
 /// The C name of each declared state is an identifier of its own.
 void requireCNamesOfStates(const Program& program) {
-  for (const L<StateDecl>& declaration : program.declarations) {
-    const std::string cName = mangledName(declaration.unL.name);
+  const NodeList& nodes = program.nodes();
+  for (size_t at = 0; at < nodes.size(); ++at) {
+    const Node& declaration = nodes[at];
+    if (declaration.kind != NodeKind::State) continue;
+    const std::string cName = mangledName(declaration.name());
     for (char c : cName) {
       const bool identifierChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                                   (c >= '0' && c <= '9') || c == '_';
       require(identifierChar, "an accepted state's C name is no C identifier", cName);
     }
     // The prelude declares and calls the function of main itself.
-    if (declaration.unL.name == "main") continue;
+    if (declaration.name() == "main") continue;
     require(!preludeIdentifiers().contains(cName),
             "an accepted state's C name is taken by the prelude", cName);
   }
 }
 
-/// What a walk over a tree finds: its text form and its nesting depth.
+/// What a walk over a tree finds: its text form and how deep its then
+/// statements nest.
 struct TreeWalk {
   std::string text;
   size_t depth = 0;
 };
 
-/// The tree as source text, one token per word, without recursion: with
-/// `withPositions` every declaration and statement is preceded by its
-/// position, which makes it a full description for comparing two trees.
+/// The tree as source text, one token per word: with `withPositions` every
+/// declaration and statement is preceded by its position, which makes it a
+/// full description for comparing two trees.
 TreeWalk walkTree(const Program& program, bool withPositions) {
   TreeWalk walk;
-  auto position = [&](const SourcePos& pos) {
-    if (withPositions) {
-      walk.text += '@' + std::to_string(pos.line()) + ':' + std::to_string(pos.column()) + ' ';
+  size_t depth = 0;
+  const NodeList& nodes = program.nodes();
+  for (size_t at = 0; at < nodes.size(); ++at) {
+    const Node& node = nodes[at];
+    if (withPositions && node.line != 0) {
+      walk.text += '@' + std::to_string(node.line) + ':' + std::to_string(node.column) + ' ';
     }
-  };
-  struct Frame {
-    const Block* block;
-    size_t next;
-    const char* closing;  // what follows the block's "}"
-  };
-  for (const L<StateDecl>& declaration : program.declarations) {
-    position(declaration.pos);
-    walk.text += "state ";
-    walk.text += declaration.unL.name;
-    walk.text += " {\n";
-    std::vector<Frame> stack{{&declaration.unL.body, 0, "\n"}};
-    while (!stack.empty()) {
-      walk.depth = std::max(walk.depth, stack.size());
-      Frame& frame = stack.back();
-      if (frame.next == frame.block->size()) {
-        walk.text += '}';
-        walk.text += frame.closing;
-        stack.pop_back();
-        continue;
-      }
-      const L<Statement>& statement = (*frame.block)[frame.next++];
-      position(statement.pos);
-      if (const auto* call = std::get_if<SCall>(&statement.unL.node)) {
-        walk.text += "call ";
-        walk.text += call->name;
-        walk.text += " ;\n";
-      } else if (const auto* ret = std::get_if<SReturn>(&statement.unL.node)) {
-        walk.text += ret->value ? "return true ;\n" : "return false ;\n";
-      } else {
-        const SIf& branches = std::get<SIf>(statement.unL.node);
+    switch (node.kind) {
+      case NodeKind::State:
+        walk.text += "state " + std::string(node.name()) + " {\n";
+        depth = 0;
+        break;
+      case NodeKind::Call:
+        walk.text += "call " + std::string(node.name()) + " ;\n";
+        break;
+      case NodeKind::Return:
+        walk.text += node.value ? "return true ;\n" : "return false ;\n";
+        break;
+      case NodeKind::Then:
         walk.text += "then {\n";
-        // The else block is opened when the then block closes.
-        stack.push_back({&branches.elseBranch, 0, "\n"});
-        stack.push_back({&branches.thenBranch, 0, " else {\n"});
-      }
+        walk.depth = std::max(walk.depth, ++depth);
+        break;
+      case NodeKind::Else:
+        walk.text += "} else {\n";
+        break;
+      case NodeKind::EndIf:
+        walk.text += "}\n";
+        --depth;
+        break;
+      case NodeKind::EndState:
+        walk.text += "}\n";
+        break;
     }
+    walk.depth = std::max(walk.depth, depth);
   }
   return walk;
 }
@@ -195,23 +192,24 @@ void requireTreeInInput(const Program& program, std::string_view text,
     return !name.empty() && name.data() >= text.data() &&
            name.data() + name.size() <= text.data() + text.size();
   };
-  std::vector<const Block*> pending;
-  for (const L<StateDecl>& declaration : program.declarations) {
-    reachable.requireInside(declaration.pos, "declaration position outside the input");
-    require(insideText(declaration.unL.name), "declaration name not in the input");
-    pending.push_back(&declaration.unL.body);
-  }
-  while (!pending.empty()) {
-    const Block* block = pending.back();
-    pending.pop_back();
-    for (const L<Statement>& statement : *block) {
-      reachable.requireInside(statement.pos, "statement position outside the input");
-      if (const auto* call = std::get_if<SCall>(&statement.unL.node)) {
-        require(insideText(call->name), "called name not in the input");
-      } else if (const auto* branches = std::get_if<SIf>(&statement.unL.node)) {
-        pending.push_back(&branches->thenBranch);
-        pending.push_back(&branches->elseBranch);
-      }
+  const NodeList& nodes = program.nodes();
+  for (size_t at = 0; at < nodes.size(); ++at) {
+    const Node& node = nodes[at];
+    switch (node.kind) {
+      case NodeKind::State:
+        reachable.requireInside(program.pos(node), "declaration position outside the input");
+        require(insideText(node.name()), "declaration name not in the input");
+        break;
+      case NodeKind::Call:
+        reachable.requireInside(program.pos(node), "statement position outside the input");
+        require(insideText(node.name()), "called name not in the input");
+        break;
+      case NodeKind::Return:
+      case NodeKind::Then:
+        reachable.requireInside(program.pos(node), "statement position outside the input");
+        break;
+      default:
+        break;
     }
   }
 }
