@@ -200,13 +200,4 @@ void emitCFile(std::string_view sourcePath, const Program& program,
   sink.finish();
 }
 
-std::string renderCFile(std::string_view sourcePath, const Program& program) {
-  const uint64_t size = cFileSize(sourcePath, program);
-  std::string text;
-  if (size > text.max_size()) throw std::length_error("C text too large");
-  text.reserve(static_cast<size_t>(size));
-  emitCFile(sourcePath, program, [&text](std::string_view piece) { text.append(piece); });
-  return text;
-}
-
 }  // namespace dodar

@@ -26,7 +26,4 @@ uint64_t cFileSize(std::string_view sourcePath, const Program& program);
 void emitCFile(std::string_view sourcePath, const Program& program,
                const std::function<void(std::string_view piece)>& emit);
 
-/// The whole C file as one text, for callers that want it in memory.
-std::string renderCFile(std::string_view sourcePath, const Program& program);
-
 }  // namespace dodar

@@ -14,6 +14,7 @@
 
 #include "backend/c_quote.h"
 #include "backend/prelude.h"
+#include "tests/backend/c_file_text.h"
 #include "tests/backend/pretty.h"
 #include "tests/backend/program_builder.h"
 
@@ -93,7 +94,7 @@ TEST(CodegenTest, WorkedExampleGivesPreludeAndExactLines) {
             {call(3, "move_left"), then(4, {ret(5, true)}, {call(7, "grab"), ret(8, false)})}),
       state(12, "grab", {call(13, "pick_up_left"), ret(14, true)}),
   });
-  EXPECT_EQ(afterPrelude(renderCFile("robot.kog", robot)),
+  EXPECT_EQ(afterPrelude(test::renderCFile("robot.kog", robot)),
             joinLines({
                 "",
                 "#line 1 \"robot.kog\"",
@@ -172,7 +173,7 @@ TEST(CodegenTest, StateWithBuiltinNameIsMangledAsBuiltinEverywhere) {
       state(1, "main", {call(2, "trace"), ret(3, true)}),
       state(5, "trace", {ret(6, false)}),
   });
-  const std::string text = afterPrelude(renderCFile("robot.kog", robot));
+  const std::string text = afterPrelude(test::renderCFile("robot.kog", robot));
   EXPECT_NE(text.find("\nZEVAREV_STATE_FORWARD(ZEVAREV_BUILTIN_trace);\n"), std::string::npos);
   EXPECT_NE(text.find("\nZEVAREV_STATE_BEGIN(ZEVAREV_BUILTIN_trace)\n"), std::string::npos);
   EXPECT_NE(text.find("\n    ZEVAREV_CALL(ZEVAREV_BUILTIN_trace);\n"), std::string::npos);
@@ -209,7 +210,7 @@ TEST(CodegenTest, SourcePathIsQuotedAsACStringLiteral) {
 
   const Program robot = program({state(1, "main", {ret(2, true)})});
   const std::string start = "\n#line 1 \"C:\\\\work\\\\robot.kog\"\n/* declarations */\n";
-  EXPECT_EQ(afterPrelude(renderCFile("C:\\work\\robot.kog", robot)).substr(0, start.size()), start);
+  EXPECT_EQ(afterPrelude(test::renderCFile("C:\\work\\robot.kog", robot)).substr(0, start.size()), start);
 }
 
 // Then/else statements nested a million deep: the generator must walk them
@@ -246,7 +247,7 @@ TEST(CodegenTest, PiecesJoinedAreTheWholeTextEachAtMostABufferFull) {
 
   std::vector<std::string> pieces;
   emitCFile("robot.kog", tree, [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
-  const std::string whole = renderCFile("robot.kog", tree);
+  const std::string whole = test::renderCFile("robot.kog", tree);
   EXPECT_EQ(cFileSize("robot.kog", tree), whole.size());
   EXPECT_EQ(pieces.size(), (whole.size() + kCFilePieceSize - 1) / kCFilePieceSize);
   ASSERT_GE(pieces.size(), 3u);
@@ -301,7 +302,7 @@ TEST(CodegenTest, WrittenTextIsTheRenderingOfTheDocuments) {
     parts.push_back(text("#line 1 " + quoteCString(path)));
     parts.push_back(pretty(tree));
     parts.push_back(text("\n"));
-    ASSERT_EQ(renderCFile(path, tree), render(verticalList(std::move(parts)))) << round;
+    ASSERT_EQ(test::renderCFile(path, tree), render(verticalList(std::move(parts)))) << round;
   }
 }
 

@@ -18,8 +18,8 @@
 #include <variant>
 #include <vector>
 
-#include "backend/codegen.h"
 #include "frontend/parser.h"
+#include "tests/backend/c_file_text.h"
 #include "tests/backend/compile_and_run.h"
 #include "tests/backend/program_builder.h"
 
@@ -532,7 +532,7 @@ void PrintTo(const SimulatorCase& simulatorCase, std::ostream* out) { *out << si
 /// checks every run.
 void compileAndCheck(const SimulatorCase& simulatorCase, const std::vector<std::string>& options) {
   test::TempDir dir;
-  const std::string cText = renderCFile("robot.kog", simulatorCase.build());
+  const std::string cText = test::renderCFile("robot.kog", simulatorCase.build());
   const test::CompiledProgram compiled = test::compileC(dir, "robot", cText, options);
   ASSERT_TRUE(compiled.ok) << compiled.diagnostics.substr(0, 4000);
   for (const SimulatorRun& run : simulatorCase.runs) {
@@ -586,7 +586,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, SanitizedSimulatorTest, ::testing::ValuesIn(s
 TEST(SimulatorFlushTest, LongRunKilledFromOutsideKeepsEarlierWorlds) {
   test::TempDir dir;
   const test::CompiledProgram compiled =
-      test::compileC(dir, "robot", renderCFile("robot.kog", example("bubble_sort")));
+      test::compileC(dir, "robot", test::renderCFile("robot.kog", example("bubble_sort")));
   ASSERT_TRUE(compiled.ok) << compiled.diagnostics.substr(0, 4000);
   // Sorting 30,000 reversed rocks takes billions of calls.
   std::string input = "2 2 4 5 " + reversedRocks(30000).substr(2);

@@ -12,6 +12,7 @@
 
 #include "backend/codegen.h"
 #include "frontend/parser.h"
+#include "tests/backend/c_file_text.h"
 #include "tests/driver/fake_platform.h"
 
 namespace dodar {
@@ -26,7 +27,7 @@ constexpr const char* kCheckErrors = "state main {\n    call walk;\n}\n";
 /// The C file that dodar writes for `source`, named `path`.
 std::string cTextOf(const std::string& path, const std::string& source) {
   std::variant<Program, ParseError> parsed = parseProgram(path, source);
-  return renderCFile(path, std::get<Program>(parsed));
+  return test::renderCFile(path, std::get<Program>(parsed));
 }
 
 /// A program whose C text is far larger than its source: then statements

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "backend/codegen.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
   if (!errors.empty()) return 1;
 
   std::ofstream out(argv[2], std::ios::binary);
-  out << dodar::renderCFile(name, program);
+  dodar::emitCFile(name, program, [&out](std::string_view piece) { out << piece; });
   out.close();
   if (!out) {
     std::cerr << argv[2] << ": cannot be written\n";

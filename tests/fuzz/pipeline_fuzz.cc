@@ -49,6 +49,7 @@
 #include "driver/gcc_command.h"
 #include "driver/platform.h"
 #include "frontend/parser.h"
+#include "tests/backend/c_file_text.h"
 #include "tests/backend/pretty.h"
 
 namespace dodar {
@@ -355,7 +356,7 @@ int runPipeline(std::string_view input) {
   if (accepted) {
     if (depth > kRenderDepthLimit) return 0;
     const Program& program = std::get<Program>(parsed);
-    cText = renderCFile(kSourceName, program);
+    cText = test::renderCFile(kSourceName, program);
     require(cText.starts_with(preludeText()), "the C text does not start with the prelude");
     require(cText.size() == cFileSize(kSourceName, program),
             "the C text is not of its counted size");
