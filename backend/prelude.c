@@ -116,7 +116,7 @@ int rock_low;
 int rock_high;
 /* Set when the environment variable ZEVAREV_TRACE is set and not empty: the
  * simulator then reports every step on standard error (see the step trace
- * below). Read once at the start; without it each call costs one test. */
+ * below). Read once at the start; without it a call pays nothing for it. */
 int trace_on;
 
 /* Ends the program. It is called through a volatile pointer so that the
@@ -988,8 +988,8 @@ void fail(const char *err, int linenr)
  * result. A state's line is written as the state is entered, before the
  * steps inside it. A builtin's line waits for the next event, when what it
  * changed is known: nothing but a builtin changes the robot or the world,
- * and a builtin's result follows from what it leaves behind. So the only
- * cost of the trace in the generated code is one test before each call.
+ * and a builtin's result follows from what it leaves behind. With the trace
+ * on, every call goes to call_watch, which traces it.
  * A run-time error writes the step that failed, then the error line. The
  * trace builtin's line comes at once, before its dump ("  at line ..."). */
 
