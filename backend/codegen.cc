@@ -17,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "backend/c_quote.h"
 #include "backend/prelude.h"
@@ -31,102 +32,140 @@ constexpr size_t kIndent = 4;
 /// Counts the bytes of the text instead of writing them.
 struct CountingSink {
   uint64_t size = 0;
-  void put(std::string_view text) { size += text.size(); }
-  void spaces(size_t count) { size += count; }
-  void number(int32_t value) {
-    uint32_t rest = static_cast<uint32_t>(value);
-    do {
-      ++size;
-      rest /= 10;
-    } while (rest != 0);
-  }
 };
 
-/// Gathers the text in a buffer of `kCFilePieceSize` bytes and hands it to
-/// `emit` each time the buffer is full; `finish` hands on the rest.
+/// Gathers the text and hands it to `emit` a full piece of
+/// `kCFilePieceSize` bytes at a time; `finish` hands on the rest. The
+/// buffer holds two pieces, so that up to a whole piece can be written at
+/// its end at any time without a check on every byte.
 class PieceSink {
  public:
   explicit PieceSink(const std::function<void(std::string_view)>& emit)
-      : emit_(emit), buffer_(std::make_unique_for_overwrite<char[]>(kCFilePieceSize)) {}
+      : emit_(emit), buffer_(std::make_unique_for_overwrite<char[]>(2 * kCFilePieceSize)) {}
 
-  void put(std::string_view text) {
-    while (!text.empty()) {
-      if (used_ == kCFilePieceSize) handOn();
-      const size_t part = std::min(text.size(), kCFilePieceSize - used_);
-      std::memcpy(buffer_.get() + used_, text.data(), part);
-      used_ += part;
-      text.remove_prefix(part);
+  /// Where the next bytes go; room for `kCFilePieceSize` of them.
+  char* room() { return buffer_.get() + used_; }
+
+  /// Takes the bytes written at `room()` up to `end`.
+  void wrote(const char* end) {
+    used_ = static_cast<size_t>(end - buffer_.get());
+    if (used_ >= kCFilePieceSize) {
+      emit_(std::string_view(buffer_.get(), kCFilePieceSize));
+      used_ -= kCFilePieceSize;
+      std::memmove(buffer_.get(), buffer_.get() + kCFilePieceSize, used_);
     }
-  }
-
-  void spaces(size_t count) {
-    while (count > 0) {
-      if (used_ == kCFilePieceSize) handOn();
-      const size_t part = std::min(count, kCFilePieceSize - used_);
-      std::memset(buffer_.get() + used_, ' ', part);
-      used_ += part;
-      count -= part;
-    }
-  }
-
-  void number(int32_t value) {
-    char digits[16];
-    char* end = digits + sizeof digits;
-    char* at = end;
-    uint32_t rest = static_cast<uint32_t>(value);
-    do {
-      *--at = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    } while (rest != 0);
-    put(std::string_view(at, static_cast<size_t>(end - at)));
   }
 
   void finish() {
-    if (used_ > 0) handOn();
-  }
-
- private:
-  void handOn() {
-    emit_(std::string_view(buffer_.get(), used_));
+    if (used_ > 0) emit_(std::string_view(buffer_.get(), used_));
     used_ = 0;
   }
 
+ private:
   const std::function<void(std::string_view)>& emit_;
   std::unique_ptr<char[]> buffer_;
-  size_t used_ = 0;
+  size_t used_ = 0;  // always less than a piece between writes
 };
 
-/// Writes the lines of the document, separating them by line feeds.
+/// A line number in decimal, of at most 10 digits.
+struct Number {
+  int32_t value;
+};
+constexpr size_t kLongestNumber = 10;
+
+char* append(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+char* append(char* at, Number number) {
+  char digits[kLongestNumber];
+  char* first = digits + kLongestNumber;
+  uint32_t rest = static_cast<uint32_t>(number.value);
+  do {
+    *--first = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  const size_t count = static_cast<size_t>(digits + kLongestNumber - first);
+  std::memcpy(at, first, count);
+  return at + count;
+}
+
+size_t longest(std::string_view text) { return text.size(); }
+size_t longest(Number) { return kLongestNumber; }
+
+size_t length(std::string_view text) { return text.size(); }
+size_t length(Number number) {
+  size_t digits = 1;
+  for (uint32_t rest = static_cast<uint32_t>(number.value); rest >= 10; rest /= 10) ++digits;
+  return digits;
+}
+
+/// Writes the lines of the text, separating them by line feeds. A line that
+/// fits in a piece is written in one go; a longer one (a name of megabytes,
+/// or indentation as deep) part by part.
 template <class Sink>
 class LineWriter {
  public:
   explicit LineWriter(Sink& sink) : sink_(sink) {}
 
-  /// Starts a line at `indent`; its content follows with `put`.
-  LineWriter& line(size_t indent) {
-    if (!first_) sink_.put("\n");
-    first_ = false;
-    sink_.spaces(indent);
-    return *this;
+  /// A line of `indent` spaces and then `parts`, each a text or a Number.
+  template <class... Parts>
+  void line(size_t indent, const Parts&... parts) {
+    if constexpr (std::is_same_v<Sink, CountingSink>) {
+      sink_.size += (first_ ? 0 : 1) + indent + (length(parts) + ... + 0);
+      first_ = false;
+    } else {
+      write(indent, parts...);
+    }
   }
-  LineWriter& put(std::string_view text) {
-    sink_.put(text);
-    return *this;
-  }
+
   /// A name in its C form: the builtin prefix for a builtin operation, the
   /// state prefix for anything else.
-  LineWriter& mangled(std::string_view name) {
-    sink_.put(isBuiltinName(name) ? "ZEVAREV_BUILTIN_" : "ZEVAREV_STATE_");
-    sink_.put(name);
-    return *this;
-  }
-  /// The `#line` directive of a source line.
-  void lineDirective(size_t indent, int32_t sourceLine) {
-    line(indent).put("#line ");
-    sink_.number(sourceLine);
+  static std::string_view prefix(std::string_view name) {
+    return isBuiltinName(name) ? "ZEVAREV_BUILTIN_" : "ZEVAREV_STATE_";
   }
 
  private:
+  template <class... Parts>
+  void write(size_t indent, const Parts&... parts) {
+    const size_t longestLine = 1 + indent + (longest(parts) + ... + 0);
+    if (longestLine > kCFilePieceSize) {
+      longLine(indent, parts...);
+      return;
+    }
+    char* at = sink_.room();
+    if (!first_) *at++ = '\n';
+    first_ = false;
+    std::memset(at, ' ', indent);
+    at += indent;
+    ((at = append(at, parts)), ...);
+    sink_.wrote(at);
+  }
+
+  template <class... Parts>
+  void longLine(size_t indent, const Parts&... parts) {
+    if (!first_) put("\n");
+    first_ = false;
+    for (size_t left = indent; left > 0;) {
+      const size_t part = std::min(left, kCFilePieceSize);
+      char* at = sink_.room();
+      std::memset(at, ' ', part);
+      sink_.wrote(at + part);
+      left -= part;
+    }
+    (put(parts), ...);
+  }
+
+  void put(Number number) { sink_.wrote(append(sink_.room(), number)); }
+  void put(std::string_view text) {
+    while (!text.empty()) {
+      const size_t part = std::min(text.size(), kCFilePieceSize);
+      sink_.wrote(append(sink_.room(), text.substr(0, part)));
+      text.remove_prefix(part);
+    }
+  }
+
   Sink& sink_;
   bool first_ = true;
 };
@@ -134,55 +173,53 @@ class LineWriter {
 template <class Sink>
 void writeCFile(Sink& sink, std::string_view sourcePath, const Program& program) {
   const NodeList& nodes = program.nodes();
-  LineWriter<Sink> out(sink);
-  out.line(0).put(preludeText());
-  out.line(0).put("#line 1 ").put(quoteCString(sourcePath));
-  out.line(0).put("/* declarations */\n");
-  for (size_t at = 0; at < nodes.size(); ++at) {
-    const Node& node = nodes[at];
+  using Writer = LineWriter<Sink>;
+  Writer out(sink);
+  out.line(0, preludeText());
+  out.line(0, "#line 1 ", std::string_view(quoteCString(sourcePath)));
+  out.line(0, "/* declarations */\n");
+  for (const Node& node : nodes) {
     if (node.kind != NodeKind::State) continue;
-    out.lineDirective(0, node.line);
-    out.line(0).put("ZEVAREV_STATE_FORWARD(").mangled(node.name()).put(");");
+    out.line(0, "#line ", Number{node.line});
+    out.line(0, "ZEVAREV_STATE_FORWARD(", Writer::prefix(node.name()), node.name(), ");");
   }
-  out.line(0).put("\n/* implementation */\n");
+  out.line(0, "\n/* implementation */\n");
   // Each statement is preceded by its `#line` directive; the branches of a
   // then/else statement stand 4 deeper than the statement.
   size_t indent = 0;
-  for (size_t at = 0; at < nodes.size(); ++at) {
-    const Node& node = nodes[at];
+  for (const Node& node : nodes) {
     switch (node.kind) {
       case NodeKind::State:
-        out.lineDirective(0, node.line);
-        out.line(0).put("ZEVAREV_STATE_BEGIN(").mangled(node.name()).put(")");
+        out.line(0, "#line ", Number{node.line});
+        out.line(0, "ZEVAREV_STATE_BEGIN(", Writer::prefix(node.name()), node.name(), ")");
         indent = kIndent;
         break;
       case NodeKind::Call:
-        out.lineDirective(indent, node.line);
-        out.line(indent).put("ZEVAREV_CALL(").mangled(node.name()).put(");");
+        out.line(indent, "#line ", Number{node.line});
+        out.line(indent, "ZEVAREV_CALL(", Writer::prefix(node.name()), node.name(), ");");
         break;
       case NodeKind::Return:
-        out.lineDirective(indent, node.line);
-        out.line(indent).put(node.value ? "ZEVAREV_RETURN(1 /*true*/);"
-                                        : "ZEVAREV_RETURN(0 /*false*/);");
+        out.line(indent, "#line ", Number{node.line});
+        out.line(indent, node.value ? "ZEVAREV_RETURN(1 /*true*/);" : "ZEVAREV_RETURN(0 /*false*/);");
         break;
       case NodeKind::Then:
-        out.lineDirective(indent, node.line);
-        out.line(indent).put("ZEVAREV_IF {");
+        out.line(indent, "#line ", Number{node.line});
+        out.line(indent, "ZEVAREV_IF {");
         indent += kIndent;
         break;
       case NodeKind::Else:
-        out.line(indent - kIndent).put("} else {");
+        out.line(indent - kIndent, "} else {");
         break;
       case NodeKind::EndIf:
         indent -= kIndent;
-        out.line(indent).put("}");
+        out.line(indent, "}");
         break;
       case NodeKind::EndState:
-        out.line(0).put("ZEVAREV_STATE_END()\n");
+        out.line(0, "ZEVAREV_STATE_END()\n");
         break;
     }
   }
-  out.line(0).put("\n");
+  out.line(0, "\n");
 }
 
 }  // namespace
@@ -191,6 +228,26 @@ uint64_t cFileSize(std::string_view sourcePath, const Program& program) {
   CountingSink counter;
   writeCFile(counter, sourcePath, program);
   return counter.size;
+}
+
+uint64_t cFileSizeBound(std::string_view sourcePath, const Program& program) {
+  const NodeList& nodes = program.nodes();
+  // Past this depth the product below could overflow; such nesting is rare
+  // enough to be counted exactly.
+  constexpr size_t kDeepest = size_t{1} << 24;
+  if (nodes.deepestThen() >= kDeepest) return UINT64_MAX;
+  // No line of the text but the prelude's is longer than 64 bytes besides
+  // its indentation and its name: "ZEVAREV_STATE_FORWARD(" and the longer
+  // prefix, "ZEVAREV_BUILTIN_", with ");" take 40, and a `#line` directive
+  // with its line feed at most 17. A statement has two lines, its directive
+  // and itself, indented at most 4 deeper than the deepest then statement;
+  // a state has four, its directive and forward declaration besides its own,
+  // and its name twice.
+  constexpr uint64_t kLine = 64;
+  const uint64_t indent = kIndent * (nodes.deepestThen() + 1);
+  const uint64_t fixed = preludeText().size() + quoteCString(sourcePath).size() + 4 * kLine;
+  return fixed + nodes.size() * 2 * (kLine + indent) + nodes.states() * 2 * kLine +
+         2 * nodes.nameBytes();
 }
 
 void emitCFile(std::string_view sourcePath, const Program& program,

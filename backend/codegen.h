@@ -20,6 +20,11 @@ inline constexpr size_t kCFilePieceSize = size_t{1} << 20;
 /// counted without writing it.
 uint64_t cFileSize(std::string_view sourcePath, const Program& program);
 
+/// At least `cFileSize`, found from the program's totals (its nodes, states,
+/// name bytes and deepest nesting) without walking its nodes: for most
+/// programs it shows at once that the C file stays far inside a limit.
+uint64_t cFileSizeBound(std::string_view sourcePath, const Program& program);
+
 /// Hands the C file for a program the checker accepted to `emit`, in order,
 /// in pieces of at most `kCFilePieceSize` bytes; the first `#line` directive
 /// names `sourcePath`.

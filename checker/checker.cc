@@ -4,6 +4,7 @@
 // list.
 #include "checker/checker.h"
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -20,9 +21,9 @@ std::vector<ParseError> checkProgram(const std::string& sourceName, const Progra
   std::vector<ParseError> errors;
 
   const NodeList& nodes = program.nodes();
-  for (size_t at = 0; at < nodes.size(); ++at) {
-    const Node& declaration = nodes[at];
-    if (declaration.kind != NodeKind::State) continue;
+  for (NodeList::Cursor at = nodes.begin(); at != nodes.end();) {
+    // Every node outside a body is a State node.
+    const Node declaration = *at;
     const std::string_view name = declaration.name();
     const SourcePos pos = program.pos(declaration);
 
@@ -32,8 +33,13 @@ std::vector<ParseError> checkProgram(const std::string& sourceName, const Progra
     if (std::optional<UnusableName> fault = unusableStateName(name)) {
       errors.push_back(checker_message::unusableName(pos, name, *fault));
     }
-    if (!containsReturn(program, at)) errors.push_back(checker_message::noReturn(pos, name));
-    walker.checkBody(program, at, errors);
+    // The body's own errors follow its no-return error, which is known only
+    // once the body has been walked.
+    const size_t bodyErrors = errors.size();
+    if (!walker.checkBody(program, at, errors).anyReturn) {
+      errors.insert(errors.begin() + static_cast<std::ptrdiff_t>(bodyErrors),
+                    checker_message::noReturn(pos, name));
+    }
   }
 
   // The error points at the start of the source, which is the name the caller

@@ -22,32 +22,20 @@ ControlFlow joinBranches(ControlFlow thenFlow, ControlFlow elseFlow) {
 
 }  // namespace
 
-bool containsReturn(const Program& program, size_t state) {
-  const NodeList& nodes = program.nodes();
-  for (size_t at = state + 1; nodes[at].kind != NodeKind::EndState; ++at) {
-    if (nodes[at].kind == NodeKind::Return) return true;
-  }
-  return false;
-}
-
-void BodyWalker::prefetchCallAhead(const NodeList& nodes, size_t index) const {
-  // Far enough ahead for the read to arrive in time, near enough that most
-  // calls get their turn.
-  constexpr size_t kAhead = 8;
-  if (nodes.size() - index <= kAhead) return;
-  const Node& ahead = nodes[index + kAhead];
-  if (ahead.kind == NodeKind::Call && !isBuiltinName(ahead.name())) {
-    env_.envFunctions.prefetch(ahead.name());
+void BodyWalker::prefetchCall(const NodeList::Cursor& ahead) const {
+  if (ahead == std::default_sentinel) return;
+  if (ahead->kind == NodeKind::Call && !isBuiltinName(ahead->name())) {
+    env_.envFunctions.prefetch(ahead->name());
   }
 }
 
-ControlFlow BodyWalker::checkBody(const Program& program, size_t state,
+BodyOutcome BodyWalker::checkBody(const Program& program, NodeList::Cursor& at,
                                   std::vector<ParseError>& errors, ControlFlow flow) {
-  const NodeList& nodes = program.nodes();
+
+  bool anyReturn = false;
   open_.clear();
-  for (size_t at = state + 1;; ++at) {
-    const Node& node = nodes[at];
-    prefetchCallAhead(nodes, at);
+  for (++at;; ++at) {
+    const Node& node = *at;
     switch (node.kind) {
       case NodeKind::Call:
       case NodeKind::Return:
@@ -67,6 +55,7 @@ ControlFlow BodyWalker::checkBody(const Program& program, size_t state,
         break;
       case NodeKind::Return:
         flow.alwaysReturn = true;
+        anyReturn = true;
         break;
       case NodeKind::Then:
         if (!flow.alwaysCall) errors.push_back(checker_message::noCallResult(program.pos(node)));
@@ -81,7 +70,8 @@ ControlFlow BodyWalker::checkBody(const Program& program, size_t state,
         open_.pop_back();
         break;
       case NodeKind::EndState:
-        return flow;
+        ++at;
+        return {flow, anyReturn};
       case NodeKind::State:
         break;
     }

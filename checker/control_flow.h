@@ -24,9 +24,12 @@ struct ControlFlow {
   friend bool operator==(const ControlFlow&, const ControlFlow&) = default;
 };
 
-/// True when the body of the state whose State node is at `state` holds a
-/// return statement at any depth of nesting, reachable or not.
-bool containsReturn(const Program& program, size_t state);
+/// What a walk over one body found: the flow at its end, and whether it
+/// holds a return statement at any depth of nesting, reachable or not.
+struct BodyOutcome {
+  ControlFlow flow;
+  bool anyReturn = false;
+};
 
 /// The walk over state bodies, for body after body: it keeps its stack from
 /// one body to the next instead of allocating it anew for each of hundreds
@@ -35,13 +38,14 @@ class BodyWalker {
  public:
   explicit BodyWalker(const Env& env) : env_(env) {}
 
-  /// Walks the body of the state whose State node is at `state`, from the
-  /// flow `flow`: returns the flow at its end, and appends to `errors` its
-  /// unreachable, no-call-result and not-declared errors in source order.
-  /// Both branches of a then/else statement start from the flow before it.
-  /// One loop over the nodes, with one small entry per open then statement.
-  ControlFlow checkBody(const Program& program, size_t state, std::vector<ParseError>& errors,
-                        ControlFlow flow = {});
+  /// Walks the body of the state whose State node `at` stands on, from the
+  /// flow `flow`, and leaves `at` on the node after the body's EndState.
+  /// Appends to `errors` its unreachable, no-call-result and not-declared
+  /// errors in source order. Both branches of a then/else statement start
+  /// from the flow before it. One loop over the nodes, with one small entry
+  /// per open then statement.
+  BodyOutcome checkBody(const Program& program, NodeList::Cursor& at,
+                        std::vector<ParseError>& errors, ControlFlow flow = {});
 
  private:
   /// An open then statement: the flow before it, and once its else-branch
@@ -52,8 +56,9 @@ class BodyWalker {
   };
 
   /// A lookup of a state name takes a read from memory that is rarely in
-  /// the cache; the reads for calls a few nodes ahead are started early.
-  void prefetchCallAhead(const NodeList& nodes, size_t index) const;
+  /// the cache; the read for the node `ahead` stands on, a few nodes on, is
+  /// started early when it is a call.
+  void prefetchCall(const NodeList::Cursor& ahead) const;
 
   const Env& env_;
   ChunkedStack<OpenThen> open_;

@@ -7,14 +7,10 @@ namespace dodar {
 
 Env buildEnv(const Program& program) {
   Env env;
-  const NodeList& nodes = program.nodes();
-  size_t states = 0;
-  for (size_t at = 0; at < nodes.size(); ++at) states += nodes[at].kind == NodeKind::State;
-  env.envFunctions.reserve(states);
+  env.envFunctions.reserve(program.nodes().states());
   // The first entry of a name is kept: later declarations of the same name
   // are the duplicates, reported against this position.
-  for (size_t at = 0; at < nodes.size(); ++at) {
-    const Node& node = nodes[at];
+  for (const Node& node : program.nodes()) {
     if (node.kind == NodeKind::State) env.envFunctions.tryEmplace(node.name(), program.pos(node));
   }
   return env;

@@ -1,5 +1,5 @@
 // The compilation pipeline: read the source, parseProgram, checkProgram,
-// cFileSize and emitCFile into the C file, then gcc. Each step either hands
+// the C file's size, and emitCFile into the C file, then gcc. Each step either hands
 // its value to the next or ends the compilation with one report and status
 // 1; gcc's own exit status decides the status of a compilation that gets
 // that far.
@@ -68,14 +68,17 @@ int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
   }
 
   // Measured from the tree before any file is touched: the C file is
-  // written as it is rendered and never held whole here.
-  const uint64_t cSize = cFileSize(names.sourcePath, program);
+  // written as it is rendered and never held whole here. Only a program that
+  // may not fit by its totals has its text counted.
   const uint64_t cLimit = largestCText(source.size());
-  if (cSize > cLimit) {
-    return reportFailure(IoFailure{names.sourcePath, "compile", IoFailureKind::ResourceExhausted,
-                                   "the C text would have " + std::to_string(cSize) +
-                                       " bytes; the limit is " + std::to_string(cLimit)},
-                         out);
+  if (cFileSizeBound(names.sourcePath, program) > cLimit) {
+    const uint64_t cSize = cFileSize(names.sourcePath, program);
+    if (cSize > cLimit) {
+      return reportFailure(IoFailure{names.sourcePath, "compile", IoFailureKind::ResourceExhausted,
+                                     "the C text would have " + std::to_string(cSize) +
+                                         " bytes; the limit is " + std::to_string(cLimit)},
+                           out);
+    }
   }
 
   // gcc replaces whatever stands at its output path; when that is the source,

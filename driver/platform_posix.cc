@@ -101,10 +101,24 @@ bool writeAll(int fd, std::string_view text) {
   return true;
 }
 
-// Appends the rest of the file to `content`, stopping once it holds more than
-// `limit` bytes (a file that grows while it is read); false with errno set on
-// failure.
-bool readAll(int fd, std::string& content, uint64_t limit) {
+// Reads the file into `content`: the `expected` bytes it had when it was
+// opened straight into the string's memory, then whatever it has grown by
+// since, stopping once `content` holds more than `limit` bytes; false with
+// errno set on failure.
+bool readAll(int fd, std::string& content, size_t expected, uint64_t limit) {
+  content.resize(expected);
+  size_t filled = 0;
+  while (filled < expected) {
+    const ssize_t got = ::read(fd, content.data() + filled, expected - filled);
+    if (got == 0) break;  // the file shrank meanwhile
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    filled += static_cast<size_t>(got);
+  }
+  content.resize(filled);
+  if (filled < expected) return true;
   char buffer[1 << 16];
   while (content.size() <= limit) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -292,12 +306,9 @@ class PosixPlatform final : public Platform {
       return sourceTooLarge(path, static_cast<uint64_t>(info.st_size));
     } else {
       try {
-        if (info.st_size > 0) {
-          content.reserve(static_cast<size_t>(info.st_size));
-          // Every fresh page costs a fault when the read first fills it.
-          offerHugePages(content.data(), content.capacity());
+        if (!readAll(fd, content, static_cast<size_t>(info.st_size), kLargestSource)) {
+          failure = errno;
         }
-        if (!readAll(fd, content, kLargestSource)) failure = errno;
       } catch (const std::bad_alloc&) {
         failure = ENOMEM;
       }

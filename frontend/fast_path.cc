@@ -26,7 +26,7 @@ class Reader {
     for (;;) {
       const size_t declStart = at_;
       const SourcePos declPos = pos_;
-      const size_t nodesBefore = nodes_.size();
+      const NodeList::Mark nodesBefore = nodes_.mark();
       if (at_ == text_.size()) {
         result.complete = true;
         break;

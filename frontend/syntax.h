@@ -14,13 +14,13 @@
 // compiler recurses or keeps more than a small entry per open level.
 //
 // Names are views into the source text, which the driver keeps alive for the
-// whole compilation. The nodes live in chunks that never move: a source of
-// hundreds of megabytes has tens of millions of nodes, and copying them as a
-// vector grows would hold them twice.
+// whole compilation. The list stores each node in a few bytes, and hands
+// them out one by one in order (`NodeList::Cursor`).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -61,9 +61,35 @@ struct Node {
 };
 static_assert(sizeof(Node) == 24);
 
-/// The nodes of a program in order, in chunks of fixed size that never move.
+/// The nodes of a program in order, each stored in a few bytes.
+///
+/// A node is written as the difference from the node before it: one byte for
+/// its kind and how many lines further it stands, then as variable-length
+/// numbers its column, and for a name its length and how far past the
+/// previous name it begins. Most nodes of a program take two to five bytes,
+/// a fifth of the source's size or less, where fixed fields would take
+/// several times that. So nodes are read in order, with a `Cursor`.
+///
+/// The bytes live in chunks that never move: a source of hundreds of
+/// megabytes has tens of millions of nodes, and copying them as a vector
+/// grows would hold them twice. A node never straddles two chunks.
 class NodeList {
  public:
+  class Cursor;
+
+  /// Where the list stands after some nodes: what `truncate` goes back to.
+  struct Mark {
+    size_t size = 0;
+    size_t chunk = 0;
+    size_t offset = 0;
+    int32_t line = 0;
+    uintptr_t nameEnd = 0;
+    size_t states = 0;
+    uint64_t nameBytes = 0;
+    size_t depth = 0;
+    size_t deepest = 0;
+  };
+
   NodeList() = default;
   NodeList(NodeList&& other) noexcept { *this = std::move(other); }
   NodeList& operator=(NodeList&& other) noexcept;
@@ -71,33 +97,171 @@ class NodeList {
   NodeList& operator=(const NodeList&) = delete;
   ~NodeList();
 
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const Node& operator[](size_t index) const {
-    return chunks_[index >> kChunkShift][index & (kChunkNodes - 1)];
-  }
+  size_t size() const { return end_.size; }
+  bool empty() const { return end_.size == 0; }
+  /// How many of the nodes are State nodes.
+  size_t states() const { return end_.states; }
+  /// The length of all names of State and Call nodes together.
+  uint64_t nameBytes() const { return end_.nameBytes; }
+  /// How deep then statements nest at most: the most Then nodes that are
+  /// open (not yet closed by their EndIf) at once.
+  size_t deepestThen() const { return end_.deepest; }
 
-  void push_back(const Node& node) {
-    if ((size_ & (kChunkNodes - 1)) == 0 && (size_ >> kChunkShift) == chunks_.size()) addChunk();
-    chunks_[size_ >> kChunkShift][size_ & (kChunkNodes - 1)] = node;
-    ++size_;
-  }
+  void push_back(const Node& node);
 
-  /// Drops the nodes from `size` on; their chunks stay for the next ones.
-  void truncate(size_t size) {
-    if (size < size_) size_ = size;
-  }
+  Mark mark() const { return end_; }
+  /// Drops the nodes added after `mark` was taken; their chunks stay for the
+  /// next ones.
+  void truncate(const Mark& mark) { end_ = mark; }
+
+  Cursor begin() const;
+  std::default_sentinel_t end() const { return {}; }
 
  private:
-  static constexpr size_t kChunkShift = 17;
-  static constexpr size_t kChunkNodes = size_t{1} << kChunkShift;
+  friend class Cursor;
+
+  static constexpr size_t kChunkBytes = size_t{2} << 20;
+  /// The most bytes one node takes: its kind, and five numbers of at most
+  /// ten bytes each would be more than any node has; see `push_back`.
+  static constexpr size_t kLargestNode = 32;
 
   void addChunk();
   void release();
 
-  std::vector<Node*> chunks_;
-  size_t size_ = 0;
+  std::vector<std::byte*> chunks_;
+  Mark end_;
 };
+
+/// Reads a node list from its start: `*cursor` is the node it stands on.
+/// Copies of a cursor read on independently.
+class NodeList::Cursor {
+ public:
+  using value_type = Node;
+  using difference_type = std::ptrdiff_t;
+
+  Cursor() = default;
+
+  const Node& operator*() const { return node_; }
+  const Node* operator->() const { return &node_; }
+
+  Cursor& operator++() {
+    if (++index_ < list_->end_.size) read();
+    return *this;
+  }
+  void operator++(int) { ++*this; }
+
+  /// The number of nodes before this one.
+  size_t index() const { return index_; }
+
+  friend bool operator==(const Cursor& cursor, std::default_sentinel_t) {
+    return cursor.index_ >= cursor.list_->size();
+  }
+
+ private:
+  friend class NodeList;
+  explicit Cursor(const NodeList& list) : list_(&list) {
+    if (list.end_.size > 0) read();
+  }
+  /// Reads the node at `chunk_` and `offset_` into `node_`, and moves on
+  /// past it.
+  void read();
+
+  const NodeList* list_ = nullptr;
+  size_t index_ = 0;
+  // Where the next node is read, and the line and name end it was written
+  // against.
+  size_t chunk_ = 0;
+  size_t offset_ = 0;
+  int32_t line_ = 0;
+  uintptr_t nameEnd_ = 0;
+  Node node_{};
+};
+
+inline NodeList::Cursor NodeList::begin() const { return Cursor(*this); }
+
+namespace node_bytes {
+
+/// A node's first byte: its code in the low three bits, and above them how
+/// many lines it stands below the node before, up to `kFarLine`, from which
+/// on the difference follows as a number.
+enum Code : uint8_t {
+  kState, kCall, kReturnFalse, kReturnTrue, kThen, kElse, kEndIf, kEndState
+};
+inline constexpr unsigned kCodeBits = 3;
+inline constexpr unsigned kFarLine = 31;
+
+/// Signed numbers as unsigned ones with small magnitudes small.
+inline uint64_t zigzag(int64_t value) {
+  return (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63);
+}
+inline int64_t unzigzag(uint64_t value) {
+  return static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1);
+}
+
+/// A number in seven-bit groups, lowest first, each byte but the last with
+/// its high bit set.
+inline std::byte* putNumber(std::byte* out, uint64_t value) {
+  while (value >= 0x80) {
+    *out++ = static_cast<std::byte>(value | 0x80);
+    value >>= 7;
+  }
+  *out++ = static_cast<std::byte>(value);
+  return out;
+}
+
+inline uint64_t getNumber(const std::byte*& in) {
+  uint64_t value = static_cast<uint8_t>(*in++);
+  if (value < 0x80) return value;
+  value &= 0x7F;
+  for (unsigned shift = 7;; shift += 7) {
+    const uint64_t group = static_cast<uint8_t>(*in++);
+    value |= (group & 0x7F) << shift;
+    if (group < 0x80) return value;
+  }
+}
+
+}  // namespace node_bytes
+
+[[gnu::always_inline]] inline void NodeList::Cursor::read() {
+  using namespace node_bytes;
+  if (offset_ + kLargestNode > kChunkBytes) {
+    ++chunk_;
+    offset_ = 0;
+  }
+  const std::byte* const start = list_->chunks_[chunk_] + offset_;
+  const std::byte* in = start;
+  const uint8_t head = static_cast<uint8_t>(*in++);
+  const Code code = static_cast<Code>(head & ((1u << kCodeBits) - 1));
+  if (code >= kElse) {
+    node_ = Node::marker(code == kElse    ? NodeKind::Else
+                         : code == kEndIf ? NodeKind::EndIf
+                                          : NodeKind::EndState);
+  } else {
+    const unsigned near = head >> kCodeBits;
+    const int64_t lines = near < kFarLine ? near : unzigzag(getNumber(in));
+    line_ = static_cast<int32_t>(line_ + lines);
+    const auto column = static_cast<int32_t>(static_cast<uint32_t>(getNumber(in)));
+    switch (code) {
+      case kState:
+      case kCall: {
+        const auto length = static_cast<uint32_t>(getNumber(in));
+        const uintptr_t data = nameEnd_ + static_cast<uintptr_t>(unzigzag(getNumber(in)));
+        nameEnd_ = data + length;
+        const std::string_view name(reinterpret_cast<const char*>(data), length);
+        node_ = code == kState ? Node::state(name, line_, column) : Node::call(name, line_, column);
+        break;
+      }
+      case kReturnFalse:
+      case kReturnTrue:
+        node_ = Node::ret(code == kReturnTrue, line_, column);
+        break;
+      default:
+        node_ = Node::then(line_, column);
+        break;
+    }
+  }
+  offset_ += static_cast<size_t>(in - start);
+}
 
 /// The whole program: its nodes, and where its positions point.
 class Program {

@@ -170,8 +170,7 @@ inline std::vector<L<StateDecl>> declarationsOf(const Program& program) {
     SourcePos thenPos;
   };
   std::vector<Open> open;
-  for (size_t at = 0; at < nodes.size(); ++at) {
-    const Node& node = nodes[at];
+  for (const Node& node : nodes) {
     switch (node.kind) {
       case NodeKind::State:
         declarations.push_back({program.pos(node), StateDecl{node.name(), {}}});

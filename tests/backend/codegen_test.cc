@@ -231,6 +231,40 @@ TEST(CodegenTest, MillionNestedThenStatementsBuildWithoutRecursion) {
   EXPECT_EQ(doc.lineCount(), 4u * kDepth + 2 + 2);
 }
 
+// The bound that spares most compilations the counting walk must never fall
+// below the count: longest lines (ten-digit line numbers, builtin names with
+// the longer prefix, states' names twice), deep indentation, and a path
+// that quotes to four times its length.
+TEST(CodegenTest, SizeBoundIsNeverBelowTheCountedSize) {
+  constexpr int kFar = 2147483000;
+  std::vector<L<StateDecl>> farLines;
+  for (int i = 0; i < 50; ++i) {
+    farLines.push_back(state(kFar + 2 * i, "if_empty_right",
+                             {call(kFar + 2 * i + 1, "put_down_right"), ret(kFar, false)}));
+  }
+  Statements deep = {call(9, "move_left"), ret(9, false)};
+  for (int level = 0; level < 300; ++level) {
+    Statements outer = {call(5, "pick_up_right")};
+    outer.push_back(then(6, deep, {ret(7, false)}));
+    deep = std::move(outer);
+  }
+  struct Case {
+    const char* what;
+    Program tree;
+    std::string path;
+  };
+  Case cases[] = {
+      {"no states", program(std::vector<L<StateDecl>>{}), "r.kog"},
+      {"ten-digit lines and builtin names", program(std::move(farLines)), "r.kog"},
+      {"300 nested levels", program(state(1, "main", deep)), "r.kog"},
+      {"a path of bytes that take octal escapes", program(state(1, "main", {ret(2, true)})),
+       std::string(300, '\xe9')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_GE(cFileSizeBound(c.path, c.tree), cFileSize(c.path, c.tree)) << c.what;
+  }
+}
+
 // A large program's C text is handed out in pieces no larger than the
 // buffer, and only full ones but the last (a small piece would be one more
 // write). Joined, they are the whole text, of the counted size. A name longer

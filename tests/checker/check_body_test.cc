@@ -156,7 +156,9 @@ TEST(CheckStatements, FlowAfterStatements) {
     const Program body = program(state(1, "s", c.statements));
     const Env env = buildEnv(body);
     std::vector<ParseError> errors;
-    EXPECT_EQ(BodyWalker(env).checkBody(body, 0, errors, c.incoming), c.expected);
+    NodeList::Cursor at = body.nodes().begin();
+    EXPECT_EQ(BodyWalker(env).checkBody(body, at, errors, c.incoming).flow, c.expected);
+    EXPECT_TRUE(at == body.nodes().end());
   }
 }
 

@@ -20,8 +20,7 @@ std::string describe(const std::variant<Program, ParseError>& result) {
   if (const auto* error = std::get_if<ParseError>(&result)) return formatReport(*error);
   const NodeList& nodes = std::get<Program>(result).nodes();
   std::string out;
-  for (size_t at = 0; at < nodes.size(); ++at) {
-    const Node& node = nodes[at];
+  for (const Node& node : nodes) {
     out += std::to_string(node.line) + ":" + std::to_string(node.column);
     switch (node.kind) {
       case NodeKind::State: out += " state " + std::string(node.name()) + " {"; break;

@@ -3,6 +3,9 @@
 // at chunk boundaries.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,25 +15,81 @@
 namespace dodar {
 namespace {
 
-// Three chunks' worth and more of nodes, each with its own line.
-TEST(NodeList, NodesKeepTheirPlacesAcrossChunksMovesAndTruncation) {
-  constexpr int32_t kCount = 3 * (1 << 17) + 5;
-  NodeList nodes;
-  for (int32_t line = 1; line <= kCount; ++line) nodes.push_back(Node::call("trace", line, 1));
-  const Node* first = &nodes[0];
-  NodeList moved = std::move(nodes);
-  EXPECT_TRUE(nodes.empty());
-  ASSERT_EQ(moved.size(), static_cast<size_t>(kCount));
-  EXPECT_EQ(&moved[0], first);  // a move takes the chunks along
-  for (int32_t line = 1; line <= kCount; ++line) ASSERT_EQ(moved[line - 1].line, line);
+bool sameNode(const Node& a, const Node& b) {
+  return a.kind == b.kind && a.value == b.value && a.line == b.line && a.column == b.column &&
+         a.nameData == b.nameData && a.nameLength == b.nameLength;
+}
 
-  // Truncated into the second chunk and grown again: the new nodes follow on.
-  moved.truncate(1 << 17);
-  for (int32_t line = 1; line <= 10; ++line) moved.push_back(Node::ret(true, -line, 1));
-  ASSERT_EQ(moved.size(), (size_t{1} << 17) + 10);
-  EXPECT_EQ(moved[(1 << 17) - 1].line, 1 << 17);
-  EXPECT_EQ(moved[1 << 17].line, -1);
-  EXPECT_EQ(moved[(1 << 17) + 9].kind, NodeKind::Return);
+/// Nodes of every kind with fields from the everyday to the extreme: lines
+/// that stay, step, jump and go back, columns up to the largest, names far
+/// before and after the last one, of any length.
+std::vector<Node> variedNodes(size_t count) {
+  static const char kText[] = "a name in a text";
+  std::mt19937_64 random(7);
+  std::vector<Node> nodes;
+  int32_t line = 1;
+  const char* name = kText;
+  for (size_t i = 0; i < count; ++i) {
+    switch (random() % 8) {
+      case 0: line += static_cast<int32_t>(random() % 40); break;
+      case 1: line = static_cast<int32_t>(random()); break;  // anywhere, negative too
+      case 2: line = i % 2 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min(); break;
+      default: line += static_cast<int32_t>(random() % 2); break;
+    }
+    const int32_t column = random() % 5 == 0 ? static_cast<int32_t>(random()) : 1 + random() % 80;
+    const uint32_t length = random() % 7 == 0 ? static_cast<uint32_t>(random()) : 1 + random() % 12;
+    name = random() % 9 == 0 ? reinterpret_cast<const char*>(random()) : name + random() % 30;
+    const std::string_view named(name, length);
+    switch (random() % 9) {
+      case 0: nodes.push_back(Node::state(named, line, column)); break;
+      case 1: case 2: nodes.push_back(Node::call(named, line, column)); break;
+      case 3: nodes.push_back(Node::ret(random() % 2 == 0, line, column)); break;
+      case 4: nodes.push_back(Node::then(line, column)); break;
+      case 5: nodes.push_back(Node::marker(NodeKind::Else)); break;
+      case 6: nodes.push_back(Node::marker(NodeKind::EndIf)); break;
+      default: nodes.push_back(Node::marker(NodeKind::EndState)); break;
+    }
+  }
+  return nodes;
+}
+
+void expectNodes(const NodeList& list, const std::vector<Node>& expected) {
+  ASSERT_EQ(list.size(), expected.size());
+  size_t at = 0;
+  for (const Node& node : list) {
+    ASSERT_LT(at, expected.size());
+    ASSERT_TRUE(sameNode(node, expected[at])) << "node " << at;
+    ++at;
+  }
+  EXPECT_EQ(at, expected.size());
+}
+
+// Enough nodes to fill several chunks, read back exactly, through a move and
+// after going back to a mark in the middle.
+TEST(NodeList, NodesReadBackExactlyAcrossChunksMovesAndTruncation) {
+  const std::vector<Node> nodes = variedNodes(1'500'000);
+  NodeList list;
+  NodeList::Mark middle;
+  size_t states = 0;
+  for (size_t at = 0; at < nodes.size(); ++at) {
+    if (at == 1'000'000) middle = list.mark();
+    list.push_back(nodes[at]);
+    states += nodes[at].kind == NodeKind::State;
+  }
+  EXPECT_EQ(list.states(), states);
+  NodeList moved = std::move(list);
+  EXPECT_TRUE(list.empty());
+  expectNodes(moved, nodes);
+
+  // Cut back and grown again: the new nodes follow on from the mark, written
+  // against the nodes before it.
+  moved.truncate(middle);
+  std::vector<Node> regrown(nodes.begin(), nodes.begin() + 1'000'000);
+  for (const Node& node : variedNodes(300'000)) {
+    moved.push_back(node);
+    regrown.push_back(node);
+  }
+  expectNodes(moved, regrown);
 }
 
 TEST(ChunkedStack, ClimbsAndDescendsThroughChunksWithoutMovingEntries) {

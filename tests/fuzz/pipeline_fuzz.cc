@@ -119,8 +119,7 @@ const std::unordered_set<std::string>& preludeIdentifiers() {
 /// The C name of each declared state is an identifier of its own.
 void requireCNamesOfStates(const Program& program) {
   const NodeList& nodes = program.nodes();
-  for (size_t at = 0; at < nodes.size(); ++at) {
-    const Node& declaration = nodes[at];
+  for (const Node& declaration : nodes) {
     if (declaration.kind != NodeKind::State) continue;
     const std::string cName = mangledName(declaration.name());
     for (char c : cName) {
@@ -149,8 +148,7 @@ TreeWalk walkTree(const Program& program, bool withPositions) {
   TreeWalk walk;
   size_t depth = 0;
   const NodeList& nodes = program.nodes();
-  for (size_t at = 0; at < nodes.size(); ++at) {
-    const Node& node = nodes[at];
+  for (const Node& node : nodes) {
     if (withPositions && node.line != 0) {
       walk.text += '@' + std::to_string(node.line) + ':' + std::to_string(node.column) + ' ';
     }
@@ -194,8 +192,7 @@ void requireTreeInInput(const Program& program, std::string_view text,
            name.data() + name.size() <= text.data() + text.size();
   };
   const NodeList& nodes = program.nodes();
-  for (size_t at = 0; at < nodes.size(); ++at) {
-    const Node& node = nodes[at];
+  for (const Node& node : nodes) {
     switch (node.kind) {
       case NodeKind::State:
         reachable.requireInside(program.pos(node), "declaration position outside the input");
@@ -360,6 +357,8 @@ int runPipeline(std::string_view input) {
     require(cText.starts_with(preludeText()), "the C text does not start with the prelude");
     require(cText.size() == cFileSize(kSourceName, program),
             "the C text is not of its counted size");
+    require(cFileSizeBound(kSourceName, program) >= cText.size(),
+            "the C text is longer than its bound");
   }
 
   // The whole compilation, on the host stand-in.
