@@ -67,38 +67,86 @@ class PieceSink {
   size_t used_ = 0;  // always less than a piece between writes
 };
 
-/// A line number in decimal, of at most 10 digits.
-struct Number {
-  int32_t value;
+/// The decimal text of line numbers. They mostly come in order, a few
+/// statements to a line: the text of the last one is kept, and the next is
+/// counted up from it.
+class LineNumberText {
+ public:
+  std::string_view of(int32_t line) {
+    const auto value = static_cast<uint32_t>(line);
+    if (value != last_) {
+      if (value == last_ + 1 && last_ != UINT32_MAX) {
+        countUp();
+      } else {
+        write(value);
+      }
+      last_ = value;
+    }
+    return std::string_view(digits_ + first_, kDigits - first_);
+  }
+
+ private:
+  static constexpr size_t kDigits = 10;  // enough for any uint32_t
+
+  void countUp() {
+    size_t at = kDigits;
+    while (at > first_ && digits_[at - 1] == '9') digits_[--at] = '0';
+    if (at > first_) {
+      ++digits_[at - 1];
+    } else {
+      digits_[--first_] = '1';
+    }
+  }
+
+  void write(uint32_t value) {
+    first_ = kDigits;
+    do {
+      digits_[--first_] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+  }
+
+  char digits_[kDigits] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+  size_t first_ = kDigits - 1;
+  uint32_t last_ = 0;
 };
-constexpr size_t kLongestNumber = 10;
 
 char* append(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
+  // Most texts here are names of a few bytes: two overlapping copies of a
+  // fixed size beat a call of the library's copy.
+  const size_t size = text.size();
+  const char* from = text.data();
+  if (size >= 8 && size <= 16) {
+    std::memcpy(at, from, 8);
+    std::memcpy(at + size - 8, from + size - 8, 8);
+  } else if (size >= 4 && size < 8) {
+    std::memcpy(at, from, 4);
+    std::memcpy(at + size - 4, from + size - 4, 4);
+  } else if (size < 4) {
+    for (size_t i = 0; i < size; ++i) at[i] = from[i];
+  } else {
+    std::memcpy(at, from, size);
+  }
+  return at + size;
 }
 
-char* append(char* at, Number number) {
-  char digits[kLongestNumber];
-  char* first = digits + kLongestNumber;
-  uint32_t rest = static_cast<uint32_t>(number.value);
-  do {
-    *--first = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  const size_t count = static_cast<size_t>(digits + kLongestNumber - first);
-  std::memcpy(at, first, count);
-  return at + count;
+/// A fixed text, whose length is known where it is written.
+template <size_t N>
+char* append(char* at, const char (&text)[N]) {
+  std::memcpy(at, text, N - 1);
+  return at + N - 1;
 }
 
 size_t longest(std::string_view text) { return text.size(); }
-size_t longest(Number) { return kLongestNumber; }
+template <size_t N>
+size_t longest(const char (&)[N]) {
+  return N - 1;
+}
 
 size_t length(std::string_view text) { return text.size(); }
-size_t length(Number number) {
-  size_t digits = 1;
-  for (uint32_t rest = static_cast<uint32_t>(number.value); rest >= 10; rest /= 10) ++digits;
-  return digits;
+template <size_t N>
+size_t length(const char (&)[N]) {
+  return N - 1;
 }
 
 /// Writes the lines of the text, separating them by line feeds. A line that
@@ -109,7 +157,7 @@ class LineWriter {
  public:
   explicit LineWriter(Sink& sink) : sink_(sink) {}
 
-  /// A line of `indent` spaces and then `parts`, each a text or a Number.
+  /// A line of `indent` spaces and then `parts`, texts one and all.
   template <class... Parts>
   void line(size_t indent, const Parts&... parts) {
     if constexpr (std::is_same_v<Sink, CountingSink>) {
@@ -118,6 +166,11 @@ class LineWriter {
     } else {
       write(indent, parts...);
     }
+  }
+
+  /// The `#line` directive of a source line.
+  void directive(size_t indent, int32_t sourceLine) {
+    line(indent, "#line ", lineNumbers_.of(sourceLine));
   }
 
   /// A name in its C form: the builtin prefix for a builtin operation, the
@@ -157,7 +210,6 @@ class LineWriter {
     (put(parts), ...);
   }
 
-  void put(Number number) { sink_.wrote(append(sink_.room(), number)); }
   void put(std::string_view text) {
     while (!text.empty()) {
       const size_t part = std::min(text.size(), kCFilePieceSize);
@@ -168,6 +220,7 @@ class LineWriter {
 
   Sink& sink_;
   bool first_ = true;
+  LineNumberText lineNumbers_;
 };
 
 template <class Sink>
@@ -180,7 +233,7 @@ void writeCFile(Sink& sink, std::string_view sourcePath, const Program& program)
   out.line(0, "/* declarations */\n");
   for (const Node& node : nodes) {
     if (node.kind != NodeKind::State) continue;
-    out.line(0, "#line ", Number{node.line});
+    out.directive(0, node.line);
     out.line(0, "ZEVAREV_STATE_FORWARD(", Writer::prefix(node.name()), node.name(), ");");
   }
   out.line(0, "\n/* implementation */\n");
@@ -190,20 +243,24 @@ void writeCFile(Sink& sink, std::string_view sourcePath, const Program& program)
   for (const Node& node : nodes) {
     switch (node.kind) {
       case NodeKind::State:
-        out.line(0, "#line ", Number{node.line});
+        out.directive(0, node.line);
         out.line(0, "ZEVAREV_STATE_BEGIN(", Writer::prefix(node.name()), node.name(), ")");
         indent = kIndent;
         break;
       case NodeKind::Call:
-        out.line(indent, "#line ", Number{node.line});
+        out.directive(indent, node.line);
         out.line(indent, "ZEVAREV_CALL(", Writer::prefix(node.name()), node.name(), ");");
         break;
       case NodeKind::Return:
-        out.line(indent, "#line ", Number{node.line});
-        out.line(indent, node.value ? "ZEVAREV_RETURN(1 /*true*/);" : "ZEVAREV_RETURN(0 /*false*/);");
+        out.directive(indent, node.line);
+        if (node.value) {
+          out.line(indent, "ZEVAREV_RETURN(1 /*true*/);");
+        } else {
+          out.line(indent, "ZEVAREV_RETURN(0 /*false*/);");
+        }
         break;
       case NodeKind::Then:
-        out.line(indent, "#line ", Number{node.line});
+        out.directive(indent, node.line);
         out.line(indent, "ZEVAREV_IF {");
         indent += kIndent;
         break;

@@ -347,7 +347,11 @@ class PosixPlatform final : public Platform {
     if (!S_ISREG(info.st_mode)) return notAFileOfItsOwn(path, "not a regular file");
     if (info.st_nlink > 1) return notAFileOfItsOwn(path, "has other hard links");
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+    // An empty file is left as it is: on some file systems (ext4) emptying a
+    // file marks it as one being replaced, and its close then waits for the
+    // whole text to be put on disk.
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        (info.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
       return systemFailure(errno, path, "openFile");
     }
     return file;
