@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace dodar {
@@ -16,17 +17,44 @@ inline constexpr std::array<std::string_view, 13> builtinNames = {
     "remember",       "recall",        "trace",
 };
 
+namespace builtin_lookup {
+
+// Every builtin name has at least four characters, and no two of them agree
+// in both their length and their fourth character; a hash of those two picks
+// the one builtin a name can be, so that a name is compared at most once.
+constexpr size_t kSlots = 32;
+
+constexpr size_t slotOf(size_t length, unsigned char fourth) {
+  return (length * 5 + fourth) % kSlots;
+}
+
+/// Each slot's builtin index plus one, or 0 for none.
+constexpr std::array<unsigned char, kSlots> kTable = [] {
+  std::array<unsigned char, kSlots> table{};
+  for (size_t index = 0; index < builtinNames.size(); ++index) {
+    const std::string_view name = builtinNames[index];
+    table[slotOf(name.size(), static_cast<unsigned char>(name[3]))] =
+        static_cast<unsigned char>(index + 1);
+  }
+  return table;
+}();
+
+constexpr bool everyBuiltinHasASlotOfItsOwn() {
+  size_t filled = 0;
+  for (unsigned char entry : kTable) filled += entry != 0;
+  return filled == builtinNames.size();
+}
+static_assert(everyBuiltinHasASlotOfItsOwn());
+
+}  // namespace builtin_lookup
+
 /// True when `name` is exactly (case included) one of `builtinNames`.
 constexpr bool isBuiltinName(std::string_view name) {
-  // Compared character by character: every call of a large program passes
-  // here, and the names are too short for a library comparison to pay.
-  for (std::string_view builtin : builtinNames) {
-    if (builtin.size() != name.size() || builtin[0] != name[0]) continue;
-    size_t at = 1;
-    while (at < name.size() && builtin[at] == name[at]) ++at;
-    if (at == name.size()) return true;
-  }
-  return false;
+  // Every call of a large program passes here.
+  if (name.size() < 4) return false;
+  const unsigned char entry = builtin_lookup::kTable[builtin_lookup::slotOf(
+      name.size(), static_cast<unsigned char>(name[3]))];
+  return entry != 0 && builtinNames[entry - 1] == name;
 }
 
 }  // namespace dodar

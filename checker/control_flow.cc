@@ -6,7 +6,6 @@
 // and of the statements after it.
 #include "checker/control_flow.h"
 
-#include "base/builtins.h"
 #include "checker/messages.h"
 
 namespace dodar {
@@ -21,13 +20,6 @@ ControlFlow joinBranches(ControlFlow thenFlow, ControlFlow elseFlow) {
 }
 
 }  // namespace
-
-void BodyWalker::prefetchCall(const NodeList::Cursor& ahead) const {
-  if (ahead == std::default_sentinel) return;
-  if (ahead->kind == NodeKind::Call && !isBuiltinName(ahead->name())) {
-    env_.envFunctions.prefetch(ahead->name());
-  }
-}
 
 BodyOutcome BodyWalker::checkBody(const Program& program, NodeList::Cursor& at,
                                   std::vector<ParseError>& errors, ControlFlow flow) {

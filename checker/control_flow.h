@@ -55,11 +55,6 @@ class BodyWalker {
     ControlFlow thenFlow;
   };
 
-  /// A lookup of a state name takes a read from memory that is rarely in
-  /// the cache; the read for the node `ahead` stands on, a few nodes on, is
-  /// started early when it is a call.
-  void prefetchCall(const NodeList::Cursor& ahead) const;
-
   const Env& env_;
   ChunkedStack<OpenThen> open_;
 };

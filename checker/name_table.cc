@@ -80,11 +80,6 @@ bool NameTable::tryEmplace(std::string_view name, const SourcePos& pos) {
   return true;
 }
 
-void NameTable::prefetch(std::string_view name) const {
-  if (slots_.empty()) return;
-  __builtin_prefetch(&slots_[hashOf(name) & (slots_.size() - 1)]);
-}
-
 const SourcePos* NameTable::find(std::string_view name) const {
   if (slots_.empty()) return nullptr;
   const uint64_t hash = hashOf(name);

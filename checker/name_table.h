@@ -31,9 +31,6 @@ class NameTable {
 
   bool contains(std::string_view name) const { return find(name) != nullptr; }
 
-  /// Starts reading the slot where a lookup of `name` begins, so that a walk
-  /// can ask for names some steps ahead and have several reads under way.
-  void prefetch(std::string_view name) const;
   size_t size() const { return count_; }
 
  private:

@@ -1,11 +1,14 @@
 // A direct reader of correct programs: blanks, tokens and names are matched
-// byte by byte, positions are advanced as the text is read, and nodes are
+// byte by byte, the line is counted as the text is read, and nodes are
 // appended in source order. The open blocks are kept on a stack of one byte
 // a level, as in the exact parser.
 #include "frontend/fast_path.h"
 
 #include <cstdint>
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
 
 #include "base/chunked_stack.h"
 #include "frontend/char_class.h"
@@ -17,7 +20,7 @@ namespace {
 class Reader {
  public:
   Reader(const std::string& sourceName, std::string_view text)
-      : sourceName_(sourceName), text_(text), pos_(sourceName) {}
+      : sourceName_(sourceName), text_(text) {}
 
   FastParse run() {
     FastParse result;
@@ -25,7 +28,7 @@ class Reader {
     if (!skipBlanks()) return result;  // resumes at the very start
     for (;;) {
       const size_t declStart = at_;
-      const SourcePos declPos = pos_;
+      const SourcePos declPos = pos();
       const NodeList::Mark nodesBefore = nodes_.mark();
       if (at_ == text_.size()) {
         result.complete = true;
@@ -49,50 +52,83 @@ class Reader {
   /// top: one byte a level, for levels that can be millions.
   enum class OpenBlock : uint8_t { kBody, kThenBranch, kElseBranch };
 
+  static constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
+
+  // The position is kept as the line and where column 0 of the line would
+  // stand in the text: reading characters other than line feeds and tabs
+  // then moves only `at_`. Both are counted without limit and held at the
+  // largest int32 value only when read, which gives what stopping at that
+  // value on each step would.
+  int32_t line() const { return static_cast<int32_t>(std::min(line_, kLargest)); }
+  int32_t column() const {
+    return static_cast<int32_t>(std::min(static_cast<int64_t>(at_) - columnZero_, kLargest));
+  }
+  SourcePos pos() const { return SourcePos(sourceName_, line(), column()); }
+
   bool atEnd() const { return at_ >= text_.size(); }
   unsigned char peek(size_t ahead = 0) const {
     return static_cast<unsigned char>(text_[at_ + ahead]);
   }
   bool has(size_t count) const { return text_.size() - at_ >= count; }
 
+  /// Moves over one character: a line feed starts the next line, a tab
+  /// moves to the next tab stop (columns 1, 9, 17, ...).
+  void step() {
+    const unsigned char c = peek();
+    ++at_;
+    if (c == '\n') {
+      ++line_;
+      columnZero_ = static_cast<int64_t>(at_) - 1;
+    } else if (c == '\t') {
+      const int64_t column = static_cast<int64_t>(at_) - columnZero_;  // after one step
+      columnZero_ -= (8 - (column - 2) % 8) - 1;
+    }
+  }
+
+  /// Moves over `count` characters, line feeds and tabs included.
   void advance(size_t count) {
-    for (size_t i = 0; i < count; ++i) pos_ = updatePosChar(pos_, peek(i));
-    at_ += count;
+    const size_t end = at_ + count;
+    while (at_ < end) {
+      const void* next = std::memchr(text_.data() + at_, '\n', end - at_);
+      if (next == nullptr) break;
+      const size_t lineFeed = static_cast<size_t>(static_cast<const char*>(next) - text_.data());
+      advanceInLine(lineFeed - at_);
+      step();
+    }
+    advanceInLine(end - at_);
   }
 
-  /// Moves over `count` characters that are neither line feeds nor tabs.
-  void advanceColumns(size_t count) {
-    pos_ = SourcePos::advanceColumns(pos_, count);
-    at_ += count;
-  }
-
-  /// Moves over the `count` characters of a line comment's text: no line
-  /// feeds, and mostly no tabs either.
+  /// Moves over `count` characters with no line feed among them.
   void advanceInLine(size_t count) {
     if (std::memchr(text_.data() + at_, '\t', count) == nullptr) {
-      advanceColumns(count);
+      at_ += count;
     } else {
-      advance(count);
+      for (const size_t end = at_ + count; at_ < end;) step();
     }
   }
 
   /// White space and comments; false inside an unclosed block comment.
   bool skipBlanks() {
-    while (!atEnd()) {
+    if (!atEnd()) {
       const unsigned char c = peek();
       if (c > ' ' && c < 0x80 && c != '/') return true;  // mostly, a token follows
+    }
+    return skipSomeBlanks();
+  }
+
+  bool skipSomeBlanks() {
+    while (!atEnd()) {
+      const unsigned char c = peek();
+      if (c > ' ' && c < 0x80 && c != '/') return true;
       if (c == ' ') {
-        // Indentation comes in runs of spaces, which move the column at once.
-        size_t run = at_ + 1;
-        while (run < text_.size() && text_[run] == ' ') ++run;
-        advanceColumns(run - at_);
+        skipSpaces();
       } else if (isBlankChar(c)) {
-        advance(1);
+        step();
       } else if (c == '/' && has(2) && text_[at_ + 1] == '/') {
-        size_t end = text_.find('\n', at_ + 2);
+        const size_t end = text_.find('\n', at_ + 2);
         advanceInLine((end == std::string_view::npos ? text_.size() : end) - at_);
       } else if (c == '/' && has(2) && text_[at_ + 1] == '*') {
-        size_t end = text_.find("*/", at_ + 2);
+        const size_t end = text_.find("*/", at_ + 2);
         if (end == std::string_view::npos) return false;
         advance(end + 2 - at_);
       } else {
@@ -102,17 +138,39 @@ class Reader {
     return true;
   }
 
-  /// A keyword as a whole word, then blanks.
-  bool keyword(std::string_view word) {
-    if (text_.substr(at_, word.size()) != word) return false;
-    if (has(word.size() + 1) && isNameChar(peek(word.size()))) return false;
-    advanceColumns(word.size());
+  /// A run of spaces, as indentation comes: eight bytes at a time.
+  void skipSpaces() {
+    constexpr uint64_t kSpaces = 0x2020202020202020;
+    const char* const data = text_.data();
+    const size_t size = text_.size();
+    size_t at = at_;
+    while (size - at >= 8) {
+      uint64_t word;
+      std::memcpy(&word, data + at, 8);
+      const uint64_t other = word ^ kSpaces;  // nonzero bytes are not spaces
+      if (other != 0) {
+        if constexpr (std::endian::native == std::endian::little) {
+          at_ = at + static_cast<size_t>(std::countr_zero(other) / 8);
+          return;
+        }
+        break;
+      }
+      at += 8;
+    }
+    while (at < size && data[at] == ' ') ++at;
+    at_ = at;
+  }
+
+  /// `word`, which startsWord has found here, then blanks.
+  template <size_t N>
+  bool keyword(const char (&)[N]) {
+    at_ += N - 1;
     return skipBlanks();
   }
 
   bool symbol(char c) {
     if (atEnd() || text_[at_] != c) return false;
-    advanceColumns(1);
+    ++at_;
     return skipBlanks();
   }
 
@@ -121,27 +179,34 @@ class Reader {
     size_t length = 1;
     while (has(length + 1) && isNameChar(peek(length))) ++length;
     *value = text_.substr(at_, length);
-    advanceColumns(length);
+    at_ += length;
     return skipBlanks();
   }
 
-  bool startsWord(std::string_view word) const {
-    return text_.substr(at_, word.size()) == word &&
-           !(has(word.size() + 1) && isNameChar(peek(word.size())));
+  /// True when `word` stands here as a whole word.
+  template <size_t N>
+  bool startsWord(const char (&word)[N]) const {
+    constexpr size_t kLength = N - 1;
+    return has(kLength) && std::memcmp(text_.data() + at_, word, kLength) == 0 &&
+           !(has(kLength + 1) && isNameChar(peek(kLength)));
   }
 
   bool parseDeclaration(SourcePos declPos) {
     std::string_view declared;
-    if (!keyword("state") || !name(&declared) || !symbol('{')) return false;
+    if (!startsWord("state") || !keyword("state") || !name(&declared) || !symbol('{')) {
+      return false;
+    }
     nodes_.push_back(Node::state(declared, declPos.line(), declPos.column()));
     blocks_.push_back(OpenBlock::kBody);
     while (!blocks_.empty()) {
-      const SourcePos statementPos = pos_;
-      if (startsWord("call")) {
+      const int32_t statementLine = line();
+      const int32_t statementColumn = column();
+      const unsigned char first = atEnd() ? 0 : peek();
+      if (first == 'c' && startsWord("call")) {
         std::string_view called;
         if (!keyword("call") || !name(&called) || !symbol(';')) return false;
-        nodes_.push_back(Node::call(called, statementPos.line(), statementPos.column()));
-      } else if (startsWord("return")) {
+        nodes_.push_back(Node::call(called, statementLine, statementColumn));
+      } else if (first == 'r' && startsWord("return")) {
         if (!keyword("return")) return false;
         bool value;
         if (startsWord("true")) {
@@ -154,10 +219,10 @@ class Reader {
           return false;
         }
         if (!symbol(';')) return false;
-        nodes_.push_back(Node::ret(value, statementPos.line(), statementPos.column()));
-      } else if (startsWord("then")) {
+        nodes_.push_back(Node::ret(value, statementLine, statementColumn));
+      } else if (first == 't' && startsWord("then")) {
         if (!keyword("then") || !symbol('{')) return false;
-        nodes_.push_back(Node::then(statementPos.line(), statementPos.column()));
+        nodes_.push_back(Node::then(statementLine, statementColumn));
         blocks_.push_back(OpenBlock::kThenBranch);
       } else {
         if (!symbol('}')) return false;
@@ -193,7 +258,8 @@ class Reader {
   const std::string& sourceName_;
   std::string_view text_;
   size_t at_ = 0;
-  SourcePos pos_;
+  int64_t line_ = 1;
+  int64_t columnZero_ = -1;
   NodeList nodes_;
   ChunkedStack<OpenBlock> blocks_;
 };
