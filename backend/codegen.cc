@@ -231,10 +231,10 @@ void writeCFile(Sink& sink, std::string_view sourcePath, const Program& program)
   out.line(0, preludeText());
   out.line(0, "#line 1 ", std::string_view(quoteCString(sourcePath)));
   out.line(0, "/* declarations */\n");
-  for (const Node& node : nodes) {
-    if (node.kind != NodeKind::State) continue;
-    out.directive(0, node.line);
-    out.line(0, "ZEVAREV_STATE_FORWARD(", Writer::prefix(node.name()), node.name(), ");");
+  for (NodeList::Cursor at = nodes.begin(); at != nodes.end(); at.skipBody()) {
+    if (at->kind != NodeKind::State) continue;
+    out.directive(0, at->line);
+    out.line(0, "ZEVAREV_STATE_FORWARD(", Writer::prefix(at->name()), at->name(), ");");
   }
   out.line(0, "\n/* implementation */\n");
   // Each statement is preceded by its `#line` directive; the branches of a

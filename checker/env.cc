@@ -10,8 +10,9 @@ Env buildEnv(const Program& program) {
   env.envFunctions.reserve(program.nodes().states());
   // The first entry of a name is kept: later declarations of the same name
   // are the duplicates, reported against this position.
-  for (const Node& node : program.nodes()) {
-    if (node.kind == NodeKind::State) env.envFunctions.tryEmplace(node.name(), program.pos(node));
+  const NodeList& nodes = program.nodes();
+  for (NodeList::Cursor at = nodes.begin(); at != nodes.end(); at.skipBody()) {
+    if (at->kind == NodeKind::State) env.envFunctions.tryEmplace(at->name(), program.pos(*at));
   }
   return env;
 }

@@ -41,8 +41,8 @@ void NodeList::addChunk() {
 
 // The largest node: its first byte, a line difference as a number (five
 // bytes for any difference of two int32 values), its column (five), a name's
-// length (five) and where the name begins (ten): 26 bytes, within
-// `kLargestNode`.
+// length (five), where the name begins (ten) and a State's reach (four): 30
+// bytes, within `kLargestNode`.
 void NodeList::push_back(const Node& node) {
   using namespace node_bytes;
   if (end_.offset + kLargestNode > kChunkBytes) {
@@ -62,10 +62,11 @@ void NodeList::push_back(const Node& node) {
     case NodeKind::EndIf: code = kEndIf; break;
     case NodeKind::EndState: code = kEndState; break;
   }
+  const bool isState = code == kState;
   if (code >= kElse) {
     *out++ = static_cast<std::byte>(code);
   } else {
-    const int64_t lines = int64_t{node.line} - end_.line;
+    const int64_t lines = int64_t{node.line} - (isState ? end_.stateLine : end_.line);
     if (lines >= 0 && lines < kFarLine) {
       *out++ = static_cast<std::byte>(code | lines << kCodeBits);
     } else {
@@ -76,17 +77,81 @@ void NodeList::push_back(const Node& node) {
     out = putNumber(out, static_cast<uint32_t>(node.column));
     if (code == kState || code == kCall) {
       const auto data = reinterpret_cast<uintptr_t>(node.nameData);
+      const uintptr_t before = isState ? end_.stateNameEnd : end_.nameEnd;
       out = putNumber(out, node.nameLength);
-      out = putNumber(out, zigzag(static_cast<int64_t>(data - end_.nameEnd)));
+      out = putNumber(out, zigzag(static_cast<int64_t>(data - before)));
       end_.nameEnd = data + node.nameLength;
       end_.nameBytes += node.nameLength;
     }
+    if (isState) {
+      end_.stateLine = end_.line;
+      end_.stateNameEnd = end_.nameEnd;
+      end_.openState = placeOf(end_.chunk, end_.offset);
+      end_.openReach = end_.openState + static_cast<uint64_t>(out - start);
+      putReach(out, kNoReach);  // until its EndState comes
+      out += kReachBytes;
+      ++end_.states;
+    }
   }
-  if (code == kThen) end_.deepest = std::max(end_.deepest, ++end_.depth);
-  if (code == kEndIf && end_.depth > 0) --end_.depth;
   end_.offset += static_cast<size_t>(out - start);
-  end_.states += code == kState;
   ++end_.size;
+  switch (code) {
+    case kThen:
+      end_.deepest = std::max(end_.deepest, ++end_.depth);
+      break;
+    case kEndIf:
+      if (end_.depth > 0) --end_.depth;
+      break;
+    case kEndState:
+      closeState();
+      break;
+    default:
+      break;
+  }
+}
+
+// The State's reach is written in its place now that it is known, and what
+// follows is written against the State again.
+void NodeList::closeState() {
+  end_.line = end_.stateLine;
+  end_.nameEnd = end_.stateNameEnd;
+  if (end_.openState == kNoState) return;
+  const uint64_t reach = placeOf(end_.chunk, end_.offset) - end_.openState;
+  if (reach < kNoReach) {
+    node_bytes::putReach(chunks_[end_.openReach / kChunkBytes] + end_.openReach % kChunkBytes,
+                         static_cast<uint32_t>(reach));
+  }
+  end_.openState = kNoState;
+}
+
+void NodeList::truncate(const Mark& mark) {
+  end_ = mark;
+  // A State left open may have had its reach written by an EndState that is
+  // now dropped.
+  if (end_.openState != kNoState) {
+    node_bytes::putReach(chunks_[end_.openReach / kChunkBytes] + end_.openReach % kChunkBytes,
+                         kNoReach);
+  }
+}
+
+void NodeList::Cursor::skipBody() {
+  if (node_.kind != NodeKind::State) {
+    ++*this;
+    return;
+  }
+  if (reach_ == kNoReach) {
+    do {
+      ++*this;
+    } while (!done_ && node_.kind != NodeKind::EndState);
+    if (!done_) ++*this;
+    return;
+  }
+  const uint64_t next = stateStart_ + reach_;
+  chunk_ = next / kChunkBytes;
+  offset_ = next % kChunkBytes;
+  line_ = stateLine_;
+  nameEnd_ = stateNameEnd_;
+  ++*this;
 }
 
 }  // namespace dodar

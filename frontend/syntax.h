@@ -66,9 +66,13 @@ static_assert(sizeof(Node) == 24);
 /// A node is written as the difference from the node before it: one byte for
 /// its kind and how many lines further it stands, then as variable-length
 /// numbers its column, and for a name its length and how far past the
-/// previous name it begins. Most nodes of a program take two to five bytes,
-/// a fifth of the source's size or less, where fixed fields would take
-/// several times that. So nodes are read in order, with a `Cursor`.
+/// previous name it begins. A State node is written against the State
+/// before it instead, and holds how far its body reaches, so that a walk
+/// over the declarations alone can step from State to State; after an
+/// EndState, the next node is written against its State again. Most nodes
+/// take two to five bytes, a fifth of the source's size or less, where
+/// fixed fields would take several times that. So nodes are read in order,
+/// with a `Cursor`.
 ///
 /// The bytes live in chunks that never move: a source of hundreds of
 /// megabytes has tens of millions of nodes, and copying them as a vector
@@ -80,10 +84,19 @@ class NodeList {
   /// Where the list stands after some nodes: what `truncate` goes back to.
   struct Mark {
     size_t size = 0;
+    /// Where the next node goes.
     size_t chunk = 0;
     size_t offset = 0;
+    /// What the next node is written against: the line and the name end of
+    /// the node before, and of the last State.
     int32_t line = 0;
     uintptr_t nameEnd = 0;
+    int32_t stateLine = 0;
+    uintptr_t stateNameEnd = 0;
+    /// Where the State whose EndState has not come yet begins, if any, and
+    /// where its reach is written.
+    uint64_t openState = kNoState;
+    uint64_t openReach = 0;
     size_t states = 0;
     uint64_t nameBytes = 0;
     size_t depth = 0;
@@ -112,7 +125,7 @@ class NodeList {
   Mark mark() const { return end_; }
   /// Drops the nodes added after `mark` was taken; their chunks stay for the
   /// next ones.
-  void truncate(const Mark& mark) { end_ = mark; }
+  void truncate(const Mark& mark);
 
   Cursor begin() const;
   std::default_sentinel_t end() const { return {}; }
@@ -120,13 +133,19 @@ class NodeList {
  private:
   friend class Cursor;
 
+  static constexpr uint64_t kNoState = UINT64_MAX;
   static constexpr size_t kChunkBytes = size_t{2} << 20;
-  /// The most bytes one node takes: its kind, and five numbers of at most
-  /// ten bytes each would be more than any node has; see `push_back`.
+  /// The most bytes one node takes; see `push_back`.
   static constexpr size_t kLargestNode = 32;
+  /// How far a State's body reaches when that is not known.
+  static constexpr uint32_t kNoReach = UINT32_MAX;
+
+  /// A place in the list as one number: chunk after chunk.
+  static uint64_t placeOf(size_t chunk, size_t offset) { return chunk * kChunkBytes + offset; }
 
   void addChunk();
   void release();
+  void closeState();
 
   std::vector<std::byte*> chunks_;
   Mark end_;
@@ -145,35 +164,42 @@ class NodeList::Cursor {
   const Node* operator->() const { return &node_; }
 
   Cursor& operator++() {
-    if (++index_ < list_->end_.size) read();
+    if (chunk_ == list_->end_.chunk && offset_ == list_->end_.offset) {
+      done_ = true;
+    } else {
+      read();
+    }
     return *this;
   }
   void operator++(int) { ++*this; }
 
-  /// The number of nodes before this one.
-  size_t index() const { return index_; }
+  /// On a State node, moves to the node after its EndState without reading
+  /// the body in between; on any other node, to the next one.
+  void skipBody();
 
-  friend bool operator==(const Cursor& cursor, std::default_sentinel_t) {
-    return cursor.index_ >= cursor.list_->size();
-  }
+  friend bool operator==(const Cursor& cursor, std::default_sentinel_t) { return cursor.done_; }
 
  private:
   friend class NodeList;
-  explicit Cursor(const NodeList& list) : list_(&list) {
-    if (list.end_.size > 0) read();
+  explicit Cursor(const NodeList& list) : list_(&list), done_(list.empty()) {
+    if (!done_) read();
   }
   /// Reads the node at `chunk_` and `offset_` into `node_`, and moves on
   /// past it.
   void read();
 
   const NodeList* list_ = nullptr;
-  size_t index_ = 0;
-  // Where the next node is read, and the line and name end it was written
-  // against.
+  bool done_ = true;
+  // Where the next node is read, and what it was written against.
   size_t chunk_ = 0;
   size_t offset_ = 0;
   int32_t line_ = 0;
   uintptr_t nameEnd_ = 0;
+  int32_t stateLine_ = 0;
+  uintptr_t stateNameEnd_ = 0;
+  // Where the last State read begins, and how far its body reaches.
+  uint64_t stateStart_ = 0;
+  uint32_t reach_ = kNoReach;
   Node node_{};
 };
 
@@ -182,13 +208,16 @@ inline NodeList::Cursor NodeList::begin() const { return Cursor(*this); }
 namespace node_bytes {
 
 /// A node's first byte: its code in the low three bits, and above them how
-/// many lines it stands below the node before, up to `kFarLine`, from which
-/// on the difference follows as a number.
+/// many lines it stands below the node it is written against, up to
+/// `kFarLine`, from which on the difference follows as a number.
 enum Code : uint8_t {
   kState, kCall, kReturnFalse, kReturnTrue, kThen, kElse, kEndIf, kEndState
 };
 inline constexpr unsigned kCodeBits = 3;
 inline constexpr unsigned kFarLine = 31;
+/// A State's reach: the bytes from its start to the node after its
+/// EndState, in four bytes, lowest first.
+inline constexpr size_t kReachBytes = 4;
 
 /// Signed numbers as unsigned ones with small magnitudes small.
 inline uint64_t zigzag(int64_t value) {
@@ -220,6 +249,16 @@ inline uint64_t getNumber(const std::byte*& in) {
   }
 }
 
+inline void putReach(std::byte* out, uint32_t reach) {
+  for (size_t i = 0; i < kReachBytes; ++i) out[i] = static_cast<std::byte>(reach >> (8 * i));
+}
+
+inline uint32_t getReach(const std::byte* in) {
+  uint32_t reach = 0;
+  for (size_t i = 0; i < kReachBytes; ++i) reach |= uint32_t{static_cast<uint8_t>(in[i])} << (8 * i);
+  return reach;
+}
+
 }  // namespace node_bytes
 
 [[gnu::always_inline]] inline void NodeList::Cursor::read() {
@@ -233,30 +272,46 @@ inline uint64_t getNumber(const std::byte*& in) {
   const uint8_t head = static_cast<uint8_t>(*in++);
   const Code code = static_cast<Code>(head & ((1u << kCodeBits) - 1));
   if (code >= kElse) {
-    node_ = Node::marker(code == kElse    ? NodeKind::Else
-                         : code == kEndIf ? NodeKind::EndIf
-                                          : NodeKind::EndState);
+    if (code == kEndState) {
+      node_ = Node::marker(NodeKind::EndState);
+      line_ = stateLine_;
+      nameEnd_ = stateNameEnd_;
+    } else {
+      node_ = Node::marker(code == kElse ? NodeKind::Else : NodeKind::EndIf);
+    }
   } else {
+    const bool isState = code == kState;
     const unsigned near = head >> kCodeBits;
     const int64_t lines = near < kFarLine ? near : unzigzag(getNumber(in));
-    line_ = static_cast<int32_t>(line_ + lines);
+    const auto line = static_cast<int32_t>((isState ? stateLine_ : line_) + lines);
     const auto column = static_cast<int32_t>(static_cast<uint32_t>(getNumber(in)));
+    line_ = line;
     switch (code) {
       case kState:
       case kCall: {
         const auto length = static_cast<uint32_t>(getNumber(in));
-        const uintptr_t data = nameEnd_ + static_cast<uintptr_t>(unzigzag(getNumber(in)));
+        const uintptr_t before = isState ? stateNameEnd_ : nameEnd_;
+        const uintptr_t data = before + static_cast<uintptr_t>(unzigzag(getNumber(in)));
         nameEnd_ = data + length;
         const std::string_view name(reinterpret_cast<const char*>(data), length);
-        node_ = code == kState ? Node::state(name, line_, column) : Node::call(name, line_, column);
+        if (isState) {
+          reach_ = getReach(in);
+          in += kReachBytes;
+          stateLine_ = line;
+          stateNameEnd_ = nameEnd_;
+          stateStart_ = placeOf(chunk_, offset_);
+          node_ = Node::state(name, line, column);
+        } else {
+          node_ = Node::call(name, line, column);
+        }
         break;
       }
       case kReturnFalse:
       case kReturnTrue:
-        node_ = Node::ret(code == kReturnTrue, line_, column);
+        node_ = Node::ret(code == kReturnTrue, line, column);
         break;
       default:
-        node_ = Node::then(line_, column);
+        node_ = Node::then(line, column);
         break;
     }
   }

@@ -53,6 +53,8 @@ std::vector<Node> variedNodes(size_t count) {
   return nodes;
 }
 
+/// Reads the list back node by node, and again stepping over State bodies:
+/// a State's body ends at the first EndState after it.
 void expectNodes(const NodeList& list, const std::vector<Node>& expected) {
   ASSERT_EQ(list.size(), expected.size());
   size_t at = 0;
@@ -62,17 +64,35 @@ void expectNodes(const NodeList& list, const std::vector<Node>& expected) {
     ++at;
   }
   EXPECT_EQ(at, expected.size());
+
+  at = 0;
+  for (NodeList::Cursor cursor = list.begin(); cursor != list.end(); cursor.skipBody()) {
+    ASSERT_LT(at, expected.size());
+    ASSERT_TRUE(sameNode(*cursor, expected[at])) << "node " << at << " stepping over bodies";
+    if (expected[at].kind == NodeKind::State) {
+      do {
+        ++at;
+      } while (at < expected.size() && expected[at].kind != NodeKind::EndState);
+    }
+    ++at;
+  }
+  EXPECT_GE(at, expected.size());
 }
 
 // Enough nodes to fill several chunks, read back exactly, through a move and
 // after going back to a mark in the middle.
 TEST(NodeList, NodesReadBackExactlyAcrossChunksMovesAndTruncation) {
-  const std::vector<Node> nodes = variedNodes(1'500'000);
+  std::vector<Node> nodes = variedNodes(1'500'000);
+  // The mark is taken with a State open, whose body then ends further on.
+  constexpr size_t kMarked = 1'000'000;
+  nodes.insert(nodes.begin() + kMarked - 2,
+               {Node::marker(NodeKind::EndState), Node::state("opened", 1, 1),
+                Node::ret(true, 1, 1), Node::marker(NodeKind::EndState)});
   NodeList list;
   NodeList::Mark middle;
   size_t states = 0;
   for (size_t at = 0; at < nodes.size(); ++at) {
-    if (at == 1'000'000) middle = list.mark();
+    if (at == kMarked) middle = list.mark();
     list.push_back(nodes[at]);
     states += nodes[at].kind == NodeKind::State;
   }
@@ -81,10 +101,13 @@ TEST(NodeList, NodesReadBackExactlyAcrossChunksMovesAndTruncation) {
   EXPECT_TRUE(list.empty());
   expectNodes(moved, nodes);
 
-  // Cut back and grown again: the new nodes follow on from the mark, written
-  // against the nodes before it.
+  // Cut back: the State open at the mark forgets where its body ended.
   moved.truncate(middle);
-  std::vector<Node> regrown(nodes.begin(), nodes.begin() + 1'000'000);
+  std::vector<Node> regrown(nodes.begin(), nodes.begin() + kMarked);
+  expectNodes(moved, regrown);
+
+  // Grown again: the new nodes follow on from the mark, written against the
+  // nodes before it.
   for (const Node& node : variedNodes(300'000)) {
     moved.push_back(node);
     regrown.push_back(node);
