@@ -76,12 +76,12 @@ def print_targets(measured, shapes):
         tag = shape_label(shape)
         if ("nomain", big, shape) in measured:
             checks.append((f"parse and check, {big:g} MB{tag}, × wc -w",
-                           measured["nomain", big, shape][2], 2.0))
+                           measured["nomain", big, shape][2], 1.0))
         if ("valid", big, shape) in measured:
             size, _, ratio, peak = measured["valid", big, shape]
-            checks.append((f"all but gcc, {big:g} MB{tag}, × wc -w", ratio, 4.0))
+            checks.append((f"all but gcc, {big:g} MB{tag}, × wc -w", ratio, 2.0))
             checks.append((f"peak memory, all but gcc, {big:g} MB{tag}, × source size",
-                           peak / size, 2.5))
+                           peak / size, 1.6))
         small = [s for s in sizes if s < big]
         if small and ("nomain", small[-1], shape) in measured and ("nomain", big, shape) in measured:
             def per_mb(size_mb):
@@ -91,7 +91,7 @@ def print_targets(measured, shapes):
                            per_mb(big) / per_mb(small[-1]), 1.25))
     if "nested" in measured and "flat" in measured:
         checks.append(("1,000,000 nested then statements / flat, parse and check",
-                       measured["nested"][1] / measured["flat"][1], 1.5))
+                       measured["nested"][1] / measured["flat"][1], 1.15))
     if "simulator" in measured:
         checks.append(("simulator, 10,000,000 cells, × wc -w", measured["simulator"][2], 3.0))
     if not checks:
