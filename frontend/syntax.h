@@ -1,4 +1,4 @@
-// The syntax tree of a ZEVAREV program, stored flat: one array of small nodes
+// The syntax tree of a ZEVAREV program, stored flat: one list of small nodes
 // in source order, as a depth-first walk of the tree meets its parts.
 //
 //   state NAME {            State
@@ -30,8 +30,10 @@ namespace dodar {
 
 enum class NodeKind : uint8_t { State, Call, Return, Then, Else, EndIf, EndState };
 
-/// One part of a program. State, Call, Return and Then carry the position
-/// of their first character; Else, EndIf and EndState carry none (line 0).
+/// One part of a program, as it is added to a node list and read out of it
+/// (the list keeps it in fewer bytes). State, Call, Return and Then carry
+/// the position of their first character; Else, EndIf and EndState carry
+/// none (line 0).
 struct Node {
   NodeKind kind;
   /// A return statement's value.
