@@ -51,6 +51,7 @@ void NodeList::push_back(const Node& node) {
   }
   if (end_.chunk == chunks_.size()) addChunk();
   std::byte* const start = chunks_[end_.chunk] + end_.offset;
+  Context& context = end_.context;
   std::byte* out = start;
   Code code = kEndState;
   switch (node.kind) {
@@ -66,26 +67,26 @@ void NodeList::push_back(const Node& node) {
   if (code >= kElse) {
     *out++ = static_cast<std::byte>(code);
   } else {
-    const int64_t lines = int64_t{node.line} - (isState ? end_.stateLine : end_.line);
+    const int64_t lines = int64_t{node.line} - (isState ? context.stateLine : context.line);
     if (lines >= 0 && lines < kFarLine) {
       *out++ = static_cast<std::byte>(code | lines << kCodeBits);
     } else {
       *out++ = static_cast<std::byte>(code | kFarLine << kCodeBits);
       out = putNumber(out, zigzag(lines));
     }
-    end_.line = node.line;
+    context.line = node.line;
     out = putNumber(out, static_cast<uint32_t>(node.column));
     if (code == kState || code == kCall) {
       const auto data = reinterpret_cast<uintptr_t>(node.nameData);
-      const uintptr_t before = isState ? end_.stateNameEnd : end_.nameEnd;
+      const uintptr_t before = isState ? context.stateNameEnd : context.nameEnd;
       out = putNumber(out, node.nameLength);
       out = putNumber(out, zigzag(static_cast<int64_t>(data - before)));
-      end_.nameEnd = data + node.nameLength;
+      context.nameEnd = data + node.nameLength;
       end_.nameBytes += node.nameLength;
     }
     if (isState) {
-      end_.stateLine = end_.line;
-      end_.stateNameEnd = end_.nameEnd;
+      context.stateLine = context.line;
+      context.stateNameEnd = context.nameEnd;
       end_.openState = placeOf(end_.chunk, end_.offset);
       end_.openReach = end_.openState + static_cast<uint64_t>(out - start);
       putReach(out, kNoReach);  // until its EndState comes
@@ -113,8 +114,8 @@ void NodeList::push_back(const Node& node) {
 // The State's reach is written in its place now that it is known, and what
 // follows is written against the State again.
 void NodeList::closeState() {
-  end_.line = end_.stateLine;
-  end_.nameEnd = end_.stateNameEnd;
+  end_.context.line = end_.context.stateLine;
+  end_.context.nameEnd = end_.context.stateNameEnd;
   if (end_.openState == kNoState) return;
   const uint64_t reach = placeOf(end_.chunk, end_.offset) - end_.openState;
   if (reach < kNoReach) {
@@ -149,8 +150,8 @@ void NodeList::Cursor::skipBody() {
   const uint64_t next = stateStart_ + reach_;
   chunk_ = next / kChunkBytes;
   offset_ = next % kChunkBytes;
-  line_ = stateLine_;
-  nameEnd_ = stateNameEnd_;
+  context_.line = context_.stateLine;
+  context_.nameEnd = context_.stateNameEnd;
   ++*this;
 }
 

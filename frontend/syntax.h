@@ -83,18 +83,22 @@ class NodeList {
  public:
   class Cursor;
 
-  /// Where the list stands after some nodes: what `truncate` goes back to.
-  struct Mark {
-    size_t size = 0;
-    /// Where the next node goes.
-    size_t chunk = 0;
-    size_t offset = 0;
-    /// What the next node is written against: the line and the name end of
-    /// the node before, and of the last State.
+  /// What a node is written against: the line and the name end of the node
+  /// before, and of the last State.
+  struct Context {
     int32_t line = 0;
     uintptr_t nameEnd = 0;
     int32_t stateLine = 0;
     uintptr_t stateNameEnd = 0;
+  };
+
+  /// Where the list stands after some nodes: what `truncate` goes back to.
+  struct Mark {
+    size_t size = 0;
+    /// Where the next node goes, and what it is written against.
+    size_t chunk = 0;
+    size_t offset = 0;
+    Context context;
     /// Where the State whose EndState has not come yet begins, if any, and
     /// where its reach is written.
     uint64_t openState = kNoState;
@@ -195,10 +199,7 @@ class NodeList::Cursor {
   // Where the next node is read, and what it was written against.
   size_t chunk_ = 0;
   size_t offset_ = 0;
-  int32_t line_ = 0;
-  uintptr_t nameEnd_ = 0;
-  int32_t stateLine_ = 0;
-  uintptr_t stateNameEnd_ = 0;
+  Context context_;
   // Where the last State read begins, and how far its body reaches.
   uint64_t stateStart_ = 0;
   uint32_t reach_ = kNoReach;
@@ -257,7 +258,9 @@ inline void putReach(std::byte* out, uint32_t reach) {
 
 inline uint32_t getReach(const std::byte* in) {
   uint32_t reach = 0;
-  for (size_t i = 0; i < kReachBytes; ++i) reach |= uint32_t{static_cast<uint8_t>(in[i])} << (8 * i);
+  for (size_t i = 0; i < kReachBytes; ++i) {
+    reach |= uint32_t{static_cast<uint8_t>(in[i])} << (8 * i);
+  }
   return reach;
 }
 
@@ -276,8 +279,8 @@ inline uint32_t getReach(const std::byte* in) {
   if (code >= kElse) {
     if (code == kEndState) {
       node_ = Node::marker(NodeKind::EndState);
-      line_ = stateLine_;
-      nameEnd_ = stateNameEnd_;
+      context_.line = context_.stateLine;
+      context_.nameEnd = context_.stateNameEnd;
     } else {
       node_ = Node::marker(code == kElse ? NodeKind::Else : NodeKind::EndIf);
     }
@@ -285,22 +288,22 @@ inline uint32_t getReach(const std::byte* in) {
     const bool isState = code == kState;
     const unsigned near = head >> kCodeBits;
     const int64_t lines = near < kFarLine ? near : unzigzag(getNumber(in));
-    const auto line = static_cast<int32_t>((isState ? stateLine_ : line_) + lines);
+    const auto line = static_cast<int32_t>((isState ? context_.stateLine : context_.line) + lines);
     const auto column = static_cast<int32_t>(static_cast<uint32_t>(getNumber(in)));
-    line_ = line;
+    context_.line = line;
     switch (code) {
       case kState:
       case kCall: {
         const auto length = static_cast<uint32_t>(getNumber(in));
-        const uintptr_t before = isState ? stateNameEnd_ : nameEnd_;
+        const uintptr_t before = isState ? context_.stateNameEnd : context_.nameEnd;
         const uintptr_t data = before + static_cast<uintptr_t>(unzigzag(getNumber(in)));
-        nameEnd_ = data + length;
+        context_.nameEnd = data + length;
         const std::string_view name(reinterpret_cast<const char*>(data), length);
         if (isState) {
           reach_ = getReach(in);
           in += kReachBytes;
-          stateLine_ = line;
-          stateNameEnd_ = nameEnd_;
+          context_.stateLine = line;
+          context_.stateNameEnd = context_.nameEnd;
           stateStart_ = placeOf(chunk_, offset_);
           node_ = Node::state(name, line, column);
         } else {

@@ -33,7 +33,9 @@ std::vector<Node> variedNodes(size_t count) {
     switch (random() % 8) {
       case 0: line += static_cast<int32_t>(random() % 40); break;
       case 1: line = static_cast<int32_t>(random()); break;  // anywhere, negative too
-      case 2: line = i % 2 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min(); break;
+      case 2:
+        line = i % 2 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
+        break;
       default: line += static_cast<int32_t>(random() % 2); break;
     }
     const int32_t column = random() % 5 == 0 ? static_cast<int32_t>(random()) : 1 + random() % 80;
