@@ -31,16 +31,20 @@ std::vector<Node> variedNodes(size_t count) {
   const char* name = kText;
   for (size_t i = 0; i < count; ++i) {
     switch (random() % 8) {
-      case 0: line += static_cast<int32_t>(random() % 40); break;
+      // Lines wrap around rather than overflow.
+      case 0: line = static_cast<int32_t>(int64_t{line} + random() % 40); break;
       case 1: line = static_cast<int32_t>(random()); break;  // anywhere, negative too
       case 2:
         line = i % 2 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
         break;
-      default: line += static_cast<int32_t>(random() % 2); break;
+      default: line = static_cast<int32_t>(int64_t{line} + random() % 2); break;
     }
     const int32_t column = random() % 5 == 0 ? static_cast<int32_t>(random()) : 1 + random() % 80;
     const uint32_t length = random() % 7 == 0 ? static_cast<uint32_t>(random()) : 1 + random() % 12;
-    name = random() % 9 == 0 ? reinterpret_cast<const char*>(random()) : name + random() % 30;
+    // Names are never read here, so they may point anywhere.
+    const uintptr_t data =
+        random() % 9 == 0 ? random() : reinterpret_cast<uintptr_t>(name) + random() % 30;
+    name = reinterpret_cast<const char*>(data);
     const std::string_view named(name, length);
     switch (random() % 9) {
       case 0: nodes.push_back(Node::state(named, line, column)); break;
