@@ -298,13 +298,14 @@ uint64_t cFileSizeBound(std::string_view sourcePath, const Program& program) {
   // prefix, "ZEVAREV_BUILTIN_", with ");" take 40, and a `#line` directive
   // with its line feed at most 17. A statement has two lines, its directive
   // and itself, indented at most 4 deeper than the deepest then statement;
-  // a state has four, its directive and forward declaration besides its own,
-  // and its name twice.
+  // an Else, EndIf or EndState one; a state two besides its directive and
+  // forward declaration, at most 113 bytes with its name twice.
   constexpr uint64_t kLine = 64;
   const uint64_t indent = kIndent * (nodes.deepestThen() + 1);
   const uint64_t fixed = preludeText().size() + quoteCString(sourcePath).size() + 4 * kLine;
-  return fixed + nodes.size() * 2 * (kLine + indent) + nodes.states() * 2 * kLine +
-         2 * nodes.nameBytes();
+  const uint64_t statements = nodes.size() - nodes.states() - nodes.markers();
+  return fixed + statements * 2 * (kLine + indent) + nodes.markers() * (kLine + indent) +
+         nodes.states() * 2 * kLine + 2 * nodes.nameBytes();
 }
 
 void emitCFile(std::string_view sourcePath, const Program& program,

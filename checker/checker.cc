@@ -27,9 +27,12 @@ std::vector<ParseError> checkProgram(const std::string& sourceName, const Progra
     const std::string_view name = declaration.name();
     const SourcePos pos = program.pos(declaration);
 
-    // Every declared name is in the table, so the lookup cannot fail.
-    const SourcePos& first = *env.envFunctions.find(name);
-    if (!(first == pos)) errors.push_back(checker_message::alreadyDeclared(pos, name, first));
+    // Every declared name is in the table, so the lookup cannot fail; it is
+    // needed only when some name is declared twice.
+    if (env.anyDuplicate) {
+      const SourcePos first = *env.envFunctions.find(name);
+      if (!(first == pos)) errors.push_back(checker_message::alreadyDeclared(pos, name, first));
+    }
     if (std::optional<UnusableName> fault = unusableStateName(name)) {
       errors.push_back(checker_message::unusableName(pos, name, *fault));
     }

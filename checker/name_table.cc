@@ -35,8 +35,8 @@ uint64_t NameTable::headOf(std::string_view name) {
   return head;
 }
 
-bool NameTable::holds(const Slot& slot, uint64_t hash, uint64_t head, std::string_view name) {
-  if (slot.hash != hash || slot.head != head || slot.name.size() != name.size()) return false;
+bool NameTable::holds(const Slot& slot, uint32_t tag, uint64_t head, std::string_view name) {
+  if (slot.tag != tag || slot.head != head || slot.length != name.size()) return false;
   for (size_t at = 8; at < name.size(); ++at) {
     if (slot.name[at] != name[at]) return false;
   }
@@ -58,9 +58,9 @@ void NameTable::growTo(size_t slotCount) {
   slots_.assign(slotCount, Slot{});
   const size_t mask = slotCount - 1;
   for (const Slot& slot : old) {
-    if (slot.hash == 0) continue;
-    size_t at = slot.hash & mask;
-    while (slots_[at].hash != 0) at = (at + 1) & mask;
+    if (slot.tag == 0) continue;
+    size_t at = hashOf(std::string_view(slot.name, slot.length)) & mask;
+    while (slots_[at].tag != 0) at = (at + 1) & mask;
     slots_[at] = slot;
   }
 }
@@ -68,27 +68,37 @@ void NameTable::growTo(size_t slotCount) {
 bool NameTable::tryEmplace(std::string_view name, const SourcePos& pos) {
   if (!fits(count_ + 1, slots_.size())) growTo(slots_.empty() ? 16 : slots_.size() * 2);
   const uint64_t hash = hashOf(name);
+  const uint32_t tag = tagOf(hash);
   const uint64_t head = headOf(name);
   const size_t mask = slots_.size() - 1;
   size_t at = hash & mask;
-  while (slots_[at].hash != 0) {
-    if (holds(slots_[at], hash, head, name)) return false;
+  while (slots_[at].tag != 0) {
+    if (holds(slots_[at], tag, head, name)) return false;
     at = (at + 1) & mask;
   }
-  slots_[at] = Slot{hash, head, name, pos};
+  if (count_ == 0) origin_ = pos;
+  slots_[at] = Slot{tag, static_cast<uint32_t>(name.size()), head, name.data(), pos.line(),
+                    pos.column()};
   ++count_;
   return true;
 }
 
-const SourcePos* NameTable::find(std::string_view name) const {
+const NameTable::Slot* NameTable::findSlot(std::string_view name) const {
   if (slots_.empty()) return nullptr;
   const uint64_t hash = hashOf(name);
+  const uint32_t tag = tagOf(hash);
   const uint64_t head = headOf(name);
   const size_t mask = slots_.size() - 1;
-  for (size_t at = hash & mask; slots_[at].hash != 0; at = (at + 1) & mask) {
-    if (holds(slots_[at], hash, head, name)) return &slots_[at].pos;
+  for (size_t at = hash & mask; slots_[at].tag != 0; at = (at + 1) & mask) {
+    if (holds(slots_[at], tag, head, name)) return &slots_[at];
   }
   return nullptr;
+}
+
+std::optional<SourcePos> NameTable::find(std::string_view name) const {
+  const Slot* slot = findSlot(name);
+  if (slot == nullptr) return std::nullopt;
+  return origin_.at(slot->line, slot->column);
 }
 
 }  // namespace dodar

@@ -4,12 +4,15 @@
 // millions of times, and a read from memory that is not in the cache costs
 // as much as hashing a hundred names. So a lookup must cost one hash and,
 // mostly, one such read: the slots sit in one array probed in order, each
-// holding its key's hash, length and first eight bytes, so that short names
-// are told apart without reading the key itself from the source text.
+// holding part of its key's hash, its length and first eight bytes, so that
+// short names are told apart without reading the key itself from the source
+// text. A slot takes 32 bytes, two to a cache line: a source of nothing but
+// one-line states has a name for every 25 bytes or so.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,34 +26,41 @@ class NameTable {
   void reserve(size_t count);
 
   /// Adds `name` at `pos` unless it is already present; an existing entry is
-  /// kept as it is. True when the name was added.
+  /// kept as it is. True when the name was added. The positions of one table
+  /// are all of one source.
   bool tryEmplace(std::string_view name, const SourcePos& pos);
 
-  /// The position stored for `name`, or null.
-  const SourcePos* find(std::string_view name) const;
+  /// The position stored for `name`, or nothing.
+  std::optional<SourcePos> find(std::string_view name) const;
 
-  bool contains(std::string_view name) const { return find(name) != nullptr; }
+  bool contains(std::string_view name) const { return findSlot(name) != nullptr; }
 
   size_t size() const { return count_; }
 
  private:
   struct Slot {
-    uint64_t hash = 0;  // 0 marks an empty slot
+    uint32_t tag = 0;  // the hash's high half, never 0 but in an empty slot
+    uint32_t length = 0;
     uint64_t head = 0;  // the name's first eight bytes, zeros after its end
-    std::string_view name;
-    SourcePos pos;
+    const char* name = nullptr;
+    int32_t line = 0;
+    int32_t column = 0;
   };
+  static_assert(sizeof(Slot) == 32);
 
   /// True when `count` names fit in `slotCount` slots.
   static bool fits(size_t count, size_t slotCount);
   static uint64_t hashOf(std::string_view name);
+  static uint32_t tagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32) | 1; }
   static uint64_t headOf(std::string_view name);
-  /// True when the slot holds `name`, whose hash and head are given.
-  static bool holds(const Slot& slot, uint64_t hash, uint64_t head, std::string_view name);
+  /// True when the slot holds `name`, whose tag and head are given.
+  static bool holds(const Slot& slot, uint32_t tag, uint64_t head, std::string_view name);
+  const Slot* findSlot(std::string_view name) const;
   void growTo(size_t slotCount);
 
   std::vector<Slot> slots_;  // a power of two in size, never full
   size_t count_ = 0;
+  SourcePos origin_;  // the source of the positions
 };
 
 }  // namespace dodar

@@ -66,6 +66,7 @@ void NodeList::push_back(const Node& node) {
   const bool isState = code == kState;
   if (code >= kElse) {
     *out++ = static_cast<std::byte>(code);
+    ++end_.markers;
   } else {
     const int64_t lines = int64_t{node.line} - (isState ? context.stateLine : context.line);
     if (lines >= 0 && lines < kFarLine) {

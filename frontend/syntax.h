@@ -104,6 +104,7 @@ class NodeList {
     uint64_t openState = kNoState;
     uint64_t openReach = 0;
     size_t states = 0;
+    size_t markers = 0;
     uint64_t nameBytes = 0;
     size_t depth = 0;
     size_t deepest = 0;
@@ -120,6 +121,8 @@ class NodeList {
   bool empty() const { return end_.size == 0; }
   /// How many of the nodes are State nodes.
   size_t states() const { return end_.states; }
+  /// How many of the nodes are Else, EndIf or EndState nodes.
+  size_t markers() const { return end_.markers; }
   /// The length of all names of State and Call nodes together.
   uint64_t nameBytes() const { return end_.nameBytes; }
   /// How deep then statements nest at most: the most Then nodes that are

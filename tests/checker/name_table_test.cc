@@ -1,6 +1,7 @@
 // The state table's hash table, on enough names to grow it many times.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,16 +20,19 @@ TEST(NameTable, KeepsTheFirstPositionOfEveryNameThroughGrowth) {
   names.push_back(std::string("nul\0inside", 10));
   NameTable table;
   for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_TRUE(table.tryEmplace(names[i], SourcePos(kName, static_cast<int>(i) + 1, 1)));
+    EXPECT_TRUE(table.tryEmplace(
+        names[i], SourcePos(kName, static_cast<int>(i) + 1, static_cast<int>(i % 100) + 1)));
   }
   for (size_t i = 0; i < names.size(); i += 3) {
     EXPECT_FALSE(table.tryEmplace(names[i], SourcePos(kName, 999999, 1)));
   }
   EXPECT_EQ(table.size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) {
-    const SourcePos* found = table.find(names[i]);
-    ASSERT_NE(found, nullptr) << names[i];
+    const std::optional<SourcePos> found = table.find(names[i]);
+    ASSERT_TRUE(found.has_value()) << names[i];
     EXPECT_EQ(found->line(), static_cast<int>(i) + 1);
+    EXPECT_EQ(found->column(), static_cast<int>(i % 100) + 1);
+    EXPECT_EQ(found->sourceName(), kName);
   }
   for (const char* missing : {"s20000", "S1", "s01", "nul", "a_name_longer_than_sixteen_byte"}) {
     EXPECT_FALSE(table.contains(missing)) << missing;
