@@ -36,10 +36,6 @@ class SourcePos {
     return pos;
   }
 
-  /// The position `count` columns further on the same line: the result of
-  /// advancing over that many characters that are neither line feeds nor tabs.
-  static SourcePos advanceColumns(SourcePos pos, size_t count);
-
   /// Equal when name, line and column are all equal.
   friend bool operator==(const SourcePos& a, const SourcePos& b) {
     return a.line_ == b.line_ && a.column_ == b.column_ &&
@@ -67,14 +63,6 @@ inline SourcePos updatePosChar(SourcePos pos, unsigned char c) {
     const int32_t step = c == '\t' ? 8 - (pos.column_ - 1) % 8 : 1;
     pos.column_ = pos.column_ > kMax - step ? kMax : pos.column_ + step;
   }
-  return pos;
-}
-
-inline SourcePos SourcePos::advanceColumns(SourcePos pos, size_t count) {
-  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-  pos.column_ = count >= static_cast<size_t>(kMax - pos.column_)
-                    ? kMax
-                    : pos.column_ + static_cast<int32_t>(count);
   return pos;
 }
 

@@ -15,7 +15,6 @@
 #include <iterator>
 #include <new>
 
-#include "base/large_memory.h"
 #include "driver/platform.h"
 
 extern char** environ;
