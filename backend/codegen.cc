@@ -137,12 +137,6 @@ char* append(char* at, const char (&text)[N]) {
   return at + N - 1;
 }
 
-size_t longest(std::string_view text) { return text.size(); }
-template <size_t N>
-size_t longest(const char (&)[N]) {
-  return N - 1;
-}
-
 size_t length(std::string_view text) { return text.size(); }
 template <size_t N>
 size_t length(const char (&)[N]) {
@@ -182,8 +176,7 @@ class LineWriter {
  private:
   template <class... Parts>
   void write(size_t indent, const Parts&... parts) {
-    const size_t longestLine = 1 + indent + (longest(parts) + ... + 0);
-    if (longestLine > kCFilePieceSize) {
+    if (1 + indent + (length(parts) + ... + 0) > kCFilePieceSize) {
       longLine(indent, parts...);
       return;
     }

@@ -50,6 +50,10 @@ class SourcePos {
   int32_t column_ = 1;
 };
 
+/// The column after a tab at `column`: the next tab stop (columns 1, 9, 17,
+/// ...).
+constexpr int64_t columnAfterTab(int64_t column) { return column + 8 - (column - 1) % 8; }
+
 /// The position after the character `c`: a line feed starts the next line, a
 /// tab moves to the next tab stop (columns 1, 9, 17, ...), anything else moves
 /// one column. Line and column stop growing at the largest int32 value, which
@@ -60,7 +64,8 @@ inline SourcePos updatePosChar(SourcePos pos, unsigned char c) {
     pos.line_ = pos.line_ == kMax ? kMax : pos.line_ + 1;
     pos.column_ = 1;
   } else {
-    const int32_t step = c == '\t' ? 8 - (pos.column_ - 1) % 8 : 1;
+    const auto step =
+        c == '\t' ? static_cast<int32_t>(columnAfterTab(pos.column_) - pos.column_) : 1;
     pos.column_ = pos.column_ > kMax - step ? kMax : pos.column_ + step;
   }
   return pos;

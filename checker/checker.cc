@@ -21,6 +21,8 @@ std::vector<ParseError> checkProgram(const std::string& sourceName, const Progra
   std::vector<ParseError> errors;
 
   const NodeList& nodes = program.nodes();
+  // Some name is declared twice when the table has fewer names than states.
+  const bool anyDuplicate = env.envFunctions.size() < nodes.states();
   for (NodeList::Cursor at = nodes.begin(); at != nodes.end();) {
     // Every node outside a body is a State node.
     const Node declaration = *at;
@@ -29,7 +31,7 @@ std::vector<ParseError> checkProgram(const std::string& sourceName, const Progra
 
     // Every declared name is in the table, so the lookup cannot fail; it is
     // needed only when some name is declared twice.
-    if (env.anyDuplicate) {
+    if (anyDuplicate) {
       const SourcePos first = *env.envFunctions.find(name);
       if (!(first == pos)) errors.push_back(checker_message::alreadyDeclared(pos, name, first));
     }

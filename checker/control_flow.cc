@@ -23,7 +23,6 @@ ControlFlow joinBranches(ControlFlow thenFlow, ControlFlow elseFlow) {
 
 BodyOutcome BodyWalker::checkBody(const Program& program, NodeList::Cursor& at,
                                   std::vector<ParseError>& errors, ControlFlow flow) {
-
   bool anyReturn = false;
   open_.clear();
   for (++at;; ++at) {

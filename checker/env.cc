@@ -12,9 +12,7 @@ Env buildEnv(const Program& program) {
   // are the duplicates, reported against this position.
   const NodeList& nodes = program.nodes();
   for (NodeList::Cursor at = nodes.begin(); at != nodes.end(); at.skipBody()) {
-    if (at->kind == NodeKind::State && !env.envFunctions.tryEmplace(at->name(), program.pos(*at))) {
-      env.anyDuplicate = true;
-    }
+    if (at->kind == NodeKind::State) env.envFunctions.tryEmplace(at->name(), program.pos(*at));
   }
   return env;
 }

@@ -16,8 +16,6 @@ namespace dodar {
 struct Env {
   /// Each distinct state name mapped to the position of its first declaration.
   NameTable envFunctions;
-  /// Some name is declared more than once.
-  bool anyDuplicate = false;
 };
 
 /// The table of `program`, built in one pass over its declarations.

@@ -26,7 +26,7 @@ uint64_t NameTable::hashOf(std::string_view name) {
   }
   hash *= kMultiplier;
   hash ^= hash >> 32;
-  return hash == 0 ? 1 : hash;
+  return hash;
 }
 
 uint64_t NameTable::headOf(std::string_view name) {
@@ -65,34 +65,31 @@ void NameTable::growTo(size_t slotCount) {
   }
 }
 
-bool NameTable::tryEmplace(std::string_view name, const SourcePos& pos) {
-  if (!fits(count_ + 1, slots_.size())) growTo(slots_.empty() ? 16 : slots_.size() * 2);
-  const uint64_t hash = hashOf(name);
+size_t NameTable::slotFor(std::string_view name, uint64_t hash) const {
   const uint32_t tag = tagOf(hash);
   const uint64_t head = headOf(name);
   const size_t mask = slots_.size() - 1;
   size_t at = hash & mask;
-  while (slots_[at].tag != 0) {
-    if (holds(slots_[at], tag, head, name)) return false;
-    at = (at + 1) & mask;
-  }
+  while (slots_[at].tag != 0 && !holds(slots_[at], tag, head, name)) at = (at + 1) & mask;
+  return at;
+}
+
+bool NameTable::tryEmplace(std::string_view name, const SourcePos& pos) {
+  if (!fits(count_ + 1, slots_.size())) growTo(slots_.empty() ? 16 : slots_.size() * 2);
+  const uint64_t hash = hashOf(name);
+  Slot& slot = slots_[slotFor(name, hash)];
+  if (slot.tag != 0) return false;
   if (count_ == 0) origin_ = pos;
-  slots_[at] = Slot{tag, static_cast<uint32_t>(name.size()), head, name.data(), pos.line(),
-                    pos.column()};
+  slot = Slot{tagOf(hash), static_cast<uint32_t>(name.size()), headOf(name), name.data(),
+              pos.line(), pos.column()};
   ++count_;
   return true;
 }
 
 const NameTable::Slot* NameTable::findSlot(std::string_view name) const {
   if (slots_.empty()) return nullptr;
-  const uint64_t hash = hashOf(name);
-  const uint32_t tag = tagOf(hash);
-  const uint64_t head = headOf(name);
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = hash & mask; slots_[at].tag != 0; at = (at + 1) & mask) {
-    if (holds(slots_[at], tag, head, name)) return &slots_[at];
-  }
-  return nullptr;
+  const Slot& slot = slots_[slotFor(name, hashOf(name))];
+  return slot.tag != 0 ? &slot : nullptr;
 }
 
 std::optional<SourcePos> NameTable::find(std::string_view name) const {

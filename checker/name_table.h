@@ -55,6 +55,9 @@ class NameTable {
   static uint64_t headOf(std::string_view name);
   /// True when the slot holds `name`, whose tag and head are given.
   static bool holds(const Slot& slot, uint32_t tag, uint64_t head, std::string_view name);
+  /// The slot that holds `name`, whose hash is given, or else the empty
+  /// slot where it would go.
+  size_t slotFor(std::string_view name, uint64_t hash) const;
   const Slot* findSlot(std::string_view name) const;
   void growTo(size_t slotCount);
 

@@ -100,6 +100,14 @@ bool writeAll(int fd, std::string_view text) {
   return true;
 }
 
+// One read, tried again when a signal interrupts it.
+ssize_t readOnce(int fd, char* into, size_t count) {
+  for (;;) {
+    const ssize_t got = ::read(fd, into, count);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
 // Reads the file into `content`: the `expected` bytes it had when it was
 // opened straight into the string's memory, then whatever it has grown by
 // since, stopping once `content` holds more than `limit` bytes; false with
@@ -108,24 +116,18 @@ bool readAll(int fd, std::string& content, size_t expected, uint64_t limit) {
   content.resize(expected);
   size_t filled = 0;
   while (filled < expected) {
-    const ssize_t got = ::read(fd, content.data() + filled, expected - filled);
+    const ssize_t got = readOnce(fd, content.data() + filled, expected - filled);
+    if (got < 0) return false;
     if (got == 0) break;  // the file shrank meanwhile
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
     filled += static_cast<size_t>(got);
   }
   content.resize(filled);
   if (filled < expected) return true;
   char buffer[1 << 16];
   while (content.size() <= limit) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const ssize_t got = readOnce(fd, buffer, sizeof buffer);
+    if (got < 0) return false;
     if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
     content.append(buffer, static_cast<size_t>(got));
   }
   return true;

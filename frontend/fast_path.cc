@@ -75,13 +75,13 @@ class Reader {
   /// moves to the next tab stop (columns 1, 9, 17, ...).
   void step() {
     const unsigned char c = peek();
+    const int64_t column = static_cast<int64_t>(at_) - columnZero_;
     ++at_;
     if (c == '\n') {
       ++line_;
       columnZero_ = static_cast<int64_t>(at_) - 1;
     } else if (c == '\t') {
-      const int64_t column = static_cast<int64_t>(at_) - columnZero_;  // after one step
-      columnZero_ -= (8 - (column - 2) % 8) - 1;
+      columnZero_ = static_cast<int64_t>(at_) - columnAfterTab(column);
     }
   }
 

@@ -115,14 +115,10 @@ void NodeList::push_back(const Node& node) {
 // The State's reach is written in its place now that it is known, and what
 // follows is written against the State again.
 void NodeList::closeState() {
-  end_.context.line = end_.context.stateLine;
-  end_.context.nameEnd = end_.context.stateNameEnd;
+  end_.context.backToState();
   if (end_.openState == kNoState) return;
   const uint64_t reach = placeOf(end_.chunk, end_.offset) - end_.openState;
-  if (reach < kNoReach) {
-    node_bytes::putReach(chunks_[end_.openReach / kChunkBytes] + end_.openReach % kChunkBytes,
-                         static_cast<uint32_t>(reach));
-  }
+  if (reach < kNoReach) node_bytes::putReach(byteAt(end_.openReach), static_cast<uint32_t>(reach));
   end_.openState = kNoState;
 }
 
@@ -130,10 +126,7 @@ void NodeList::truncate(const Mark& mark) {
   end_ = mark;
   // A State left open may have had its reach written by an EndState that is
   // now dropped.
-  if (end_.openState != kNoState) {
-    node_bytes::putReach(chunks_[end_.openReach / kChunkBytes] + end_.openReach % kChunkBytes,
-                         kNoReach);
-  }
+  if (end_.openState != kNoState) node_bytes::putReach(byteAt(end_.openReach), kNoReach);
 }
 
 void NodeList::Cursor::skipBody() {
@@ -151,8 +144,7 @@ void NodeList::Cursor::skipBody() {
   const uint64_t next = stateStart_ + reach_;
   chunk_ = next / kChunkBytes;
   offset_ = next % kChunkBytes;
-  context_.line = context_.stateLine;
-  context_.nameEnd = context_.stateNameEnd;
+  context_.backToState();
   ++*this;
 }
 

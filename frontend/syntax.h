@@ -90,6 +90,12 @@ class NodeList {
     uintptr_t nameEnd = 0;
     int32_t stateLine = 0;
     uintptr_t stateNameEnd = 0;
+
+    /// After an EndState: what follows is written against its State.
+    void backToState() {
+      line = stateLine;
+      nameEnd = stateNameEnd;
+    }
   };
 
   /// Where the list stands after some nodes: what `truncate` goes back to.
@@ -151,6 +157,7 @@ class NodeList {
 
   /// A place in the list as one number: chunk after chunk.
   static uint64_t placeOf(size_t chunk, size_t offset) { return chunk * kChunkBytes + offset; }
+  std::byte* byteAt(uint64_t place) { return chunks_[place / kChunkBytes] + place % kChunkBytes; }
 
   void addChunk();
   void release();
@@ -282,8 +289,7 @@ inline uint32_t getReach(const std::byte* in) {
   if (code >= kElse) {
     if (code == kEndState) {
       node_ = Node::marker(NodeKind::EndState);
-      context_.line = context_.stateLine;
-      context_.nameEnd = context_.stateNameEnd;
+      context_.backToState();
     } else {
       node_ = Node::marker(code == kElse ? NodeKind::Else : NodeKind::EndIf);
     }

@@ -11,6 +11,7 @@ so that the expectations hold exact bytes.
 """
 
 import concurrent.futures
+import contextlib
 import difflib
 import hashlib
 import os
@@ -247,13 +248,39 @@ def prepare_folder(case, work, environment):
             raise CaseError(f"setup failed: {latin1(setup.stderr).strip()}")
 
 
+@contextlib.contextmanager
+def case_folder(prefix):
+    """A scratch folder for one case, removed afterwards: `work` in it is where
+    dodar runs, `record` where the stand-in gcc keeps what it saw."""
+    root = Path(tempfile.mkdtemp(prefix=prefix))
+    try:
+        (root / "work").mkdir()
+        (root / "record").mkdir()
+        yield root
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def c_sections(c_text, prelude):
+    """The section that shows the C file: the text after the prelude, or the
+    whole text when it does not start with the prelude."""
+    if c_text.startswith(prelude):
+        return {"C after prelude": c_text[len(prelude):]}
+    return {"C without prelude": c_text}
+
+
+def new_executable(before, after):
+    """The one executable dodar made, or None; raises CaseError for more."""
+    executables = new_executables(before, after)
+    if len(executables) > 1:
+        raise CaseError(f"more than one new executable: {', '.join(executables)}")
+    return executables[0] if executables else None
+
+
 def run_case(case, config):
     """The case's observed sections (a dict), or raises CaseError."""
-    root = Path(tempfile.mkdtemp(prefix="dodar-golden-"))
-    try:
+    with case_folder("dodar-golden-") as root:
         work = root / "work"
-        work.mkdir()
-        (root / "record").mkdir()
         environment = dict(config.base_environment)
         prepare_folder(case, work, environment)
 
@@ -299,25 +326,18 @@ def run_case(case, config):
             c_text = latin1(c_file.read_bytes())
             if config.prelude is None:
                 raise CaseError(f"no prelude at {config.prelude_path} to compare the C text with")
-            if c_text.startswith(config.prelude):
-                sections["C after prelude"] = c_text[len(config.prelude):]
-            else:
-                sections["C without prelude"] = c_text
+            sections.update(c_sections(c_text, config.prelude))
 
         if "stdin" in case.inputs:
-            executables = new_executables(before, after)
-            if len(executables) > 1:
-                raise CaseError(f"more than one new executable: {', '.join(executables)}")
-            if executables:
+            executable = new_executable(before, after)
+            if executable:
                 stdin = root / "stdin"
                 stdin.write_bytes(case.inputs["stdin"].encode("latin-1"))
                 sections.update(
-                    run_executable(work, executables[0], stdin,
+                    run_executable(work, executable, stdin,
                                    run_environment(case, config.base_environment))
                 )
         return sections
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def run_environment(case, base):

@@ -166,11 +166,8 @@ def fixture_environment(config, root, mode, status, script):
 
 def run_case(case, config):
     """The case's observed sections, normalised as described above."""
-    root = Path(tempfile.mkdtemp(prefix="dodar-wine-case-"))
-    try:
+    with runner.case_folder("dodar-wine-case-") as root:
         work = root / "work"
-        work.mkdir()
-        (root / "record").mkdir()
         work_windows = windows_path(work)
         runner.prepare_folder(case, work, dict(os.environ))
         arguments = [a.replace("{work}", work_windows) for a in runner.dodar_arguments(case)]
@@ -217,25 +214,17 @@ def run_case(case, config):
             c_bytes = c_file.read_bytes()
             if c_bytes.count(b"\n") != c_bytes.count(b"\r\n"):
                 raise case_file.CaseError("the C file has line feeds without a carriage return")
-            c_text = as_seen(c_bytes)
-            if c_text.startswith(config.prelude):
-                sections["C after prelude"] = c_text[len(config.prelude):]
-            else:
-                sections["C without prelude"] = c_text
+            sections.update(runner.c_sections(as_seen(c_bytes), config.prelude))
 
         if "stdin" in case.inputs:
-            executables = runner.new_executables(before, after)
-            if len(executables) > 1:
-                raise case_file.CaseError(f"more than one new executable: {', '.join(executables)}")
-            if executables:
+            made = runner.new_executable(before, after)
+            if made:
                 # Listed names are bytes read as Latin-1; they go back as bytes.
-                executable = os.path.join(os.fsencode(work), executables[0].encode("latin-1"))
+                executable = os.path.join(os.fsencode(work), made.encode("latin-1"))
                 stdin = root / "stdin"
                 stdin.write_bytes(case.inputs["stdin"].encode("latin-1"))
                 sections.update(run_simulator(executable, stdin, case, config))
         return sections
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def run_simulator(executable, stdin_path, case, config):
