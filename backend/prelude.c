@@ -89,6 +89,40 @@ typedef int ZEVAREV_BOOL;
 #define READ_RANGE 3 /* a decimal integer outside the range of int */
 #define READ_ERROR 4 /* standard input could not be read */
 
+/* ---- What gcc spends its time on ----
+ *
+ * The code that runs at every step of the robot, the operations and the
+ * watch's count, is small and goes in place of each call statement
+ * (ROBOT_INLINE); gcc optimises it with the options it was given. The
+ * rest, reading and printing worlds, messages, the step trace and the
+ * watch's comparisons, runs seldom or at the speed of input and output,
+ * and gcc compiles it, between the pragmas that say so, with
+ * -O1, which takes a fraction of the time of -O2. A function compiled with
+ * other options than its caller's is never put in place of its calls, so
+ * nothing that goes in place of a call statement stands in cold code. */
+#ifdef __GNUC__
+#define ROBOT_INLINE static __inline__ __attribute__((always_inline))
+#define ROBOT_OUT_OF_LINE static __attribute__((noinline, unused))
+#else
+#define ROBOT_INLINE static
+#define ROBOT_OUT_OF_LINE static
+#endif
+
+/* Whether the pragmas of cold code apply: in a gcc (clang has no such
+ * pragma) asked to optimise at all. Decided once here, since gcc's own
+ * __OPTIMIZE__ follows the pragma. */
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
+#define COLD_CODE_OPTIONS
+#endif
+
+/* Tells gcc that a call seldom goes to call_watch, so that that path goes
+ * out of the way of the statements. */
+#ifdef __GNUC__
+#define WATCH_UNLIKELY(x) __builtin_expect((x), 0)
+#else
+#define WATCH_UNLIKELY(x) (x)
+#endif
+
 /* ---- The state of the simulator ---- */
 
 /* Position of the robot in cells, relative to input cell 0; may be negative. */
@@ -119,14 +153,19 @@ int rock_high;
  * below). Read once at the start; without it a call pays nothing for it. */
 int trace_on;
 
-/* Ends the program. It is called through a volatile pointer so that the
- * compiler cannot tell that die never returns: the recursion check of every
- * state function must look like a way out of the function, or gcc reports a
- * state that calls itself as infinite recursion. */
-void (*volatile end_program)(int) = exit;
-
+/* The run-time errors end the program through die() and fail(), which
+ * gcc is told never return: after an operation that succeeds, the code
+ * then goes straight on to the next statement instead of joining a path
+ * that came back from an error, which makes a simulator of many small
+ * steps markedly faster. */
+#ifdef __GNUC__
+#define NEVER_RETURNS __attribute__((noreturn))
+#else
+#define NEVER_RETURNS
+#endif
+void die(const char *err, int linenr) NEVER_RETURNS;
+void fail(const char *err, int linenr) NEVER_RETURNS;
 void dump(FILE *f);
-void die(const char *err, int linenr);
 int output_lost(void);
 void report_starts(void);
 void report_ends(void);
@@ -189,27 +228,33 @@ void report_ends(void);
 
 /* What a state function keeps of its activation. */
 struct state_frame {
+    /* Whether the state is active: running, or waiting for a state it called. */
+    int active;
     /* The place of the call statement that the activation runs or waits at. */
-    const char *place;
+    int place;
     /* The frame of the state that called this one; NULL for main. */
     struct state_frame *caller;
     /* Both as they were at the last keep, if the frame was on the stack. */
-    const char *kept_place;
+    int kept_place;
     struct state_frame *kept_caller;
+    /* The state's name in the C text and the line of its declaration. */
+    const char *name;
+    int line;
 };
 
 /* The frame of the running state, and the number of frames on the stack. */
 struct state_frame *running_frame;
+
 int stack_depth;
 /* The least number of frames the stack has had since the last keep. */
 int stack_low;
 
 /* Calls to go until the next power of two: the count that the state
- * functions hand on (calls_to_go, below), then loop_rounds rounds of
- * LOOP_ROUND calls more (an unsigned long may have 32 bits only). The call
- * reached then is call 2^loop_power of the run. */
-#define LOOP_ROUND 0x40000000UL
-#define LOOP_ROUND_POWER 30
+ * functions hand on (GIVES, below), then loop_rounds rounds of LOOP_ROUND
+ * calls more (an unsigned long may have 32 bits only, two of which GIVES
+ * takes). The call reached then is call 2^loop_power of the run. */
+#define LOOP_ROUND 0x20000000UL
+#define LOOP_ROUND_POWER 29
 unsigned long loop_rounds;
 int loop_power;
 
@@ -220,12 +265,33 @@ int loop_power;
 int every_call;
 unsigned long every_call_to_go;
 
+/* What a running state keeps of the watch in one number, given: the calls
+ * to go in the bits above the lowest two, and its last call result in
+ * those, NO_RESULT before its first call. A state function returns the
+ * same with its own result, and so does a call statement of a builtin:
+ * the count goes from call to call in a register, not through memory.
+ * NO_RESULT is neither 0 nor 1, so validate_result takes it for no call
+ * result, and the watch compares it like any other. */
+#define NO_RESULT 2
+#define GIVES(result, calls_left) ((calls_left) << 2 | (unsigned long)(result))
+#define GIVEN_CALLS(given) ((given) >> 2)
+#define GIVEN_RESULT(given) ((int)((given) & 3))
+
+/* given, published for a function that a call statement calls (see
+ * ZEVAREV_CALL): a state, or a builtin beyond the first NEAR_CALLS
+ * places. */
+unsigned long call_given;
+
 /* At this power of two standard output is flushed, so that a run stopped
  * from outside does not take the worlds printed before it along. */
 #define FLUSH_POWER 24
 
-/* The kept configuration; kept_place is NULL while none is kept. */
-const char *kept_place;
+/* The kept configuration; kept_place is NO_PLACE while none is kept. Call
+ * statements have the places 1, 2, 3, ...; main is entered from place
+ * MAIN_CALLER, which no call statement has. */
+#define NO_PLACE (-1)
+#define MAIN_CALLER 0
+int kept_place;
 int kept_last_result;
 int kept_pos;
 int kept_gripper[2];
@@ -258,6 +324,11 @@ void reach_to(int first, int last)
     if (last > reach_last)
         reach_last = last;
 }
+
+#ifdef COLD_CODE_OPTIONS
+#pragma GCC push_options
+#pragma GCC optimize("O0")
+#endif
 
 /* Whether the strip is as it was kept. The robot stands where it stood at
  * the keep. */
@@ -302,7 +373,7 @@ int stack_as_kept(void)
 }
 
 /* Keeps the configuration at the call at place. */
-void keep_configuration(const char *place, int last_result)
+void keep_configuration(int place, int last_result)
 {
     struct state_frame *frame;
     int reach;
@@ -335,7 +406,7 @@ void keep_configuration(const char *place, int last_result)
  * place is the kept call's: it is compared with the kept configuration, and
  * at a power of two kept afterwards. Returns the calls to go to the next
  * power of two. */
-unsigned long loop_check(const char *place, int last_result, int linenr,
+unsigned long loop_check(int place, int last_result, int linenr,
                          unsigned long calls_to_go)
 {
     if (place == kept_place && last_result == kept_last_result && pos == kept_pos
@@ -368,17 +439,18 @@ unsigned long loop_check(const char *place, int last_result, int linenr,
 
 void trace_call(int linenr, const char *name);
 
-/* A call statement at place, in the state whose frame is frame, comes here
- * when its state has no calls to go, or when its place is the kept call's;
- * last_result is the state's last call result. The call is traced first,
- * so that a step that ends the run shows in the trace before the error.
- * Returns the calls to go until the next call must come here. A build that
- * checks the rule from outside (the simulator's fuzz target) defines
- * ZEVAREV_CALL_OBSERVER to see every configuration before it is compared. */
-unsigned long call_watch(struct state_frame *frame, const char *place, int last_result,
-                         int linenr, const char *name, unsigned long calls_to_go)
+/* A call statement at place, in the running state, comes here when no
+ * calls are left to go, or when its place and the robot's position are the
+ * kept call's. The
+ * call is traced first, so that a step that ends the run shows in the trace
+ * before the error. Sets the calls to go until the next call must come
+ * here. A build that checks the rule from outside (the simulator's fuzz
+ * target) defines ZEVAREV_CALL_OBSERVER to see every configuration before
+ * it is compared. */
+unsigned long call_watch(unsigned long calls_to_go, int place, int linenr, const char *name,
+                         int last_result)
 {
-    frame->place = place;
+    running_frame->place = place;
     if (every_call) {
 #ifdef ZEVAREV_CALL_OBSERVER
         ZEVAREV_CALL_OBSERVER(place, last_result);
@@ -396,27 +468,11 @@ unsigned long call_watch(struct state_frame *frame, const char *place, int last_
     return calls_to_go;
 }
 
-/* A state function's activation starts and ends: its frame goes on the
- * stack, and off again. The state that called it waits at caller_place. */
-void state_enters(struct state_frame *frame, const char *caller_place)
-{
-    if (running_frame != NULL)
-        running_frame->place = caller_place;
-    frame->caller = running_frame;
-    running_frame = frame;
-    stack_depth++;
-}
-
-void state_leaves(struct state_frame *frame)
-{
-    running_frame = frame->caller;
-    if (--stack_depth < stack_low)
-        stack_low = stack_depth;
-}
-
-/* A run starts: no call made, nothing kept, nothing on the stack. Returns
- * the calls to go for main: its first call is call 1, a power of two. */
-unsigned long loop_watch_starts(void)
+/* A run starts: no call made, nothing kept, nothing on the stack. The entry
+ * of main, which no call statement makes, counts one call to go too (see
+ * ZEVAREV_STATE_BEGIN), so the first call of main is call 1, a power of
+ * two. */
+void loop_watch_starts(void)
 {
     every_call = trace_on;
 #ifdef ZEVAREV_CALL_OBSERVER
@@ -425,25 +481,18 @@ unsigned long loop_watch_starts(void)
     every_call_to_go = 1;
     loop_rounds = 0;
     loop_power = 0;
-    kept_place = NULL;
+    kept_place = NO_PLACE;
     running_frame = NULL;
     stack_depth = 0;
     stack_low = 0;
     reach_first = pos;
     reach_last = pos;
-    return 1;
+    call_given = GIVES(NO_RESULT, 2);
 }
-
-/* The robot operations fail through fail(), which gcc is told never
- * returns: after an operation that succeeds, the code then goes straight on
- * to the next statement instead of joining a path that came back from an
- * error, which makes a simulator of many small steps markedly faster. */
-#ifdef __GNUC__
-#define NEVER_RETURNS __attribute__((noreturn))
-#else
-#define NEVER_RETURNS
+#ifdef COLD_CODE_OPTIONS
+#pragma GCC pop_options
 #endif
-void fail(const char *err, int linenr) NEVER_RETURNS;
+
 void trace_error(const char *err, int linenr);
 
 /* ---- Robot operations ---- */
@@ -463,14 +512,16 @@ void reach_further(int linenr)
         reach_to(reach_first, last - pos < REACH_STEP ? last : pos + (REACH_STEP - 1));
 }
 
-/* The operations that run most are small, and gcc is asked to put them in
- * place of their calls: the count of calls to go (ZEVAREV_GIVES) then stays
- * in a register across them. */
-#ifdef __GNUC__
-#define ROBOT_INLINE __inline__
-#else
-#define ROBOT_INLINE
-#endif
+/* Every call statement starts here (see ZEVAREV_CALL): it counts one call
+ * to go and comes to call_watch when none is left, or when its place and
+ * the robot's position are the kept call's. */
+ROBOT_INLINE unsigned long watch_call(unsigned long calls_left, int place, int linenr,
+                                      const char *name, int last_result)
+{
+    if (WATCH_UNLIKELY(--calls_left == 0 || (place == kept_place && pos == kept_pos)))
+        calls_left = call_watch(calls_left, place, linenr, name, last_result);
+    return calls_left;
+}
 
 ROBOT_INLINE ZEVAREV_BOOL do_move(int dir, int linenr)
 {
@@ -519,22 +570,204 @@ ZEVAREV_BOOL do_trace(int linenr)
 }
 
 /* result itself when it is a boolean; otherwise the run fails with message. */
-ZEVAREV_BOOL validate_result(int result, const char *message, int linenr)
+ROBOT_INLINE ZEVAREV_BOOL validate_result(int result, const char *message, int linenr)
 {
     if (result != 0 && result != 1)
         die(message, linenr);
     return result;
 }
 
-/* The error of a state entered while it is still active. It never returns in
- * fact; its result lets the recursion check end in a return statement. */
-ZEVAREV_BOOL recursion_error(int linenr)
+/* The error of a state entered while it is still active. */
+void recursion_error(int linenr) NEVER_RETURNS;
+void recursion_error(int linenr)
 {
     die("Recursion is not possible", linenr);
+}
+
+/* The builtins: what each does once its call statement, on line linenr, is
+ * watched; last_result is the running state's last call result. A test of
+ * the grippers changes nothing and fails never. */
+ROBOT_INLINE ZEVAREV_BOOL op_move_left(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_move(-1, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_move_right(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_move(1, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_pick_up_left(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_pick_up(0, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_pick_up_right(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_pick_up(1, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_put_down_left(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_put_down(0, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_put_down_right(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_put_down(1, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_if_tilt_left(int linenr, int last_result)
+{
+    (void)linenr;
+    (void)last_result;
+    return gripper[0] > gripper[1];
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_if_tilt_right(int linenr, int last_result)
+{
+    (void)linenr;
+    (void)last_result;
+    return gripper[0] < gripper[1];
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_if_empty_left(int linenr, int last_result)
+{
+    (void)linenr;
+    (void)last_result;
+    return gripper[0] == EMPTY;
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_if_empty_right(int linenr, int last_result)
+{
+    (void)linenr;
+    (void)last_result;
+    return gripper[1] == EMPTY;
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_remember(int linenr, int last_result)
+{
+    remembered = validate_result(last_result, "There is no call result to remember.", linenr);
+    return remembered;
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_recall(int linenr, int last_result)
+{
+    (void)last_result;
+    return validate_result(remembered, "There is no remembered value", linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_trace(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_trace(linenr);
+}
+
+/* The name of the builtin name in the C text, which the step trace shows. */
+#define BUILTIN_NAME(name) "ZEVAREV_BUILTIN_" #name
+
+/* A call statement of the builtin name at place, on line linenr, in a
+ * state whose watch is given: the call is watched, then the operation
+ * done. near_ goes in place of the call statements of the first NEAR_CALLS
+ * places of the program, and far_, a function of its own that takes given
+ * as published, serves the rest (see BUILTIN_CALL). gcc compiles the far_
+ * that the program uses only. */
+#define BUILTIN_FUNCTIONS(name) \
+    ROBOT_INLINE unsigned long near_##name(int place, int linenr, unsigned long given) \
+    { \
+        int last_result = GIVEN_RESULT(given); \
+        unsigned long calls_left = \
+            watch_call(GIVEN_CALLS(given), place, linenr, BUILTIN_NAME(name), last_result); \
+        return GIVES(op_##name(linenr, last_result), calls_left); \
+    } \
+    ROBOT_OUT_OF_LINE unsigned long far_##name(int place, int linenr, int published) \
+    { \
+        (void)published; \
+        return near_##name(place, linenr, call_given); \
+    }
+BUILTIN_FUNCTIONS(move_left)
+BUILTIN_FUNCTIONS(move_right)
+BUILTIN_FUNCTIONS(pick_up_left)
+BUILTIN_FUNCTIONS(pick_up_right)
+BUILTIN_FUNCTIONS(put_down_left)
+BUILTIN_FUNCTIONS(put_down_right)
+BUILTIN_FUNCTIONS(if_tilt_left)
+BUILTIN_FUNCTIONS(if_tilt_right)
+BUILTIN_FUNCTIONS(if_empty_left)
+BUILTIN_FUNCTIONS(if_empty_right)
+BUILTIN_FUNCTIONS(remember)
+BUILTIN_FUNCTIONS(recall)
+BUILTIN_FUNCTIONS(trace)
+
+/* Publishes given for the function that a call statement calls (see
+ * ZEVAREV_CALL). */
+ROBOT_INLINE int publish(unsigned long given)
+{
+    call_given = given;
     return 0;
 }
 
+/* ---- Entering and leaving states ---- */
+
+/* The call statement at caller_place, on line caller_line, enters the
+ * state whose frame is frame, with the caller's watch as published: the
+ * call is watched, as every call is, and then the frame goes on the stack.
+ * A state that is active already is an error, reported on the line of the
+ * state's declaration. Returns the entered state's given. */
+ROBOT_INLINE unsigned long state_enters(struct state_frame *frame, int caller_place,
+                                        int caller_line)
+{
+    unsigned long calls_left = watch_call(GIVEN_CALLS(call_given), caller_place, caller_line,
+                                          frame->name, GIVEN_RESULT(call_given));
+    if (frame->active)
+        recursion_error(frame->line);
+    frame->active = 1;
+    if (running_frame != NULL)
+        running_frame->place = caller_place;
+    frame->caller = running_frame;
+    running_frame = frame;
+    stack_depth++;
+    return GIVES(NO_RESULT, calls_left);
+}
+
+/* The state whose frame is frame returns: its frame goes off the stack. */
+ROBOT_INLINE void state_leaves(struct state_frame *frame)
+{
+    frame->active = 0;
+    running_frame = frame->caller;
+    if (--stack_depth < stack_low)
+        stack_low = stack_depth;
+}
+
+/* Both as functions of their own, for the states beyond the first
+ * NEAR_CALLS places of the program (see ZEVAREV_STATE_BEGIN). */
+ROBOT_OUT_OF_LINE unsigned long state_enters_far(struct state_frame *frame, int caller_place,
+                                                 int caller_line)
+{
+    return state_enters(frame, caller_place, caller_line);
+}
+
+ROBOT_OUT_OF_LINE void state_leaves_far(struct state_frame *frame)
+{
+    state_leaves(frame);
+}
+
+/* The state main, which run calls. Declared here, before the cold code:
+ * gcc compiles a function with the options in force where it is first
+ * declared. */
+unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, int published);
+
 /* ---- Input and output of worlds ---- */
+#ifdef COLD_CODE_OPTIONS
+#pragma GCC push_options
+#pragma GCC optimize("O1")
+#endif
 
 /* Standard input is read a line at a time with fgets. A terminal hands over
  * one line at a time, and the worlds that a line completes must be printed
@@ -602,7 +835,7 @@ int found_used;
  * FOUND_MAX + 1, which is enough to tell that some were left out. */
 int found_count;
 
-int is_blank(int c)
+ROBOT_INLINE int is_blank(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -817,7 +1050,7 @@ void line_flush(FILE *f)
     line_used = 0;
 }
 
-void line_char(FILE *f, int c)
+ROBOT_INLINE void line_char(FILE *f, int c)
 {
     if (line_used == (int)sizeof line_buffer)
         line_flush(f);
@@ -894,6 +1127,15 @@ void print_world(FILE *f, int include_pos)
     line_flush(f);
 }
 
+/* The rest runs once a run, or at the speed of the messages it writes. */
+#ifdef COLD_CODE_OPTIONS
+#pragma GCC pop_options
+#endif
+#ifdef COLD_CODE_OPTIONS
+#pragma GCC push_options
+#pragma GCC optimize("O0")
+#endif
+
 void print_gripper(FILE *f, int i)
 {
     if (gripper[i] != EMPTY)
@@ -959,7 +1201,7 @@ void die(const char *err, int linenr)
     fputs("The world looks like this:\n  ", stderr);
     dump(stderr);
     report_ends();
-    end_program(1);
+    exit(1);
 }
 
 void fail(const char *err, int linenr)
@@ -1193,19 +1435,16 @@ void trace_error(const char *err, int linenr)
 
 /* ---- The simulator program ---- */
 
-unsigned long ZEVAREV_STATE_main(unsigned long calls_to_go, const char *caller_place);
 
 void run(void)
 {
-    unsigned long calls_to_go;
-
     read_world(stdin);
     if (size <= 0)
         return;
-    calls_to_go = loop_watch_starts();
+    loop_watch_starts();
     if (trace_on)
         trace_start_run();
-    (void)ZEVAREV_STATE_main(calls_to_go, NULL);
+    (void)ZEVAREV_STATE_main(MAIN_CALLER, 0, 0);
     if (trace_on)
         trace_end_run();
     print_world(stdout, 0);
@@ -1257,37 +1496,43 @@ int main(int argc, char **argv)
     return output_lost() ? 1 : 0;
 }
 
+#ifdef COLD_CODE_OPTIONS
+#pragma GCC pop_options
+#endif
+
 /* ---- The macros in which the generated code is written ---- */
 
-/* A state function takes the calls to go until the next call must come to
- * call_watch, and the place where its caller waits. It returns two things
- * in one number: its boolean result in the lowest bit, and above it the
- * calls to go then. So the count goes from call to call in a register, not
- * through memory, and costs a state next to nothing per call. The builtins
- * take and give the same (ZEVAREV_GIVES). */
-#define ZEVAREV_GIVES(result, calls_to_go) ((calls_to_go) << 1 | (unsigned long)(result))
-
-/* The declaration of a state function; the generated code adds the ";". */
+/* The declaration of a state function; the generated code adds the ";".
+ * A state function takes the place and the line of the call statement that
+ * calls it, which the endless-loop watch and the trace need, and one
+ * parameter whose argument publishes the rest (see ZEVAREV_CALL). It
+ * returns its result as GIVES makes it. */
 #define ZEVAREV_STATE_FORWARD(name) \
-    unsigned long name(unsigned long calls_to_go, const char *caller_place)
+    unsigned long name(int caller_place, int caller_line, int published)
 
 /* The head of a state function and the start of the endless loop around its
- * statements. Entering a state that is still active is an error, reported on
- * the line of the state's declaration; otherwise the state's frame goes on
- * the stack of waiting states. last_result is marked as used here, since a
- * state need not read it. */
-#define ZEVAREV_STATE_BEGIN(name) \
+ * statements. The state is entered (state_enters) as the first NEAR_CALLS
+ * places of the program are, in place, or else by a call, and own_place
+ * tells which for ZEVAREV_RETURN too. The state's watch is then kept in
+ * given, a variable of the state function that gcc keeps in a register.
+ *
+ * A state that calls itself ends the run with an error as it enters, which
+ * gcc cannot see: it would warn of infinite recursion. */
+#if defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 12)
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+#endif
+#define ZEVAREV_STATE_BEGIN(name) ZEVAREV_STATE_BEGINS(name, CALL_PLACE)
+#define ZEVAREV_STATE_BEGINS(name, place) \
     ZEVAREV_STATE_FORWARD(name) \
     { \
-        static int recursion_guard = 0; \
-        static struct state_frame this_frame; \
-        int last_result; \
-        if (recursion_guard) \
-            return recursion_error(__LINE__); \
-        recursion_guard = 1; \
-        state_enters(&this_frame, caller_place); \
-        last_result = -1; \
-        (void)last_result; \
+        static struct state_frame this_frame = { 0, 0, NULL, 0, NULL, #name, __LINE__ }; \
+        enum { own_place = place }; \
+        unsigned long given; \
+        (void)published; \
+        if (own_place <= NEAR_CALLS) \
+            given = state_enters(&this_frame, caller_place, caller_line); \
+        else \
+            given = state_enters_far(&this_frame, caller_place, caller_line); \
         for (;;) {
 
 /* Closes the loop and the state function. Every path that reaches the end
@@ -1302,61 +1547,77 @@ int main(int argc, char **argv)
 volatile int state_loop_end;
 #define ZEVAREV_STATE_END() (void)state_loop_end; }}
 
-/* Tells gcc that a call seldom goes to call_watch, so that that path goes
- * out of the way of the statements. */
-#ifdef __GNUC__
-#define WATCH_UNLIKELY(x) __builtin_expect((x), 0)
-#else
-#define WATCH_UNLIKELY(x) (x)
-#endif
-
 /* Calls a state function or a builtin and keeps its result; the generated
- * code adds the ";". The static call_place gives the call statement its
- * place. The call comes to call_watch when the state's count runs out or
- * its place and the robot's position are the kept call's; a state that it
- * calls records the place in this state's frame. */
-#define ZEVAREV_CALL(name) \
-    do { \
-        static char call_place; \
-        unsigned long returned; \
-        if (WATCH_UNLIKELY(--calls_to_go == 0 || (&call_place == kept_place && pos == kept_pos))) \
-            calls_to_go = call_watch(&this_frame, &call_place, last_result, __LINE__, #name, \
-                                     calls_to_go); \
-        returned = name(calls_to_go, &call_place); \
-        last_result = (int)(returned & 1); \
-        calls_to_go = returned >> 1; \
-    } while (0)
+ * code adds the ";". A number from the compile-time counter is the call
+ * statement's place: two calls on one line differ. A builtin is a macro of
+ * the same three parameters that watches the call and then does its work
+ * (BUILTIN_CALL); a state function watches the call that enters it. Both
+ * give back the state's new given.
+ *
+ * A function that the call calls, a state or a far builtin, needs given
+ * too. Its third argument publishes it in call_given as it is evaluated,
+ * before the call; a builtin done in place drops that argument
+ * unevaluated, and the robot's step costs no store to memory. given never
+ * goes to the function as an argument: gcc's analysis of what may point
+ * where takes every integer for a possible pointer, and a value that each
+ * call of a long state hands to the next makes that analysis grow with the
+ * square of the calls. */
+#define ZEVAREV_CALL(name) given = name(CALL_PLACE, __LINE__, publish(given))
+#define CALL_PLACE (__COUNTER__ + 1)
+
+/* The first NEAR_CALLS places of the program, which are all of most
+ * programs, have the code of their calls, and the entry and the return of
+ * their states, put in place; the rest call functions that do the same.
+ * gcc would otherwise put in place as much as a function may grow by, at a
+ * cost in time that, in a state of thousands of calls or a program of
+ * hundreds of states, outweighs anything the robot may gain. */
+#define NEAR_CALLS 128
 
 /* The head of a then/else statement, deciding on the last call's result; the
  * generated code adds both braced blocks and the "else" between them. */
 #define ZEVAREV_IF \
-    if (validate_result(last_result, "There is no call result for then/else statement", __LINE__))
+    if (validate_result(GIVEN_RESULT(given), "There is no call result for then/else statement", \
+                        __LINE__))
 
 /* Leaves the state function with a boolean, taking its frame off the stack;
  * the generated code adds the ";". */
 #define ZEVAREV_RETURN(value) \
-    return (recursion_guard = 0, state_leaves(&this_frame), ZEVAREV_GIVES(value, calls_to_go))
+    return (own_place <= NEAR_CALLS ? state_leaves(&this_frame) : state_leaves_far(&this_frame), \
+            GIVES(value, GIVEN_CALLS(given)))
 
 /* ---- The builtin robot operations ---- */
 
-#define ZEVAREV_BUILTIN_move_left(calls, place) ZEVAREV_GIVES(do_move(-1, __LINE__), calls)
-#define ZEVAREV_BUILTIN_move_right(calls, place) ZEVAREV_GIVES(do_move(1, __LINE__), calls)
-#define ZEVAREV_BUILTIN_pick_up_left(calls, place) ZEVAREV_GIVES(do_pick_up(0, __LINE__), calls)
-#define ZEVAREV_BUILTIN_pick_up_right(calls, place) ZEVAREV_GIVES(do_pick_up(1, __LINE__), calls)
-#define ZEVAREV_BUILTIN_put_down_left(calls, place) ZEVAREV_GIVES(do_put_down(0, __LINE__), calls)
-#define ZEVAREV_BUILTIN_put_down_right(calls, place) \
-    ZEVAREV_GIVES(do_put_down(1, __LINE__), calls)
-#define ZEVAREV_BUILTIN_if_tilt_left(calls, place) ZEVAREV_GIVES(gripper[0] > gripper[1], calls)
-#define ZEVAREV_BUILTIN_if_tilt_right(calls, place) ZEVAREV_GIVES(gripper[0] < gripper[1], calls)
-#define ZEVAREV_BUILTIN_if_empty_left(calls, place) ZEVAREV_GIVES(gripper[0] == EMPTY, calls)
-#define ZEVAREV_BUILTIN_if_empty_right(calls, place) ZEVAREV_GIVES(gripper[1] == EMPTY, calls)
-#define ZEVAREV_BUILTIN_remember(calls, place) \
-    ZEVAREV_GIVES(remembered = validate_result(last_result, \
-                                               "There is no call result to remember.", __LINE__), \
-                  calls)
-#define ZEVAREV_BUILTIN_recall(calls, place) \
-    ZEVAREV_GIVES(validate_result(remembered, "There is no remembered value", __LINE__), calls)
-#define ZEVAREV_BUILTIN_trace(calls, place) ZEVAREV_GIVES(do_trace(__LINE__), calls)
+/* Each one is a call statement of the builtin: (place, line, published)
+ * as ZEVAREV_CALL gives them. Within the first NEAR_CALLS places the call
+ * is watched and the operation done in place; beyond, far_ does both. */
+#define BUILTIN_CALL(name, place, line, published) \
+    ((place) <= NEAR_CALLS ? near_##name(place, line, given) : far_##name(place, line, published))
+#define ZEVAREV_BUILTIN_move_left(place, line, published) \
+    BUILTIN_CALL(move_left, place, line, published)
+#define ZEVAREV_BUILTIN_move_right(place, line, published) \
+    BUILTIN_CALL(move_right, place, line, published)
+#define ZEVAREV_BUILTIN_pick_up_left(place, line, published) \
+    BUILTIN_CALL(pick_up_left, place, line, published)
+#define ZEVAREV_BUILTIN_pick_up_right(place, line, published) \
+    BUILTIN_CALL(pick_up_right, place, line, published)
+#define ZEVAREV_BUILTIN_put_down_left(place, line, published) \
+    BUILTIN_CALL(put_down_left, place, line, published)
+#define ZEVAREV_BUILTIN_put_down_right(place, line, published) \
+    BUILTIN_CALL(put_down_right, place, line, published)
+#define ZEVAREV_BUILTIN_if_tilt_left(place, line, published) \
+    BUILTIN_CALL(if_tilt_left, place, line, published)
+#define ZEVAREV_BUILTIN_if_tilt_right(place, line, published) \
+    BUILTIN_CALL(if_tilt_right, place, line, published)
+#define ZEVAREV_BUILTIN_if_empty_left(place, line, published) \
+    BUILTIN_CALL(if_empty_left, place, line, published)
+#define ZEVAREV_BUILTIN_if_empty_right(place, line, published) \
+    BUILTIN_CALL(if_empty_right, place, line, published)
+#define ZEVAREV_BUILTIN_remember(place, line, published) \
+    BUILTIN_CALL(remember, place, line, published)
+#define ZEVAREV_BUILTIN_recall(place, line, published) \
+    BUILTIN_CALL(recall, place, line, published)
+#define ZEVAREV_BUILTIN_trace(place, line, published) \
+    BUILTIN_CALL(trace, place, line, published)
 
 #endif
 

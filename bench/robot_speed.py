@@ -6,8 +6,8 @@ right along a row of 10,000,000 rocks and back. dodar writes each program's
 C file (a `gcc` that keeps the file stands first on the search path); the
 text after the prelude is compiled twice with the real gcc and dodar's
 options, once behind today's backend/prelude.c and once behind the prelude
-of the earlier commit, and a third time behind the earlier prelude with a
-call counter, which gives the number of calls. The two simulators then run
+of the earlier commit, and a third time behind the prelude of f8a7cd6 with
+a call counter, which gives the number of calls. The two simulators then run
 in turn, several times each, and the table shows the median time, calls per
 second, the ratio of the times and the peak resident memory, with the
 strip's size for comparison.
@@ -51,8 +51,9 @@ state to_left_end {
 }
 """
 
-# Appended to the earlier prelude for the counting build: every call
-# statement adds one, and the total goes to standard error at the end.
+# Appended to the prelude of COUNTING_COMMIT for the counting build: every
+# call statement adds one, and the total goes to standard error at the end.
+COUNTING_COMMIT = "f8a7cd6"
 COUNTER = """
 unsigned long bench_calls;
 #undef ZEVAREV_CALL
@@ -80,6 +81,11 @@ def compile_c(text, path, options):
     subprocess.run(["gcc", str(path.with_suffix(".c")), "-o", str(path), *options], check=True)
 
 
+def prelude_of(commit):
+    return subprocess.run(["git", "-C", str(REPO), "show", f"{commit}:backend/prelude.c"],
+                          capture_output=True, text=True, check=True).stdout
+
+
 def measure(executable, stdin_path, work):
     """Wall seconds and peak resident bytes of one run. /usr/bin/time reports
     the peak of the simulator alone, not of this script that starts it."""
@@ -103,9 +109,8 @@ def main():
     args = parser.parse_args()
 
     prelude_now = (REPO / "backend" / "prelude.c").read_text()
-    prelude_before = subprocess.run(["git", "-C", str(REPO), "show",
-                                     f"{args.before}:backend/prelude.c"],
-                                    capture_output=True, text=True, check=True).stdout
+    prelude_before = prelude_of(args.before)
+    prelude_counting = prelude_of(COUNTING_COMMIT)
     with tempfile.TemporaryDirectory(prefix="robot-speed-") as folder:
         work = Path(folder)
         (work / "sweep.kog").write_text(SWEEP)
@@ -126,7 +131,7 @@ def main():
             stem = work / source.stem
             compile_c(prelude_now + program, stem.with_name(stem.name + "-now"), GCC_OPTIONS)
             compile_c(prelude_before + program, stem.with_name(stem.name + "-before"), GCC_OPTIONS)
-            compile_c(prelude_before + COUNTER + program, stem.with_name(stem.name + "-count"),
+            compile_c(prelude_counting + COUNTER + program, stem.with_name(stem.name + "-count"),
                       ["-O2"])
             stdin_path = work / (source.stem + ".stdin")
             stdin_path.write_text(f"1 {cells} {world()}\n")

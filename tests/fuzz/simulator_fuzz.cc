@@ -61,12 +61,12 @@ std::vector<void*> liveBlocks;
 
 /// A run's configuration at a call, copied whole.
 struct Configuration {
-  const void* place = nullptr;
+  int place = 0;
   int lastResult = 0;
   int pos = 0;
   int grippers[2] = {0, 0};
   int remembered = 0;
-  std::vector<const void*> waiting;
+  std::vector<int> waiting;
   std::vector<int> strip;
 };
 
@@ -246,7 +246,7 @@ void zevarev_fuzz_free(void* block) {
   ::free(block);
 }
 
-void zevarev_fuzz_call_begins(int run, const void* place, int last_result, int pos, int left,
+void zevarev_fuzz_call_begins(int run, int place, int last_result, int pos, int left,
                               int right, int remembered, const int* strip, int strip_size) {
   // The simulator stops at the call that repeats; one more call means it
   // went on.
@@ -273,7 +273,7 @@ void zevarev_fuzz_call_begins(int run, const void* place, int last_result, int p
   model.stripSize = static_cast<size_t>(strip_size);
 }
 
-void zevarev_fuzz_waiting_at(const void* place) { model.now.waiting.push_back(place); }
+void zevarev_fuzz_waiting_at(int place) { model.now.waiting.push_back(place); }
 
 void zevarev_fuzz_call_ends() {
   // The strip is compared, and copied, only when everything else agrees.

@@ -35,9 +35,9 @@ void zevarev_fuzz_free(void *block);
 #define calloc zevarev_fuzz_calloc
 #define free zevarev_fuzz_free
 
-void zevarev_fuzz_call_begins(int run, const void *place, int last_result, int pos, int left,
+void zevarev_fuzz_call_begins(int run, int place, int last_result, int pos, int left,
                               int right, int remembered, const int *strip, int strip_size);
-void zevarev_fuzz_waiting_at(const void *place);
+void zevarev_fuzz_waiting_at(int place);
 void zevarev_fuzz_call_ends(void);
 #define ZEVAREV_CALL_OBSERVER(place, last_result) \
     do { \
