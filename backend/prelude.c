@@ -93,13 +93,14 @@ typedef int ZEVAREV_BOOL;
  *
  * The code that runs at every step of the robot, the operations and the
  * watch's count, is small and goes in place of each call statement
- * (ROBOT_INLINE); gcc optimises it with the options it was given. The
- * rest, reading and printing worlds, messages, the step trace and the
- * watch's comparisons, runs seldom or at the speed of input and output,
- * and gcc compiles it, between the pragmas that say so, with
- * -O1, which takes a fraction of the time of -O2. A function compiled with
- * other options than its caller's is never put in place of its calls, so
- * nothing that goes in place of a call statement stands in cold code. */
+ * (ROBOT_INLINE) of the first NEAR_CALLS places of the program; gcc
+ * optimises it with the options it was given. The rest, reading and
+ * printing worlds, messages, the step trace and the watch's comparisons,
+ * runs seldom or at the speed of input and output, and gcc compiles it,
+ * between the pragmas that say so, with -O1 or -O0, which take a fraction
+ * of the time of -O2. A function compiled with other options than its
+ * caller's is never put in place of its calls, so nothing that goes in
+ * place of a call statement stands in cold code. */
 #ifdef __GNUC__
 #define ROBOT_INLINE static __inline__ __attribute__((always_inline))
 #define ROBOT_OUT_OF_LINE static __attribute__((noinline, unused))
@@ -113,6 +114,16 @@ typedef int ZEVAREV_BOOL;
  * __OPTIMIZE__ follows the pragma. */
 #if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
 #define COLD_CODE_OPTIONS
+#endif
+
+/* Every state hands its watch (given, below) to the next call as an
+ * argument and gets it back as the result. gcc's analysis of what may point
+ * where takes every integer for a possible pointer, and such a chain of
+ * values through the calls of a long state makes that analysis grow with
+ * the square of the calls; none of this program's pointers gains anything
+ * from it, so it is left out. */
+#ifdef COLD_CODE_OPTIONS
+#pragma GCC optimize("no-tree-pta")
 #endif
 
 /* Tells gcc that a call seldom goes to call_watch, so that that path goes
@@ -187,18 +198,20 @@ void report_ends(void);
  * by call s is caught by call 2 max(s, n) + n at the latest, and a run that
  * ends is never stopped: the comparison below is exact.
  *
- * Where each call enters: every state function counts down, in a register,
- * the calls to go until the next power of two, and ZEVAREV_CALL compares the
- * call's place with the kept call's place. Only when the count runs out or
- * the places agree does the call go to call_watch and loop_check, which
- * compare the rest from the cheapest part to the dearest: the robot,
- * grippers and values, the depth of the stack of waiting states and, only
- * when all of those agree, the waiting states and the strip themselves.
- * State functions enter state_enters and state_leaves on the way in and out;
- * every step of the robot outside its reach goes to reach_further.
+ * Where each call enters: every state function counts down, in a register
+ * (given, below), the calls to go until the next power of two, and every
+ * call (watch_call) compares its place and the robot's position with the
+ * kept call's. Only when the count runs out or both agree does the call go
+ * to call_watch and loop_check, which compare the rest from the cheapest
+ * part to the dearest: the robot, grippers and values, the depth of the
+ * stack of waiting states and, only when all of those agree, the waiting
+ * states and the strip themselves. State functions enter state_enters and
+ * state_leaves on the way in and out; every step of the robot outside its
+ * reach goes to reach_further.
  *
- * Places. Each expansion of ZEVAREV_CALL has a static char of its own, whose
- * address is the call statement's place: two calls on one line differ.
+ * Places. Each call statement has a number of its own from the
+ * compile-time counter, its place (see ZEVAREV_CALL): two calls on one line
+ * differ.
  *
  * Waiting states. A state is never active twice at once, so each state
  * function has one static frame: the place where its activation runs or
@@ -277,20 +290,20 @@ unsigned long every_call_to_go;
 #define GIVEN_CALLS(given) ((given) >> 2)
 #define GIVEN_RESULT(given) ((int)((given) & 3))
 
-/* given, published for a function that a call statement calls (see
- * ZEVAREV_CALL): a state, or a builtin beyond the first NEAR_CALLS
- * places. */
-unsigned long call_given;
+/* The watch of the state that calls main, which no state does. The entry
+ * of main is watched as a call too (see state_enters), so with two calls to
+ * go main's first call is call 1 of the run, a power of two. */
+#define MAIN_CALLER_GIVEN GIVES(NO_RESULT, 2)
 
 /* At this power of two standard output is flushed, so that a run stopped
  * from outside does not take the worlds printed before it along. */
 #define FLUSH_POWER 24
 
 /* The kept configuration; kept_place is NO_PLACE while none is kept. Call
- * statements have the places 1, 2, 3, ...; main is entered from place
+ * statements have places from 0 up; main is entered from place
  * MAIN_CALLER, which no call statement has. */
 #define NO_PLACE (-1)
-#define MAIN_CALLER 0
+#define MAIN_CALLER (-2)
 int kept_place;
 int kept_last_result;
 int kept_pos;
@@ -439,14 +452,14 @@ unsigned long loop_check(int place, int last_result, int linenr,
 
 void trace_call(int linenr, const char *name);
 
-/* A call statement at place, in the running state, comes here when no
- * calls are left to go, or when its place and the robot's position are the
- * kept call's. The
- * call is traced first, so that a step that ends the run shows in the trace
- * before the error. Sets the calls to go until the next call must come
- * here. A build that checks the rule from outside (the simulator's fuzz
- * target) defines ZEVAREV_CALL_OBSERVER to see every configuration before
- * it is compared. */
+/* A call statement at place, in the running state, whose last call result
+ * is last_result, comes here when no calls are left to go (calls_to_go), or
+ * when its place and the robot's position are the kept call's. The call is
+ * traced first, so that a step that ends the run shows in the trace before
+ * the error. Returns the calls to go until the next call must come here. A
+ * build that checks the rule from outside (the simulator's fuzz target)
+ * defines ZEVAREV_CALL_OBSERVER to see every configuration before it is
+ * compared. */
 unsigned long call_watch(unsigned long calls_to_go, int place, int linenr, const char *name,
                          int last_result)
 {
@@ -468,10 +481,7 @@ unsigned long call_watch(unsigned long calls_to_go, int place, int linenr, const
     return calls_to_go;
 }
 
-/* A run starts: no call made, nothing kept, nothing on the stack. The entry
- * of main, which no call statement makes, counts one call to go too (see
- * ZEVAREV_STATE_BEGIN), so the first call of main is call 1, a power of
- * two. */
+/* A run starts: no call made, nothing kept, nothing on the stack. */
 void loop_watch_starts(void)
 {
     every_call = trace_on;
@@ -487,7 +497,6 @@ void loop_watch_starts(void)
     stack_low = 0;
     reach_first = pos;
     reach_last = pos;
-    call_given = GIVES(NO_RESULT, 2);
 }
 #ifdef COLD_CODE_OPTIONS
 #pragma GCC pop_options
@@ -572,7 +581,7 @@ ZEVAREV_BOOL do_trace(int linenr)
 /* result itself when it is a boolean; otherwise the run fails with message. */
 ROBOT_INLINE ZEVAREV_BOOL validate_result(int result, const char *message, int linenr)
 {
-    if (result != 0 && result != 1)
+    if (WATCH_UNLIKELY((unsigned int)result > 1))
         die(message, linenr);
     return result;
 }
@@ -669,15 +678,29 @@ ROBOT_INLINE ZEVAREV_BOOL op_trace(int linenr, int last_result)
     return do_trace(linenr);
 }
 
+/* The result of the running state's last call, whose watch is given, for
+ * the then/else statement on line linenr: near_if in place, far_if as a
+ * function of its own (see ZEVAREV_IF). */
+ROBOT_INLINE ZEVAREV_BOOL near_if(unsigned long given, int linenr)
+{
+    return validate_result(GIVEN_RESULT(given), "There is no call result for then/else statement",
+                           linenr);
+}
+
+ROBOT_OUT_OF_LINE ZEVAREV_BOOL far_if(unsigned long given, int linenr)
+{
+    return near_if(given, linenr);
+}
+
 /* The name of the builtin name in the C text, which the step trace shows. */
 #define BUILTIN_NAME(name) "ZEVAREV_BUILTIN_" #name
 
 /* A call statement of the builtin name at place, on line linenr, in a
  * state whose watch is given: the call is watched, then the operation
  * done. near_ goes in place of the call statements of the first NEAR_CALLS
- * places of the program, and far_, a function of its own that takes given
- * as published, serves the rest (see BUILTIN_CALL). gcc compiles the far_
- * that the program uses only. */
+ * places of the program, and far_, the same as a function of its own,
+ * serves the rest (see BUILTIN_CALL). gcc compiles the far_ that the
+ * program uses only. */
 #define BUILTIN_FUNCTIONS(name) \
     ROBOT_INLINE unsigned long near_##name(int place, int linenr, unsigned long given) \
     { \
@@ -686,10 +709,9 @@ ROBOT_INLINE ZEVAREV_BOOL op_trace(int linenr, int last_result)
             watch_call(GIVEN_CALLS(given), place, linenr, BUILTIN_NAME(name), last_result); \
         return GIVES(op_##name(linenr, last_result), calls_left); \
     } \
-    ROBOT_OUT_OF_LINE unsigned long far_##name(int place, int linenr, int published) \
+    ROBOT_OUT_OF_LINE unsigned long far_##name(int place, int linenr, unsigned long given) \
     { \
-        (void)published; \
-        return near_##name(place, linenr, call_given); \
+        return near_##name(place, linenr, given); \
     }
 BUILTIN_FUNCTIONS(move_left)
 BUILTIN_FUNCTIONS(move_right)
@@ -705,26 +727,18 @@ BUILTIN_FUNCTIONS(remember)
 BUILTIN_FUNCTIONS(recall)
 BUILTIN_FUNCTIONS(trace)
 
-/* Publishes given for the function that a call statement calls (see
- * ZEVAREV_CALL). */
-ROBOT_INLINE int publish(unsigned long given)
-{
-    call_given = given;
-    return 0;
-}
-
 /* ---- Entering and leaving states ---- */
 
-/* The call statement at caller_place, on line caller_line, enters the
- * state whose frame is frame, with the caller's watch as published: the
+/* The call statement at caller_place, on line caller_line, of a state
+ * whose watch is caller_given, enters the state whose frame is frame: the
  * call is watched, as every call is, and then the frame goes on the stack.
  * A state that is active already is an error, reported on the line of the
  * state's declaration. Returns the entered state's given. */
 ROBOT_INLINE unsigned long state_enters(struct state_frame *frame, int caller_place,
-                                        int caller_line)
+                                        int caller_line, unsigned long caller_given)
 {
-    unsigned long calls_left = watch_call(GIVEN_CALLS(call_given), caller_place, caller_line,
-                                          frame->name, GIVEN_RESULT(call_given));
+    unsigned long calls_left = watch_call(GIVEN_CALLS(caller_given), caller_place, caller_line,
+                                          frame->name, GIVEN_RESULT(caller_given));
     if (frame->active)
         recursion_error(frame->line);
     frame->active = 1;
@@ -748,9 +762,9 @@ ROBOT_INLINE void state_leaves(struct state_frame *frame)
 /* Both as functions of their own, for the states beyond the first
  * NEAR_CALLS places of the program (see ZEVAREV_STATE_BEGIN). */
 ROBOT_OUT_OF_LINE unsigned long state_enters_far(struct state_frame *frame, int caller_place,
-                                                 int caller_line)
+                                                 int caller_line, unsigned long caller_given)
 {
-    return state_enters(frame, caller_place, caller_line);
+    return state_enters(frame, caller_place, caller_line, caller_given);
 }
 
 ROBOT_OUT_OF_LINE void state_leaves_far(struct state_frame *frame)
@@ -761,7 +775,7 @@ ROBOT_OUT_OF_LINE void state_leaves_far(struct state_frame *frame)
 /* The state main, which run calls. Declared here, before the cold code:
  * gcc compiles a function with the options in force where it is first
  * declared. */
-unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, int published);
+unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned long caller_given);
 
 /* ---- Input and output of worlds ---- */
 #ifdef COLD_CODE_OPTIONS
@@ -1444,7 +1458,7 @@ void run(void)
     loop_watch_starts();
     if (trace_on)
         trace_start_run();
-    (void)ZEVAREV_STATE_main(MAIN_CALLER, 0, 0);
+    (void)ZEVAREV_STATE_main(MAIN_CALLER, 0, MAIN_CALLER_GIVEN);
     if (trace_on)
         trace_end_run();
     print_world(stdout, 0);
@@ -1504,35 +1518,35 @@ int main(int argc, char **argv)
 
 /* The declaration of a state function; the generated code adds the ";".
  * A state function takes the place and the line of the call statement that
- * calls it, which the endless-loop watch and the trace need, and one
- * parameter whose argument publishes the rest (see ZEVAREV_CALL). It
- * returns its result as GIVES makes it. */
+ * calls it and the calling state's watch (given), which the endless-loop
+ * watch and the trace need, and returns its result as GIVES makes it. */
 #define ZEVAREV_STATE_FORWARD(name) \
-    unsigned long name(int caller_place, int caller_line, int published)
+    unsigned long name(int caller_place, int caller_line, unsigned long caller_given)
 
 /* The head of a state function and the start of the endless loop around its
  * statements. The state is entered (state_enters) as the first NEAR_CALLS
- * places of the program are, in place, or else by a call, and own_place
- * tells which for ZEVAREV_RETURN too. The state's watch is then kept in
- * given, a variable of the state function that gcc keeps in a register.
+ * places of the program are, in place, or else by a call; own_place, the
+ * state's own place from the counter, tells which for ZEVAREV_RETURN too,
+ * and which of its statements NEAR_PLACE puts in place. The state's watch is then
+ * kept in given, a variable of the state function that gcc keeps in a
+ * register.
  *
  * A state that calls itself ends the run with an error as it enters, which
  * gcc cannot see: it would warn of infinite recursion. */
 #if defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 12)
 #pragma GCC diagnostic ignored "-Winfinite-recursion"
 #endif
-#define ZEVAREV_STATE_BEGIN(name) ZEVAREV_STATE_BEGINS(name, CALL_PLACE)
+#define ZEVAREV_STATE_BEGIN(name) ZEVAREV_STATE_BEGINS(name, __COUNTER__)
 #define ZEVAREV_STATE_BEGINS(name, place) \
     ZEVAREV_STATE_FORWARD(name) \
     { \
         static struct state_frame this_frame = { 0, 0, NULL, 0, NULL, #name, __LINE__ }; \
         enum { own_place = place }; \
         unsigned long given; \
-        (void)published; \
         if (own_place <= NEAR_CALLS) \
-            given = state_enters(&this_frame, caller_place, caller_line); \
+            given = state_enters(&this_frame, caller_place, caller_line, caller_given); \
         else \
-            given = state_enters_far(&this_frame, caller_place, caller_line); \
+            given = state_enters_far(&this_frame, caller_place, caller_line, caller_given); \
         for (;;) {
 
 /* Closes the loop and the state function. Every path that reaches the end
@@ -1552,32 +1566,28 @@ volatile int state_loop_end;
  * statement's place: two calls on one line differ. A builtin is a macro of
  * the same three parameters that watches the call and then does its work
  * (BUILTIN_CALL); a state function watches the call that enters it. Both
- * give back the state's new given.
- *
- * A function that the call calls, a state or a far builtin, needs given
- * too. Its third argument publishes it in call_given as it is evaluated,
- * before the call; a builtin done in place drops that argument
- * unevaluated, and the robot's step costs no store to memory. given never
- * goes to the function as an argument: gcc's analysis of what may point
- * where takes every integer for a possible pointer, and a value that each
- * call of a long state hands to the next makes that analysis grow with the
- * square of the calls. */
-#define ZEVAREV_CALL(name) given = name(CALL_PLACE, __LINE__, publish(given))
-#define CALL_PLACE (__COUNTER__ + 1)
+ * take the state's given and give back its new one. */
+#define ZEVAREV_CALL(name) given = name(__COUNTER__, __LINE__, given)
 
 /* The first NEAR_CALLS places of the program, which are all of most
- * programs, have the code of their calls, and the entry and the return of
- * their states, put in place; the rest call functions that do the same.
- * gcc would otherwise put in place as much as a function may grow by, at a
- * cost in time that, in a state of thousands of calls or a program of
- * hundreds of states, outweighs anything the robot may gain. */
+ * programs, have the code of their states' entry and return put in place,
+ * and so have the first NEAR_IN_STATE call and then/else statements of each
+ * of their states; the rest call functions that do the same. gcc would
+ * otherwise put in place as much as a function may grow by, at a cost in
+ * time that, in a state of thousands of calls or a program of hundreds of
+ * states, outweighs anything the robot may gain: each watch put in place
+ * costs gcc about a millisecond. */
 #define NEAR_CALLS 128
+#define NEAR_IN_STATE 24
+#define NEAR_PLACE(place) ((place) <= NEAR_CALLS && (place) - own_place <= NEAR_IN_STATE)
 
 /* The head of a then/else statement, deciding on the last call's result; the
- * generated code adds both braced blocks and the "else" between them. */
-#define ZEVAREV_IF \
-    if (validate_result(GIVEN_RESULT(given), "There is no call result for then/else statement", \
-                        __LINE__))
+ * generated code adds both braced blocks and the "else" between them. It
+ * has a place of its own, by which NEAR_PLACE decides whether its check of
+ * the result goes in place: a check in place costs gcc as much as a call
+ * put in place. */
+#define ZEVAREV_IF IF_AT(__COUNTER__)
+#define IF_AT(place) if ((NEAR_PLACE(place) ? near_if : far_if)(given, __LINE__))
 
 /* Leaves the state function with a boolean, taking its frame off the stack;
  * the generated code adds the ";". */
@@ -1587,37 +1597,37 @@ volatile int state_loop_end;
 
 /* ---- The builtin robot operations ---- */
 
-/* Each one is a call statement of the builtin: (place, line, published)
- * as ZEVAREV_CALL gives them. Within the first NEAR_CALLS places the call
- * is watched and the operation done in place; beyond, far_ does both. */
-#define BUILTIN_CALL(name, place, line, published) \
-    ((place) <= NEAR_CALLS ? near_##name(place, line, given) : far_##name(place, line, published))
-#define ZEVAREV_BUILTIN_move_left(place, line, published) \
-    BUILTIN_CALL(move_left, place, line, published)
-#define ZEVAREV_BUILTIN_move_right(place, line, published) \
-    BUILTIN_CALL(move_right, place, line, published)
-#define ZEVAREV_BUILTIN_pick_up_left(place, line, published) \
-    BUILTIN_CALL(pick_up_left, place, line, published)
-#define ZEVAREV_BUILTIN_pick_up_right(place, line, published) \
-    BUILTIN_CALL(pick_up_right, place, line, published)
-#define ZEVAREV_BUILTIN_put_down_left(place, line, published) \
-    BUILTIN_CALL(put_down_left, place, line, published)
-#define ZEVAREV_BUILTIN_put_down_right(place, line, published) \
-    BUILTIN_CALL(put_down_right, place, line, published)
-#define ZEVAREV_BUILTIN_if_tilt_left(place, line, published) \
-    BUILTIN_CALL(if_tilt_left, place, line, published)
-#define ZEVAREV_BUILTIN_if_tilt_right(place, line, published) \
-    BUILTIN_CALL(if_tilt_right, place, line, published)
-#define ZEVAREV_BUILTIN_if_empty_left(place, line, published) \
-    BUILTIN_CALL(if_empty_left, place, line, published)
-#define ZEVAREV_BUILTIN_if_empty_right(place, line, published) \
-    BUILTIN_CALL(if_empty_right, place, line, published)
-#define ZEVAREV_BUILTIN_remember(place, line, published) \
-    BUILTIN_CALL(remember, place, line, published)
-#define ZEVAREV_BUILTIN_recall(place, line, published) \
-    BUILTIN_CALL(recall, place, line, published)
-#define ZEVAREV_BUILTIN_trace(place, line, published) \
-    BUILTIN_CALL(trace, place, line, published)
+/* Each one is a call statement of the builtin: (place, line, given) as
+ * ZEVAREV_CALL gives them. A call that NEAR_PLACE admits is watched and
+ * its operation done in place; far_ does both for the rest. */
+#define BUILTIN_CALL(name, place, line, given) \
+    (NEAR_PLACE(place) ? near_##name : far_##name)(place, line, given)
+#define ZEVAREV_BUILTIN_move_left(place, line, given) \
+    BUILTIN_CALL(move_left, place, line, given)
+#define ZEVAREV_BUILTIN_move_right(place, line, given) \
+    BUILTIN_CALL(move_right, place, line, given)
+#define ZEVAREV_BUILTIN_pick_up_left(place, line, given) \
+    BUILTIN_CALL(pick_up_left, place, line, given)
+#define ZEVAREV_BUILTIN_pick_up_right(place, line, given) \
+    BUILTIN_CALL(pick_up_right, place, line, given)
+#define ZEVAREV_BUILTIN_put_down_left(place, line, given) \
+    BUILTIN_CALL(put_down_left, place, line, given)
+#define ZEVAREV_BUILTIN_put_down_right(place, line, given) \
+    BUILTIN_CALL(put_down_right, place, line, given)
+#define ZEVAREV_BUILTIN_if_tilt_left(place, line, given) \
+    BUILTIN_CALL(if_tilt_left, place, line, given)
+#define ZEVAREV_BUILTIN_if_tilt_right(place, line, given) \
+    BUILTIN_CALL(if_tilt_right, place, line, given)
+#define ZEVAREV_BUILTIN_if_empty_left(place, line, given) \
+    BUILTIN_CALL(if_empty_left, place, line, given)
+#define ZEVAREV_BUILTIN_if_empty_right(place, line, given) \
+    BUILTIN_CALL(if_empty_right, place, line, given)
+#define ZEVAREV_BUILTIN_remember(place, line, given) \
+    BUILTIN_CALL(remember, place, line, given)
+#define ZEVAREV_BUILTIN_recall(place, line, given) \
+    BUILTIN_CALL(recall, place, line, given)
+#define ZEVAREV_BUILTIN_trace(place, line, given) \
+    BUILTIN_CALL(trace, place, line, given)
 
 #endif
 
