@@ -813,6 +813,9 @@ const char *in_end = in_buffer;
 int in_dirty = IN_SIZE + 2;
 /* Set when reading failed: the input is then neither ended nor read. */
 int in_failed;
+/* Set once the first piece is read: a UTF-8 byte order mark, which editors
+ * on Windows write first, is skipped at the very start of the input only. */
+int in_started;
 
 /* Reads the next piece of input into in_buffer. Returns 0, with nothing
  * left to read, at the end of the input or after a read error (in_failed). */
@@ -838,6 +841,12 @@ int in_fill(FILE *f)
         p++;
     in_end = p[1] == '\0' ? p + 1 : p - 1;
     in_dirty = (int)(in_end - in_buffer) + 1;
+    if (!in_started) {
+        in_started = 1;
+        if (in_end - in_buffer >= 3 && (unsigned char)in_buffer[0] == 0xEF
+            && (unsigned char)in_buffer[1] == 0xBB && (unsigned char)in_buffer[2] == 0xBF)
+            in_next += 3;
+    }
     return 1;
 }
 
@@ -1058,10 +1067,14 @@ void read_world(FILE *f)
 char line_buffer[4096];
 int line_used;
 
+void trace_lost(void) NEVER_RETURNS;
+
 void line_flush(FILE *f)
 {
     fwrite(line_buffer, 1, (size_t)line_used, f);
     line_used = 0;
+    if (f == stderr && trace_on && ferror(stderr))
+        trace_lost();
 }
 
 ROBOT_INLINE void line_char(FILE *f, int c)
@@ -1382,6 +1395,16 @@ void trace_start(void)
     fputs("zevarev-trace 1\n", stderr);
 }
 
+/* The trace could not be written: the run ends with status 1, as when the
+ * worlds cannot be, after the worlds already printed are handed on. */
+void trace_lost(void)
+{
+    trace_on = 0;
+    (void)output_lost();
+    fputs("Output error: standard error could not be written\n", stderr);
+    exit(1);
+}
+
 void trace_start_run(void)
 {
     int i;
@@ -1507,6 +1530,8 @@ int main(int argc, char **argv)
     }
     trace_start();
     runs();
+    if (trace_on && (fflush(stderr) != 0 || ferror(stderr)))
+        trace_lost();
     return output_lost() ? 1 : 0;
 }
 

@@ -21,19 +21,16 @@ std::vector<ParseError> checkProgram(const std::string& sourceName, const Progra
   std::vector<ParseError> errors;
 
   const NodeList& nodes = program.nodes();
-  // Some name is declared twice when the table has fewer names than states.
-  const bool anyDuplicate = env.envFunctions.size() < nodes.states();
-  for (NodeList::Cursor at = nodes.begin(); at != nodes.end();) {
+  size_t index = 0;
+  for (NodeList::Cursor at = nodes.begin(); at != nodes.end(); ++index) {
     // Every node outside a body is a State node.
     const Node declaration = *at;
     const std::string_view name = declaration.name();
     const SourcePos pos = program.pos(declaration);
 
-    // Every declared name is in the table, so the lookup cannot fail; it is
-    // needed only when some name is declared twice.
-    if (anyDuplicate) {
-      const SourcePos first = *env.envFunctions.find(name);
-      if (!(first == pos)) errors.push_back(checker_message::alreadyDeclared(pos, name, first));
+    // Every declared name is in the table, so the lookup cannot fail.
+    if (env.repeated[index]) {
+      errors.push_back(checker_message::alreadyDeclared(pos, name, *env.envFunctions.find(name)));
     }
     if (std::optional<UnusableName> fault = unusableStateName(name)) {
       errors.push_back(checker_message::unusableName(pos, name, *fault));

@@ -11,8 +11,11 @@ Env buildEnv(const Program& program) {
   // The first entry of a name is kept: later declarations of the same name
   // are the duplicates, reported against this position.
   const NodeList& nodes = program.nodes();
+  env.repeated.reserve(nodes.states());
   for (NodeList::Cursor at = nodes.begin(); at != nodes.end(); at.skipBody()) {
-    if (at->kind == NodeKind::State) env.envFunctions.tryEmplace(at->name(), program.pos(*at));
+    if (at->kind == NodeKind::State) {
+      env.repeated.push_back(!env.envFunctions.tryEmplace(at->name(), program.pos(*at)));
+    }
   }
   return env;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "base/source_pos.h"
 #include "checker/name_table.h"
@@ -16,6 +17,10 @@ namespace dodar {
 struct Env {
   /// Each distinct state name mapped to the position of its first declaration.
   NameTable envFunctions;
+  /// For each declaration in source order, whether its name was declared
+  /// before: told by order, not by position, since two declarations past
+  /// the largest column of one line stand at the same position.
+  std::vector<bool> repeated;
 };
 
 /// The table of `program`, built in one pass over its declarations.

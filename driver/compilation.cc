@@ -107,21 +107,34 @@ int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
   if (const IoFailure* failure = std::get_if<IoFailure>(&created)) {
     return reportFailure(*failure, out);
   }
-  // After a failed write nothing more is written; what was written stays, as
-  // the system left it, and the file is closed as it is dropped.
+  // From here on no way out leaves the C file behind: a failure is
+  // reported, then the file is deleted, and a failure to delete it is
+  // reported too.
+  const auto failWithoutCFile = [&](const IoFailure& failure) {
+    reportFailure(failure, out);
+    if (std::optional<IoFailure> left = platform.deleteFile(names.cFileName)) {
+      reportFailure(*left, out);
+    }
+    return 1;
+  };
+  // After a failed write nothing more is written, and the file is closed
+  // before it is deleted (on Windows an open file cannot be).
   OutputFile& cFile = *std::get<std::unique_ptr<OutputFile>>(created);
   std::optional<IoFailure> writeFailure;
   emitCFile(names.sourcePath, program, [&](std::string_view piece) {
     if (!writeFailure) writeFailure = cFile.write(piece);
   });
-  if (writeFailure) return reportFailure(*writeFailure, out);
-  if (std::optional<IoFailure> failure = cFile.close()) return reportFailure(*failure, out);
+  if (writeFailure) {
+    (void)cFile.close();
+    return failWithoutCFile(*writeFailure);
+  }
+  if (std::optional<IoFailure> failure = cFile.close()) return failWithoutCFile(*failure);
 
   // gcc shares our streams: whatever we buffered must be out before it writes.
   out.flush();
   diagnostics.flush();
   std::variant<ProcessEnd, IoFailure> gcc = platform.runProcess(gccArguments(names));
-  if (const IoFailure* failure = std::get_if<IoFailure>(&gcc)) return reportFailure(*failure, out);
+  if (const IoFailure* failure = std::get_if<IoFailure>(&gcc)) return failWithoutCFile(*failure);
 
   const ProcessEnd gccEnd = std::get<ProcessEnd>(gcc);
   int status = gccEnd.succeeded() ? 0 : 1;

@@ -216,10 +216,18 @@ class ProgramParser {
   Record openRecord_{SourcePos()};
 };
 
+// A UTF-8 byte order mark, which editors on Windows write first, is no part
+// of the program: the text is read as if it began after it.
+std::string_view withoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  return text.starts_with(kMark) ? text.substr(kMark.size()) : text;
+}
+
 }  // namespace
 
 std::variant<Program, ParseError> parseProgram(const std::string& sourceName,
                                                std::string_view text) {
+  text = withoutByteOrderMark(text);
   FastParse fast = parseFast(sourceName, text);
   if (fast.complete) return Program(SourcePos(sourceName), std::move(fast.nodes));
   State resume{fast.resumeOffset, fast.resumePos};
@@ -228,6 +236,7 @@ std::variant<Program, ParseError> parseProgram(const std::string& sourceName,
 
 std::variant<Program, ParseError> parseProgramExactly(const std::string& sourceName,
                                                       std::string_view text) {
+  text = withoutByteOrderMark(text);
   return ProgramParser(sourceName, text, State{0, SourcePos(sourceName)}, NodeList()).run();
 }
 

@@ -76,12 +76,11 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::string_view 
       _exit(127);
     }
     if (limits.stdinClosed) close(0);
-    if (limits.stdoutTarget) {
-      close(1);
-      if (*limits.stdoutTarget != "closed" &&
-          open(limits.stdoutTarget->c_str(), O_WRONLY) != 1) {
-        _exit(127);
-      }
+    for (const auto& [fd, target] : {std::pair{1, &limits.stdoutTarget},
+                                     std::pair{2, &limits.stderrTarget}}) {
+      if (!*target) continue;
+      close(fd);
+      if (**target != "closed" && open((*target)->c_str(), O_WRONLY) != fd) _exit(127);
     }
     if (limits.addressSpace) {
       const rlimit limit{*limits.addressSpace, *limits.addressSpace};

@@ -44,6 +44,8 @@ struct ProcessLimits {
   /// Where its standard output goes instead of the captured file: a path to
   /// open for writing (such as "/dev/full"), or "closed" for no stream at all.
   std::optional<std::string> stdoutTarget = std::nullopt;
+  /// The same for its standard error.
+  std::optional<std::string> stderrTarget = std::nullopt;
   /// Whether its standard input is closed instead of holding the text.
   bool stdinClosed = false;
 };

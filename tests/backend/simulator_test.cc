@@ -48,6 +48,8 @@ struct SimulatorRun {
   bool stdinClosed = false;
   /// Runs with ZEVAREV_TRACE=1, the step trace on standard error.
   bool traced = false;
+  /// Where standard error goes instead of `err` (see ProcessLimits).
+  std::optional<std::string> stderrTarget = std::nullopt;
 };
 
 struct SimulatorCase {
@@ -251,6 +253,14 @@ std::vector<SimulatorCase> cases() {
            {"", "", "", 0, {}, std::nullopt, "/dev/full"},
            {"1 1 5", "", "Input error: expected the number of runs, found a read error\n", 1, {},
             std::nullopt, std::nullopt, true},
+           // A step trace that cannot be written ends the program with status
+           // 1 too, after the worlds printed before: found at the end, at the
+           // next line of the trace after the end of the first run, and at once
+           // in a long line that fills the trace's buffer.
+           {"1 1 5", "5\n", "", 1, {}, std::nullopt, std::nullopt, false, true, "/dev/full"},
+           {"2 1 5 1 6", "5\n", "", 1, {}, std::nullopt, std::nullopt, false, true, "/dev/full"},
+           {"2 1 5 100000" + repeat(" 7", 100000), "5\n", "", 1, {}, std::nullopt, std::nullopt,
+            false, true, "/dev/full"},
        },
        true},
       // A run that comes back to a kept configuration is stopped at the call
@@ -543,7 +553,8 @@ void compileAndCheck(const SimulatorCase& simulatorCase, const std::vector<std::
     if (run.traced) setenv("ZEVAREV_TRACE", "1", 1);
     const test::ProcessResult result = test::runProcess(
         argv, run.input, dir,
-        test::ProcessLimits{run.addressSpace, run.stdoutTarget, run.stdinClosed});
+        test::ProcessLimits{run.addressSpace, run.stdoutTarget, run.stderrTarget,
+                            run.stdinClosed});
     unsetenv("ZEVAREV_TRACE");
     SCOPED_TRACE("input: " + run.input.substr(0, 200));
     EXPECT_EQ(result.out, run.out);

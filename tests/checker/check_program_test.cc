@@ -68,6 +68,17 @@ const ProgramCase kProgramCases[] = {
      {{5, 1, "State 'a' already declared,\nprevious declaration at \"prog.kog\" (line 1, column 1)"},
       {9, 1,
        "State 'a' already declared,\nprevious declaration at \"prog.kog\" (line 1, column 1)"}}},
+    {"a repeat at the very position of the first is a duplicate too",
+     [] {
+       // Past the largest column every declaration on a line stands at the
+       // same position; the two are told apart by their texts.
+       static const std::string first = "a";
+       static const std::string second = "a";
+       return declarations({state(1, first, {ret(1, 5)}), state(1, second, {ret(1, 5)}),
+                            state(2, "main", {ret(3, 5)})});
+     },
+     {{1, 1,
+       "State 'a' already declared,\nprevious declaration at \"prog.kog\" (line 1, column 1)"}}},
     {"a repeated main is a duplicate but main exists",
      [] { return declarations({state(1, "main", {ret(2, 5)}), state(4, "main", {ret(5, 5)})}); },
      {{4, 1,

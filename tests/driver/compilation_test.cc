@@ -120,9 +120,8 @@ TEST_F(CompilationTest, CTextOverTheLimitIsRefusedBeforeAnyFileIsTouched) {
 
 TEST_F(CompilationTest, WritesTheRenderedTextAsTheCFile) {
   platform_.files["prog.kog"] = kAccepted;
-  platform_.gccOutcome = IoFailure{"gcc", "runProcess", IoFailureKind::NoSuchThing, "x"};
   run(prog_);
-  EXPECT_EQ(platform_.files["prog.zevarev.c"], cTextOf("prog.kog", kAccepted));
+  EXPECT_EQ(platform_.deleted["prog.zevarev.c"], cTextOf("prog.kog", kAccepted));
 }
 
 TEST_F(CompilationTest, MissingSourceIsReportedOnOutputBeforeAnyStage) {
@@ -194,7 +193,7 @@ TEST_F(CompilationTest, CFileThatCannotBeCreatedStopsBeforeRendering) {
 }
 
 // A write that fails halfway (a full disk) is reported, nothing more is
-// written, and the part already written stays where it is. The C text of
+// written, and the part already written is closed and deleted. The C text of
 // 40,000 calls comes in three pieces.
 TEST_F(CompilationTest, WriteFailingHalfwayIsReportedAndStopsBeforeGcc) {
   std::string source = "state main {\n";
@@ -210,9 +209,9 @@ TEST_F(CompilationTest, WriteFailingHalfwayIsReportedAndStopsBeforeGcc) {
   EXPECT_EQ(platform_.log,
             (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
                                       "same prog.zevarev.c prog.kog", "create prog.zevarev.c",
-                                      "write prog.zevarev.c", "write prog.zevarev.c"}));
-  EXPECT_EQ(platform_.files["prog.zevarev.c"],
-            cTextOf("prog.kog", source).substr(0, kCFilePieceSize));
+                                      "write prog.zevarev.c", "write prog.zevarev.c",
+                                      "close prog.zevarev.c", "delete prog.zevarev.c"}));
+  EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
 }
 
 TEST_F(CompilationTest, FailureToCloseTheCFileIsReportedAndStopsBeforeGcc) {
@@ -221,17 +220,27 @@ TEST_F(CompilationTest, FailureToCloseTheCFileIsReportedAndStopsBeforeGcc) {
                                      IoFailureKind::ResourceExhausted, "Disk quota exceeded"};
   EXPECT_EQ(run(prog_), 1);
   EXPECT_EQ(out_.str(), "prog.zevarev.c: closeFile: resource exhausted (Disk quota exceeded)\n");
-  EXPECT_EQ(platform_.log.back(), "close prog.zevarev.c");
+  EXPECT_EQ(platform_.log.back(), "delete prog.zevarev.c");
+  EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
 }
 
-TEST_F(CompilationTest, GccThatCannotBeStartedLeavesTheCFile) {
+TEST_F(CompilationTest, GccThatCannotBeStartedLeavesNoCFile) {
   platform_.files["prog.kog"] = kAccepted;
   platform_.gccOutcome =
       IoFailure{"gcc", "runProcess", IoFailureKind::NoSuchThing, "No such file or directory"};
   EXPECT_EQ(run(prog_), 1);
   EXPECT_EQ(out_.str(), "gcc: runProcess: does not exist (No such file or directory)\n");
-  EXPECT_EQ(platform_.log.back(), kGccRun);
-  EXPECT_TRUE(platform_.files.contains("prog.zevarev.c"));
+  EXPECT_EQ(platform_.log.back(), "delete prog.zevarev.c");
+  EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
+
+  // A C file that cannot be deleted either is reported after it.
+  out_.str("");
+  platform_.deleteFailure =
+      IoFailure{std::nullopt, "DeleteFile", IoFailureKind::PermissionDenied, "Permission denied"};
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(out_.str(),
+            "gcc: runProcess: does not exist (No such file or directory)\n"
+            "DeleteFile: permission denied (Permission denied)\n");
 }
 
 TEST_F(CompilationTest, GccThatCannotBeWaitedForIsAFailure) {

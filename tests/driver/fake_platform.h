@@ -30,6 +30,8 @@ class FakePlatform : public Platform {
   size_t writeFailureAt = 0;
   std::optional<IoFailure> closeFailure;
   std::optional<IoFailure> deleteFailure;
+  /// The last text of each file deleted.
+  std::map<std::string, std::string> deleted;
   /// Pairs of names that count as one existing file.
   std::vector<std::pair<std::string, std::string>> sameFiles;
   /// How gcc ends, or why it cannot be run or waited for.
@@ -56,7 +58,11 @@ class FakePlatform : public Platform {
   std::optional<IoFailure> deleteFile(const std::string& path) override {
     log.push_back("delete " + path);
     if (deleteFailure) return deleteFailure;
-    files.erase(path);
+    auto found = files.find(path);
+    if (found != files.end()) {
+      deleted[path] = std::move(found->second);
+      files.erase(found);
+    }
     return std::nullopt;
   }
 

@@ -28,10 +28,11 @@ SKIPPED = 77
 
 # (tmpfs options, dodar's report, files left on the tmpfs). The C text is
 # longer than 8 KiB (the prelude alone is), so a tmpfs of two pages takes its
-# start and then refuses the rest; with one inode, no file can be created.
+# start and then refuses the rest, and the part written is deleted again;
+# with one inode, no file can be created.
 CASES = [
     ("size=8k", "disk/prog.zevarev.c: writeFile: resource exhausted (No space left on device)\n",
-     ["prog.zevarev.c"]),
+     []),
     ("size=64k,nr_inodes=1",
      "disk/prog.zevarev.c: openFile: resource exhausted (No space left on device)\n", []),
 ]
