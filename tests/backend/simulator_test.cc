@@ -463,6 +463,13 @@ std::vector<SimulatorCase> cases() {
        {
            {"1 1 5", "", failure(5, "Recursion is not possible", kNothing + " 5<->"), 1},
        }},
+      // Every path through main calls main first: gcc, which cannot know that
+      // the run ends there, must not warn of infinite recursion.
+      {"StateThatCallsItselfFirstCompilesWithoutWarning",
+       [] { return program({state(1, "main", {call(2, "main"), ret(3, true)})}); },
+       {
+           {"1 1 5", "", failure(1, "Recursion is not possible", kNothing + "<5>"), 1},
+       }},
       {"SameStateTwiceInARow",
        [] {
          return program({
