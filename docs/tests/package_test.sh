@@ -108,5 +108,17 @@ compressed_like_debian() {
 }
 check "the manual page is compressed with gzip -9n" compressed_like_debian
 
+# The manual page is dated, and names the version, by the release that the
+# change log records.
+manual_dated_by_release() {
+  local changelog=$root/usr/share/doc/dodar/changelog.gz
+  local version date
+  version=$(gzip -dc "$changelog" | sed -n '1s/^dodar (\([^)]*\)).*/\1/p')
+  date=$(date -u -d "$(gzip -dc "$changelog" | sed -n 's/^ -- .*  //p' | head -n 1)" +%F)
+  gzip -dc "$root/usr/share/man/man1/dodar.1.gz" |
+    grep -qx "\.TH DODAR 1 $date \"dodar $version\" \"User Commands\""
+}
+check "the manual page bears the release's date and version" manual_dated_by_release
+
 echo "package: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]
