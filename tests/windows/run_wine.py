@@ -107,25 +107,36 @@ class Wine:
         self.environment.pop("GCC_COLORS", None)
 
     def boot(self):
-        subprocess.run(
-            [self.server, "-p"],
-            env=self.environment,
-            stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
-            check=True,
-        )
-        # Not captured: the helper processes that booting leaves running would
-        # keep the pipes open.
-        subprocess.run(
-            [self.loader, "wineboot", "--init"],
-            env=self.environment,
-            stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
-            timeout=WINE_BOOT_TIMEOUT,
-            check=True,
-        )
+        # The first boot of a new prefix, right after Wine is installed, now
+        # and then fails (wineboot exits with 53); a second one on a new
+        # prefix succeeds, so a failed boot is tried again twice.
+        for attempt in range(3):
+            subprocess.run(
+                [self.server, "-p"],
+                env=self.environment,
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+                check=True,
+            )
+            # Not captured: the helper processes that booting leaves running
+            # would keep the pipes open.
+            booted = subprocess.run(
+                [self.loader, "wineboot", "--init"],
+                env=self.environment,
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+                timeout=WINE_BOOT_TIMEOUT,
+            )
+            if booted.returncode == 0:
+                return
+            print(f"wineboot failed with status {booted.returncode} (attempt {attempt + 1})",
+                  file=sys.stderr)
+            subprocess.run([self.server, "-k"], env=self.environment, stdin=subprocess.DEVNULL)
+            shutil.rmtree(self.prefix, ignore_errors=True)
+            self.prefix.mkdir()
+        raise SystemExit("Wine could not be booted")
 
     def shut_down(self):
         subprocess.run([self.server, "-k"], env=self.environment, stdin=subprocess.DEVNULL)
