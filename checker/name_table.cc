@@ -2,15 +2,40 @@
 #include "checker/name_table.h"
 
 #include <bit>
+#include <chrono>
 #include <cstring>
+#include <random>
 
 namespace dodar {
 
-uint64_t NameTable::hashOf(std::string_view name) {
+namespace {
+
+// A seed that differs from run to run: the system's random source where it
+// gives one, mixed with the clock and an address, which differ anyway.
+uint64_t freshSeed() {
+  uint64_t seed = 0;
+  try {
+    std::random_device device;
+    seed = (uint64_t{device()} << 32) ^ device();
+  } catch (...) {
+    // No random source: the clock and the address below still differ.
+  }
+  seed ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  seed ^= reinterpret_cast<uintptr_t>(&seed) * 0x9E3779B97F4A7C15ull;
+  return seed;
+}
+
+}  // namespace
+
+NameTable::NameTable() : seed_(freshSeed()) {}
+
+uint64_t NameTable::hashOf(std::string_view name, uint64_t seed) {
   // Eight bytes at a time, each word mixed in by a multiplication; the top
-  // bits of the product spread over the whole word at the end.
+  // bits of the product spread over the whole word at the end. The seed
+  // enters first and last, so that which names fall together cannot be
+  // known without it.
   constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  uint64_t hash = name.size() * kMultiplier;
+  uint64_t hash = (name.size() * kMultiplier) ^ seed;
   size_t at = 0;
   for (; at + 8 <= name.size(); at += 8) {
     uint64_t word;
@@ -24,7 +49,7 @@ uint64_t NameTable::hashOf(std::string_view name) {
     hash = (hash ^ word) * kMultiplier;
     hash ^= hash >> 29;
   }
-  hash *= kMultiplier;
+  hash = (hash ^ (seed >> 7)) * kMultiplier;
   hash ^= hash >> 32;
   return hash;
 }

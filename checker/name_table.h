@@ -8,6 +8,12 @@
 // short names are told apart without reading the key itself from the source
 // text. A slot takes 32 bytes, two to a cache line: a source of nothing but
 // one-line states has a name for every 25 bytes or so.
+//
+// The hash is seeded afresh for every table, so that no list of names chosen
+// beforehand can make them collide: with a fixed hash, names found to fall
+// into one run of slots would make each insertion read the whole run, and a
+// source of them would take minutes. Nothing that dodar prints depends on
+// the seed.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +28,11 @@ namespace dodar {
 
 class NameTable {
  public:
+  /// A table with a seed of its own, from the system's random source.
+  NameTable();
+  /// A table with the given seed, for tests that need to know it.
+  explicit NameTable(uint64_t seed) : seed_(seed) {}
+
   /// Room for `count` names without growing.
   void reserve(size_t count);
 
@@ -37,6 +48,9 @@ class NameTable {
 
   size_t size() const { return count_; }
 
+  /// The hash of `name` in a table with `seed`.
+  static uint64_t hashOf(std::string_view name, uint64_t seed);
+
  private:
   struct Slot {
     uint32_t tag = 0;  // the hash's high half, never 0 but in an empty slot
@@ -50,7 +64,7 @@ class NameTable {
 
   /// True when `count` names fit in `slotCount` slots.
   static bool fits(size_t count, size_t slotCount);
-  static uint64_t hashOf(std::string_view name);
+  uint64_t hashOf(std::string_view name) const { return hashOf(name, seed_); }
   static uint32_t tagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32) | 1; }
   static uint64_t headOf(std::string_view name);
   /// True when the slot holds `name`, whose tag and head are given.
@@ -64,6 +78,7 @@ class NameTable {
   std::vector<Slot> slots_;  // a power of two in size, never full
   size_t count_ = 0;
   SourcePos origin_;  // the source of the positions
+  uint64_t seed_;
 };
 
 }  // namespace dodar

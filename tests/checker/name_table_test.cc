@@ -1,6 +1,7 @@
 // The state table's hash table, on enough names to grow it many times.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,34 @@ TEST(NameTable, KeepsTheFirstPositionOfEveryNameThroughGrowth) {
     EXPECT_FALSE(table.contains(missing)) << missing;
   }
   EXPECT_FALSE(NameTable().contains("main"));
+}
+
+// Names found to share their slot under one seed, as an attacker who knew
+// the hash would choose them, share it no more under another; and a table
+// seeded afresh holds them all.
+TEST(NameTable, NamesThatCollideUnderOneSeedAreSpreadUnderAnother) {
+  constexpr uint64_t kMask = (1u << 12) - 1;
+  std::vector<std::string> names;
+  for (uint64_t i = 0; names.size() < 2000; ++i) {
+    std::string name = "n" + std::to_string(i);
+    if ((NameTable::hashOf(name, 0) & kMask) == 0) names.push_back(std::move(name));
+  }
+  std::vector<bool> used(kMask + 1);
+  size_t slots = 0;
+  for (const std::string& name : names) {
+    const uint64_t slot = NameTable::hashOf(name, 0x5DEECE66Dull) & kMask;
+    if (!used[slot]) ++slots;
+    used[slot] = true;
+  }
+  EXPECT_GT(slots, 1000u);
+
+  NameTable table;
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_TRUE(table.tryEmplace(names[i], SourcePos(kName, static_cast<int>(i) + 1, 1)));
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(table.find(names[i])->line(), static_cast<int>(i) + 1);
+  }
 }
 
 }  // namespace
