@@ -217,11 +217,21 @@ class LineWriter {
 };
 
 template <class Sink>
-void writeCFile(Sink& sink, std::string_view sourcePath, const Program& program) {
+void writeCFile(Sink& sink, std::string_view sourcePath, const Program& program,
+                bool selfIncluding = true) {
   const NodeList& nodes = program.nodes();
   using Writer = LineWriter<Sink>;
   Writer out(sink);
-  out.line(0, preludeText());
+  if (selfIncluding) {
+    out.line(0, preludeText());
+  } else {
+    // The same text with one byte changed, so that the size stays the same.
+    constexpr std::string_view kOn = "#define ZEVAREV_SELF_INCLUDE 1";
+    std::string prelude(preludeText());
+    const size_t at = prelude.find(kOn);
+    prelude[at + kOn.size() - 1] = '0';
+    out.line(0, std::string_view(prelude));
+  }
   out.line(0, "#line 1 ", std::string_view(quoteCString(sourcePath)));
   out.line(0, "/* declarations */\n");
   for (NodeList::Cursor at = nodes.begin(); at != nodes.end(); at.skipBody()) {
@@ -302,9 +312,9 @@ uint64_t cFileSizeBound(std::string_view sourcePath, const Program& program) {
 }
 
 void emitCFile(std::string_view sourcePath, const Program& program,
-               const std::function<void(std::string_view piece)>& emit) {
+               const std::function<void(std::string_view piece)>& emit, bool selfIncluding) {
   PieceSink sink(emit);
-  writeCFile(sink, sourcePath, program);
+  writeCFile(sink, sourcePath, program, selfIncluding);
   sink.finish();
 }
 

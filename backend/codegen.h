@@ -27,8 +27,11 @@ uint64_t cFileSizeBound(std::string_view sourcePath, const Program& program);
 
 /// Hands the C file for a program the checker accepted to `emit`, in order,
 /// in pieces of at most `kCFilePieceSize` bytes; the first `#line` directive
-/// names `sourcePath`.
+/// names `sourcePath`. Unless `selfIncluding`, the prelude's inclusion of
+/// itself is turned off (for a C file whose name gcc's __FILE_NAME__ would
+/// not give back whole); the text keeps its size.
 void emitCFile(std::string_view sourcePath, const Program& program,
-               const std::function<void(std::string_view piece)>& emit);
+               const std::function<void(std::string_view piece)>& emit,
+               bool selfIncluding = true);
 
 }  // namespace dodar

@@ -31,12 +31,16 @@
  * shows; the code, its errors and every line number stay as they are. The
  * copy defines nothing but macros, and under them the generated program
  * becomes empty functions that nothing calls. Where gcc lacks
- * __FILE_NAME__ or __has_include, or cannot find the file by that name
- * (a name holding a backslash, a double quote or a line break does not
- * survive the string), the file is compiled as it stands, warnings on
- * line numbers included. A build that wants to see gcc's warnings on the
- * simulator (the tests do) defines ZEVAREV_SHOW_WARNINGS. */
-#if defined(__has_include) && defined(__FILE_NAME__) && !defined(ZEVAREV_SHOW_WARNINGS)
+ * __FILE_NAME__ or __has_include, the file is compiled as it stands,
+ * warnings on line numbers included; and so it is where the name would not
+ * come back whole from the string that __FILE_NAME__ makes of it (a
+ * backslash, a double quote, a control character or a byte outside ASCII),
+ * since another file could then be found in its place: dodar then writes
+ * ZEVAREV_SELF_INCLUDE as 0 below. A build that wants to see gcc's warnings
+ * on the simulator (the tests do) defines ZEVAREV_SHOW_WARNINGS. */
+#define ZEVAREV_SELF_INCLUDE 1
+#if ZEVAREV_SELF_INCLUDE && defined(__has_include) && defined(__FILE_NAME__) \
+    && !defined(ZEVAREV_SHOW_WARNINGS)
 #ifndef ZEVAREV_COPY
 #if __has_include(__FILE_NAME__)
 #define ZEVAREV_COPY

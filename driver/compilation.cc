@@ -121,9 +121,12 @@ int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
   // before it is deleted (on Windows an open file cannot be).
   OutputFile& cFile = *std::get<std::unique_ptr<OutputFile>>(created);
   std::optional<IoFailure> writeFailure;
-  emitCFile(names.sourcePath, program, [&](std::string_view piece) {
-    if (!writeFailure) writeFailure = cFile.write(piece);
-  });
+  emitCFile(
+      names.sourcePath, program,
+      [&](std::string_view piece) {
+        if (!writeFailure) writeFailure = cFile.write(piece);
+      },
+      selfIncludeFindsTheCFile(names));
   if (writeFailure) {
     (void)cFile.close();
     return failWithoutCFile(*writeFailure);

@@ -1,6 +1,8 @@
 // Building gcc's argument vector.
 #include "driver/gcc_command.h"
 
+#include <string_view>
+
 namespace dodar {
 
 namespace {
@@ -21,6 +23,21 @@ std::vector<std::string> gccArguments(const FileNames& names) {
 
 bool gccWouldReadOptionsFromAFile(const FileNames& names) {
   return fileNamePart(names.cFileName).starts_with('@');
+}
+
+bool selfIncludeFindsTheCFile(const FileNames& names) {
+  // gcc's own idea of the file-name part: on POSIX hosts a "\\" is a
+  // character of the name, on Windows a separator as for dodar.
+#ifdef _WIN32
+  const std::string_view part = fileNamePart(names.cFileName);
+#else
+  const std::string_view path = names.cFileName;
+  const std::string_view part = path.substr(path.rfind('/') + 1);
+#endif
+  for (const char c : part) {
+    if (c < ' ' || c > '~' || c == '"' || c == '\\') return false;
+  }
+  return true;
 }
 
 }  // namespace dodar

@@ -20,4 +20,11 @@ std::vector<std::string> gccArguments(const FileNames& names);
 /// options (even plugins to load) out of a file "p.zevarev.c".
 bool gccWouldReadOptionsFromAFile(const FileNames& names);
 
+/// True when the prelude's `#include __FILE_NAME__` finds the very C file
+/// that dodar wrote: gcc writes the file-name part into that string with
+/// `\` and `"` escaped, which an include name does not undo, and a control
+/// character or a byte outside ASCII need not come back as it went. For
+/// such a name the C file is written without the self-include.
+bool selfIncludeFindsTheCFile(const FileNames& names);
+
 }  // namespace dodar

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "backend/codegen.h"
@@ -122,6 +123,33 @@ TEST_F(CompilationTest, WritesTheRenderedTextAsTheCFile) {
   platform_.files["prog.kog"] = kAccepted;
   run(prog_);
   EXPECT_EQ(platform_.deleted["prog.zevarev.c"], cTextOf("prog.kog", kAccepted));
+}
+
+// The prelude includes itself by the name that gcc's __FILE_NAME__ makes of
+// the C file's name part; a name that would not come back whole gets the
+// prelude with its self-include off, at the same size.
+TEST_F(CompilationTest, CFileWhoseNameFileNameCannotGiveBackIsNotSelfIncluding) {
+  constexpr std::string_view kOn = "#define ZEVAREV_SELF_INCLUDE 1\n";
+  constexpr std::string_view kOff = "#define ZEVAREV_SELF_INCLUDE 0\n";
+  const std::string whole = cTextOf("prog.kog", kAccepted);
+  struct Case {
+    std::string executable;
+    bool selfIncluding;
+  };
+  for (const Case& c : {Case{"prog", true}, Case{"dir\\sub/p r+o-g_1.x", true},
+                        Case{"x\\y", false}, Case{"q\"uote", false}, Case{"cr\r", false},
+                        Case{"tab\t", false}, Case{"caf\xc3\xa9", false}, Case{"del\x7f", false}}) {
+    FakePlatform platform;
+    platform.files["prog.kog"] = kAccepted;
+    std::ostringstream out;
+    std::ostringstream diagnostics;
+    const std::string cFile = c.executable + ".zevarev.c";
+    compile({"prog.kog", c.executable, cFile}, platform, out, diagnostics);
+    const std::string& text = platform.deleted[cFile];
+    EXPECT_EQ(text.size(), whole.size()) << c.executable;
+    EXPECT_NE(text.find(c.selfIncluding ? kOn : kOff), std::string::npos) << c.executable;
+    EXPECT_EQ(text.find(c.selfIncluding ? kOff : kOn), std::string::npos) << c.executable;
+  }
 }
 
 TEST_F(CompilationTest, MissingSourceIsReportedOnOutputBeforeAnyStage) {

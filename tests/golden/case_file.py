@@ -30,6 +30,7 @@ EXPECTATION = (
     "files",
     "gcc argv",
     "C after prelude",
+    "C after prelude without self-include",
     "C without prelude",
     "run exit",
     "run stdout",
@@ -42,7 +43,7 @@ NO_FINAL_LINE_FEED = " (no final line feed)"
 VALUE_HEADER = re.compile(r"^== (exit|run exit) (.+)$")
 TEXT_HEADER = re.compile(
     r"^== (args|setup|gcc|env|source|stdin|stdout|stderr|files|gcc argv|C after prelude|"
-    r"C without prelude|run stdout|run stderr)( \(no final line feed\))?$"
+    r"C after prelude without self-include|C without prelude|run stdout|run stderr)( \(no final line feed\))?$"
 )
 
 

@@ -262,10 +262,15 @@ def case_folder(prefix):
 
 
 def c_sections(c_text, prelude):
-    """The section that shows the C file: the text after the prelude, or the
-    whole text when it does not start with the prelude."""
+    """The section that shows the C file: the text after the prelude (for a C
+    file whose name the prelude cannot include itself by, after the prelude
+    with its self-include off), or the whole text when it starts with
+    neither."""
     if c_text.startswith(prelude):
         return {"C after prelude": c_text[len(prelude):]}
+    without = prelude.replace("#define ZEVAREV_SELF_INCLUDE 1", "#define ZEVAREV_SELF_INCLUDE 0", 1)
+    if c_text.startswith(without):
+        return {"C after prelude without self-include": c_text[len(without):]}
     return {"C without prelude": c_text}
 
 
