@@ -102,6 +102,8 @@ int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
     return 1;
   }
 
+  // A request to end from here on waits until the C file is gone.
+  platform.holdInterruptions();
   std::variant<std::unique_ptr<OutputFile>, IoFailure> created =
       platform.createFile(names.cFileName);
   if (const IoFailure* failure = std::get_if<IoFailure>(&created)) {
@@ -117,21 +119,40 @@ int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
     }
     return 1;
   };
-  // After a failed write nothing more is written, and the file is closed
-  // before it is deleted (on Windows an open file cannot be).
+  // Asked to end before gcc ran: the C file goes, then the program ends as
+  // the request asks, after the report of a C file it could not delete.
+  const auto endWithoutCFile = [&](int interruption) {
+    if (std::optional<IoFailure> left = platform.deleteFile(names.cFileName)) {
+      reportFailure(*left, out);
+    }
+    out.flush();
+    platform.endByInterruption(interruption);
+    return 1;
+  };
+  // After a failed write, or a request to end, nothing more is written, and
+  // the file is closed before it is deleted (on Windows an open file cannot
+  // be).
   OutputFile& cFile = *std::get<std::unique_ptr<OutputFile>>(created);
   std::optional<IoFailure> writeFailure;
+  int interruption = platform.interruption();
   emitCFile(
       names.sourcePath, program,
       [&](std::string_view piece) {
-        if (!writeFailure) writeFailure = cFile.write(piece);
+        if (writeFailure || interruption != 0) return;
+        writeFailure = cFile.write(piece);
+        interruption = platform.interruption();
       },
       selfIncludeFindsTheCFile(names));
   if (writeFailure) {
     (void)cFile.close();
     return failWithoutCFile(*writeFailure);
   }
+  if (interruption != 0) {
+    (void)cFile.close();
+    return endWithoutCFile(interruption);
+  }
   if (std::optional<IoFailure> failure = cFile.close()) return failWithoutCFile(*failure);
+  if (const int before = platform.interruption()) return endWithoutCFile(before);
 
   // gcc shares our streams: whatever we buffered must be out before it writes.
   out.flush();

@@ -93,6 +93,16 @@ class Platform {
   /// process and all it started, and is returned as `interruption`.
   virtual std::variant<ProcessEnd, IoFailure> runProcess(const std::vector<std::string>& argv) = 0;
 
+  /// From now on, a request to end this program (SIGINT, SIGTERM, SIGHUP or
+  /// SIGQUIT on POSIX, Ctrl-C or Ctrl-Break on Windows; those the caller
+  /// ignores stay ignored) is noted instead of ending it at once, so that a
+  /// file it writes can be deleted first; `interruption` tells the first.
+  virtual void holdInterruptions() = 0;
+
+  /// The first request to end noted since `holdInterruptions`, as
+  /// `endByInterruption` takes it; 0 while none came.
+  virtual int interruption() = 0;
+
   /// Ends this program as `interruption` (from `ProcessEnd`) would have ended
   /// it without a handler, so that its caller sees the usual status.
   virtual void endByInterruption(int interruption) = 0;

@@ -141,6 +141,9 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // signal caught meanwhile; the handler reads and writes nothing else.
 volatile sig_atomic_t runningGroup = 0;
 volatile sig_atomic_t caughtSignal = 0;
+// Set by holdInterruptions: a request noted before a child starts is kept
+// for the caller, not forgotten when the child's watch begins and ends.
+bool interruptionsHeld = false;
 
 // Passes the request on to the child and all it started (gcc runs cc1, as
 // and ld), so none of them goes on as an orphan; the waiting loop then sees
@@ -186,7 +189,7 @@ class ChildWatch {
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     ::sigaction(SIGCHLD, &byDefault, &savedChildAction_);
-    caughtSignal = 0;
+    if (!interruptionsHeld) caughtSignal = 0;
   }
   ChildWatch(const ChildWatch&) = delete;
   ChildWatch& operator=(const ChildWatch&) = delete;
@@ -238,7 +241,7 @@ class ChildWatch {
     }
     runningGroup = 0;
     const int caught = caughtSignal;
-    caughtSignal = 0;
+    if (!interruptionsHeld) caughtSignal = 0;
     ::sigaction(SIGCHLD, &savedChildAction_, nullptr);
     for (size_t k = 0; k < std::size(kEndingSignals); ++k) {
       if (!ignored_[k]) ::sigaction(kEndingSignals[k], &savedActions_[k], nullptr);
@@ -397,6 +400,20 @@ class PosixPlatform final : public Platform {
     // not an ending that could count as success.
     return systemFailure(EINVAL, std::nullopt, "waitForProcess");
   }
+
+  void holdInterruptions() override {
+    interruptionsHeld = true;
+    struct sigaction handler {};
+    handler.sa_handler = onEndingSignal;
+    sigemptyset(&handler.sa_mask);
+    for (int signal : kEndingSignals) {
+      struct sigaction current;
+      ::sigaction(signal, nullptr, &current);
+      if (current.sa_handler != SIG_IGN) ::sigaction(signal, &handler, nullptr);
+    }
+  }
+
+  int interruption() override { return caughtSignal; }
 
   void endByInterruption(int interruption) override {
     // Ended by the signal itself, as the sender expects, not by a status that

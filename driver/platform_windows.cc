@@ -191,7 +191,7 @@ HANDLE inheritableStdHandle(DWORD which) {
 }
 
 // The console event (CTRL_C_EVENT is 0, so stored plus one) that came while
-// gcc ran; the handler runs on a thread of its own.
+// the handler was installed; it runs on a thread of its own.
 std::atomic<int> consoleInterruption{0};
 
 BOOL WINAPI noteConsoleInterruption(DWORD event) {
@@ -342,12 +342,15 @@ class WindowsPlatform final : public Platform {
     // gcc shares the console and gets a Ctrl-C or Ctrl-Break itself; dodar
     // notes it instead of ending at once, so that the C file can still be
     // deleted once gcc has ended.
-    consoleInterruption = 0;
-    SetConsoleCtrlHandler(noteConsoleInterruption, TRUE);
+    const bool held = held_;
+    if (!held) {
+      consoleInterruption = 0;
+      SetConsoleCtrlHandler(noteConsoleInterruption, TRUE);
+    }
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &child)) {
       const DWORD code = GetLastError();
-      SetConsoleCtrlHandler(noteConsoleInterruption, FALSE);
+      if (!held) SetConsoleCtrlHandler(noteConsoleInterruption, FALSE);
       return systemFailure(static_cast<int>(code), argv[0], "runProcess");
     }
     CloseHandle(child.hThread);
@@ -364,12 +367,21 @@ class WindowsPlatform final : public Platform {
       if (failure == 0) failure = ERROR_INVALID_HANDLE;
     }
     CloseHandle(child.hProcess);
-    SetConsoleCtrlHandler(noteConsoleInterruption, FALSE);
-    const int interruption = consoleInterruption.exchange(0);
+    if (!held) SetConsoleCtrlHandler(noteConsoleInterruption, FALSE);
+    const int interruption = held ? consoleInterruption.load() : consoleInterruption.exchange(0);
     if (failure != 0) return systemFailure(static_cast<int>(failure), std::nullopt, "waitForProcess");
     // Codes such as 0xC0000005 (a crash) come out negative; only 0 succeeds.
     return ProcessEnd{false, static_cast<int>(exitCode), interruption};
   }
+
+  void holdInterruptions() override {
+    if (held_) return;
+    held_ = true;
+    consoleInterruption = 0;
+    SetConsoleCtrlHandler(noteConsoleInterruption, TRUE);
+  }
+
+  int interruption() override { return consoleInterruption.load(); }
 
   void endByInterruption(int) override {
     // The status with which Windows ends a console program on Ctrl-C.
@@ -377,6 +389,8 @@ class WindowsPlatform final : public Platform {
   }
 
  private:
+  bool held_ = false;
+
   // The volume and file index that tell one file from another, whatever
   // name leads to it (case, "." and "..", links).
   static bool identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {

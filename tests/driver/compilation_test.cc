@@ -57,7 +57,7 @@ TEST_F(CompilationTest, SuccessRunsEveryStepInOrderAndPrintsNothing) {
   EXPECT_EQ(run(prog_), 0);
   EXPECT_EQ(platform_.log,
             (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
-                                      "same prog.zevarev.c prog.kog", "create prog.zevarev.c",
+                                      "same prog.zevarev.c prog.kog", "hold", "create prog.zevarev.c",
                                       "write prog.zevarev.c", "close prog.zevarev.c", kGccRun,
                                       "delete prog.zevarev.c"}));
   EXPECT_EQ(out_.str(), "");
@@ -236,9 +236,30 @@ TEST_F(CompilationTest, WriteFailingHalfwayIsReportedAndStopsBeforeGcc) {
             "prog.zevarev.c: writeFile: resource exhausted (No space left on device)\n");
   EXPECT_EQ(platform_.log,
             (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
-                                      "same prog.zevarev.c prog.kog", "create prog.zevarev.c",
+                                      "same prog.zevarev.c prog.kog", "hold", "create prog.zevarev.c",
                                       "write prog.zevarev.c", "write prog.zevarev.c",
                                       "close prog.zevarev.c", "delete prog.zevarev.c"}));
+  EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
+}
+
+// A request to end while the C file is written (Ctrl-C on a large program)
+// stops the writing; the part written is closed and deleted, gcc never
+// runs, and the program ends as the request asks.
+TEST_F(CompilationTest, InterruptionWhileWritingDeletesTheCFileThenEnds) {
+  std::string source = "state main {\n";
+  for (int i = 0; i < 40000; ++i) source += "call move_left;\n";
+  source += "return true; }\n";
+  platform_.files["prog.kog"] = source;
+  platform_.interruptAfterWrites = 0;
+  platform_.interruptSignal = 15;
+  EXPECT_EQ(run(prog_), 1);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(platform_.log,
+            (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
+                                      "same prog.zevarev.c prog.kog", "hold",
+                                      "create prog.zevarev.c", "write prog.zevarev.c",
+                                      "close prog.zevarev.c", "delete prog.zevarev.c",
+                                      "end by 15"}));
   EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
 }
 
@@ -324,7 +345,7 @@ TEST_F(CompilationTest, NamesBeginningWithADashReachGccAsRelativePaths) {
   EXPECT_EQ(run({"-p.kog", "-x", "-x.zevarev.c"}), 0);
   EXPECT_EQ(platform_.log,
             (std::vector<std::string>{"read -p.kog", "same -x -p.kog", "same -x.zevarev.c -p.kog",
-                                      "create -x.zevarev.c", "write -x.zevarev.c",
+                                      "hold", "create -x.zevarev.c", "write -x.zevarev.c",
                                       "close -x.zevarev.c",
                                       "run gcc ./-x.zevarev.c -o ./-x -Wall -pedantic -ansi -O2",
                                       "delete -x.zevarev.c"}));

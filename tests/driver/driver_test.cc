@@ -54,7 +54,7 @@ TEST(RunDodarTest, AcceptedCommandLineCompilesTheDerivedNames) {
   EXPECT_EQ(runDodar({"prog.txt", "--out", "app.exe"}, platform, out, diagnostics), 0);
   EXPECT_EQ(platform.log,
             (std::vector<std::string>{"read prog.kog", "same app prog.kog",
-                                      "same app.zevarev.c prog.kog", "create app.zevarev.c",
+                                      "same app.zevarev.c prog.kog", "hold", "create app.zevarev.c",
                                       "write app.zevarev.c", "close app.zevarev.c",
                                       "run gcc app.zevarev.c -o app -Wall -pedantic -ansi -O2",
                                       "delete app.zevarev.c"}));

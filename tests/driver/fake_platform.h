@@ -34,6 +34,11 @@ class FakePlatform : public Platform {
   std::map<std::string, std::string> deleted;
   /// Pairs of names that count as one existing file.
   std::vector<std::pair<std::string, std::string>> sameFiles;
+  /// A request to end comes once more than `interruptAfterWrites` pieces
+  /// are written: `interruption` returns `interruptSignal` from then on.
+  size_t interruptAfterWrites = static_cast<size_t>(-1);
+  int interruptSignal = 2;
+  size_t writesSoFar = 0;
   /// How gcc ends, or why it cannot be run or waited for.
   std::variant<ProcessEnd, IoFailure> gccOutcome = ProcessEnd{};
 
@@ -81,6 +86,10 @@ class FakePlatform : public Platform {
     return gccOutcome;
   }
 
+  void holdInterruptions() override { log.push_back("hold"); }
+
+  int interruption() override { return writesSoFar > interruptAfterWrites ? interruptSignal : 0; }
+
   void endByInterruption(int interruption) override {
     log.push_back("end by " + std::to_string(interruption));
   }
@@ -94,6 +103,7 @@ class FakePlatform : public Platform {
 
     std::optional<IoFailure> write(std::string_view piece) override {
       platform_.log.push_back("write " + path_);
+      ++platform_.writesSoFar;
       if (platform_.writeFailure && writes_++ >= platform_.writeFailureAt) {
         return platform_.writeFailure;
       }

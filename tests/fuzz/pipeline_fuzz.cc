@@ -277,6 +277,8 @@ class FuzzPlatform final : public Platform {
     ranGcc = true;
     return ProcessEnd{};
   }
+  void holdInterruptions() override {}
+  int interruption() override { return 0; }
   void endByInterruption(int) override { violated("ended by an interruption that never came"); }
 
   std::optional<std::string> written;
