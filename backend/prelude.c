@@ -687,8 +687,9 @@ ROBOT_INLINE ZEVAREV_BOOL op_trace(int linenr, int last_result)
  * function of its own (see ZEVAREV_IF). */
 ROBOT_INLINE ZEVAREV_BOOL near_if(unsigned long given, int linenr)
 {
-    return validate_result(GIVEN_RESULT(given), "There is no call result for then/else statement",
-                           linenr);
+    int result = GIVEN_RESULT(given);
+
+    return validate_result(result, "There is no call result for then/else statement", linenr);
 }
 
 ROBOT_OUT_OF_LINE ZEVAREV_BOOL far_if(unsigned long given, int linenr)
