@@ -180,12 +180,21 @@ int compile(const FileNames& names, Platform& platform, std::ostream& out,
             std::ostream& diagnostics) {
   // Running out of memory at any step ends the compilation with a report,
   // never a crash.
+  int status = 1;
   try {
-    return compileSteps(names, platform, out, diagnostics);
+    status = compileSteps(names, platform, out, diagnostics);
   } catch (const std::bad_alloc&) {
+    status = reportNotEnoughMemory(names, out);
   } catch (const std::length_error&) {
+    status = reportNotEnoughMemory(names, out);
   }
-  return reportNotEnoughMemory(names, out);
+  // A request to end that came while a failure was reported (the C file
+  // could not be created, say) is honoured now, after the report.
+  if (const int interruption = platform.interruption()) {
+    out.flush();
+    platform.endByInterruption(interruption);
+  }
+  return status;
 }
 
 }  // namespace dodar

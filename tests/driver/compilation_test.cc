@@ -263,6 +263,18 @@ TEST_F(CompilationTest, InterruptionWhileWritingDeletesTheCFileThenEnds) {
   EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
 }
 
+// A request to end that came while a failure stopped the compilation is
+// honoured after the failure's report.
+TEST_F(CompilationTest, InterruptionDuringAFailureEndsAfterItsReport) {
+  platform_.files["prog.kog"] = kAccepted;
+  platform_.createFailure =
+      IoFailure{"prog.zevarev.c", "openFile", IoFailureKind::InappropriateType, "Is a directory"};
+  platform_.interruptedFromTheStart = true;
+  run(prog_);
+  EXPECT_EQ(out_.str(), "prog.zevarev.c: openFile: inappropriate type (Is a directory)\n");
+  EXPECT_EQ(platform_.log.back(), "end by 2");
+}
+
 TEST_F(CompilationTest, FailureToCloseTheCFileIsReportedAndStopsBeforeGcc) {
   platform_.files["prog.kog"] = kAccepted;
   platform_.closeFailure = IoFailure{"prog.zevarev.c", "closeFile",

@@ -39,6 +39,8 @@ class FakePlatform : public Platform {
   size_t interruptAfterWrites = static_cast<size_t>(-1);
   int interruptSignal = 2;
   size_t writesSoFar = 0;
+  /// A request to end has come before anything was written.
+  bool interruptedFromTheStart = false;
   /// How gcc ends, or why it cannot be run or waited for.
   std::variant<ProcessEnd, IoFailure> gccOutcome = ProcessEnd{};
 
@@ -88,11 +90,18 @@ class FakePlatform : public Platform {
 
   void holdInterruptions() override { log.push_back("hold"); }
 
-  int interruption() override { return writesSoFar > interruptAfterWrites ? interruptSignal : 0; }
+  int interruption() override {
+    if (ended) return 0;
+    return interruptedFromTheStart || writesSoFar > interruptAfterWrites ? interruptSignal : 0;
+  }
 
+  // A real host never returns from here; the fake notes it, and from then
+  // on, as if it had ended, no request is pending.
   void endByInterruption(int interruption) override {
     log.push_back("end by " + std::to_string(interruption));
+    ended = true;
   }
+  bool ended = false;
 
  private:
   // Appends each piece to the file's content in `files`, as it comes.
