@@ -7,9 +7,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cstdint>
 #include <iterator>
@@ -161,6 +165,78 @@ void onEndingSignal(int signal) {
   errno = savedErrno;
 }
 
+#ifdef __linux__
+// The supervisor between dodar and gcc (see ChildWatch::spawn) has lost
+// dodar: it ends its whole process group, gcc and all gcc started.
+void onParentGone(int) {
+  ::kill(0, SIGKILL);
+  ::_exit(127);
+}
+
+// What runs in the supervisor, the leader of a process group of its own:
+// it starts argv with every signal at its default (but the ending signals
+// that dodar's caller ignores, `ignored`) and none blocked, waits for it
+// and ends as it ended. The system sends it SIGUSR1 when dodar ends, however
+// dodar ends, even by SIGKILL, and it then ends the group. An error of
+// starting goes to dodar through `report`, which exec closes.
+[[noreturn]] void supervise(pid_t dodar, int report, char* const* argv, const bool* ignored) {
+  ::setpgid(0, 0);
+  struct sigaction gone {};
+  gone.sa_handler = onParentGone;
+  sigemptyset(&gone.sa_mask);
+  ::sigaction(SIGUSR1, &gone, nullptr);
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  ::sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
+  ::prctl(PR_SET_PDEATHSIG, SIGUSR1);
+  if (::getppid() != dodar) onParentGone(SIGUSR1);
+  // The requests to end that dodar passes on to the group are gcc's to
+  // act on; the supervisor ends when gcc does.
+  for (int signal : kEndingSignals) ::signal(signal, SIG_IGN);
+  const pid_t gcc = ::fork();
+  if (gcc < 0) {
+    const int failure = errno;
+    (void)!::write(report, &failure, sizeof failure);
+    ::_exit(127);
+  }
+  if (gcc == 0) {
+    for (int signal = 1; signal < NSIG; ++signal) {
+      if (signal == SIGKILL || signal == SIGSTOP) continue;
+      bool keep = false;
+      for (size_t k = 0; k < std::size(kEndingSignals); ++k) {
+        if (kEndingSignals[k] == signal && ignored[k]) keep = true;
+      }
+      if (!keep) ::signal(signal, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execvp(argv[0], argv);
+    const int failure = errno;
+    (void)!::write(report, &failure, sizeof failure);
+    ::_exit(127);
+  }
+  ::close(report);
+  int status = 0;
+  while (::waitpid(gcc, &status, 0) < 0) {
+    if (errno != EINTR) ::_exit(127);
+  }
+  if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+  // Ended by the signal that ended gcc, without a core file of its own.
+  const int signal = WTERMSIG(status);
+  const struct rlimit noCore {0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  ::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+#endif
+
 // Starts a child and watches over it: from the start until `finish`, an ending
 // signal is passed on to the child's process group instead of ending dodar at
 // once, so that dodar can still delete the C file; and SIGCHLD is at its
@@ -201,6 +277,37 @@ class ChildWatch {
   // blocked signal, would otherwise pass on to gcc, which cannot wait for its
   // own children without SIGCHLD. Returns 0 or the error number.
   int spawn(pid_t* child, char* const* argv) {
+#ifdef __linux__
+    // On Linux a supervisor stands between dodar and gcc (see supervise),
+    // so that gcc and all it started end with dodar whatever ends dodar.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+    const pid_t dodar = ::getpid();
+    const pid_t supervisor = ::fork();
+    if (supervisor < 0) {
+      const int failure = errno;
+      ::close(report[0]);
+      ::close(report[1]);
+      return failure;
+    }
+    if (supervisor == 0) {
+      ::close(report[0]);
+      supervise(dodar, report[1], argv, ignored_);
+    }
+    // Also set here, so that a request passed on at once finds the group.
+    ::setpgid(supervisor, supervisor);
+    ::close(report[1]);
+    int failure = 0;
+    const ssize_t got = readOnce(report[0], reinterpret_cast<char*>(&failure), sizeof failure);
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof failure)) {
+      int status = 0;
+      while (::waitpid(supervisor, &status, 0) < 0 && errno == EINTR) {
+      }
+      return failure;
+    }
+    *child = supervisor;
+#else
     posix_spawnattr_t attributes;
     if (const int failure = ::posix_spawnattr_init(&attributes)) return failure;
     sigset_t toDefault;
@@ -221,6 +328,7 @@ class ChildWatch {
     if (failure == 0) failure = ::posix_spawnp(child, argv[0], nullptr, &attributes, argv, environ);
     ::posix_spawnattr_destroy(&attributes);
     if (failure != 0) return failure;
+#endif
     runningGroup = static_cast<sig_atomic_t>(*child);
     // A signal that came while it started is handled now, and reaches it.
     ::sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
