@@ -347,12 +347,31 @@ class WindowsPlatform final : public Platform {
       consoleInterruption = 0;
       SetConsoleCtrlHandler(noteConsoleInterruption, TRUE);
     }
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &child)) {
+    // gcc starts suspended in a job that ends all its processes once the
+    // last handle to it closes: dodar's, however dodar ends. Where a job
+    // cannot be made or joined, gcc runs all the same.
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job != nullptr) {
+      JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+      limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+      if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                                   sizeof limits)) {
+        CloseHandle(job);
+        job = nullptr;
+      }
+    }
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                        nullptr, nullptr, &startup, &child)) {
       const DWORD code = GetLastError();
+      if (job != nullptr) CloseHandle(job);
       if (!held) SetConsoleCtrlHandler(noteConsoleInterruption, FALSE);
       return systemFailure(static_cast<int>(code), argv[0], "runProcess");
     }
+    if (job != nullptr && !AssignProcessToJobObject(job, child.hProcess)) {
+      CloseHandle(job);
+      job = nullptr;
+    }
+    ResumeThread(child.hThread);
     CloseHandle(child.hThread);
 
     DWORD failure = 0;
@@ -367,6 +386,8 @@ class WindowsPlatform final : public Platform {
       if (failure == 0) failure = ERROR_INVALID_HANDLE;
     }
     CloseHandle(child.hProcess);
+    // gcc has ended; what it started and left behind ends with the job.
+    if (job != nullptr) CloseHandle(job);
     if (!held) SetConsoleCtrlHandler(noteConsoleInterruption, FALSE);
     const int interruption = held ? consoleInterruption.load() : consoleInterruption.exchange(0);
     if (failure != 0) return systemFailure(static_cast<int>(failure), std::nullopt, "waitForProcess");
