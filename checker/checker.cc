@@ -15,10 +15,15 @@
 
 namespace dodar {
 
-std::vector<ParseError> checkProgram(const std::string& sourceName, const Program& program) {
+size_t checkProgram(const std::string& sourceName, const Program& program,
+                    const std::function<void(ParseError&&)>& report) {
   const Env env = buildEnv(program);
   BodyWalker walker(env);
-  std::vector<ParseError> errors;
+  size_t count = 0;
+  const auto found = [&](ParseError&& error) {
+    ++count;
+    report(std::move(error));
+  };
 
   const NodeList& nodes = program.nodes();
   size_t index = 0;
@@ -30,25 +35,29 @@ std::vector<ParseError> checkProgram(const std::string& sourceName, const Progra
 
     // Every declared name is in the table, so the lookup cannot fail.
     if (env.repeated[index]) {
-      errors.push_back(checker_message::alreadyDeclared(pos, name, *env.envFunctions.find(name)));
+      found(checker_message::alreadyDeclared(pos, name, *env.envFunctions.find(name)));
     }
     if (std::optional<UnusableName> fault = unusableStateName(name)) {
-      errors.push_back(checker_message::unusableName(pos, name, *fault));
+      found(checker_message::unusableName(pos, name, *fault));
     }
-    // The body's own errors follow its no-return error, which is known only
-    // once the body has been walked.
-    const size_t bodyErrors = errors.size();
-    if (!walker.checkBody(program, at, errors).anyReturn) {
-      errors.insert(errors.begin() + static_cast<std::ptrdiff_t>(bodyErrors),
-                    checker_message::noReturn(pos, name));
-    }
+    // The no-return error comes before the body's own errors; a look over
+    // the body's nodes tells it before they are walked.
+    if (!BodyWalker::holdsReturn(at)) found(checker_message::noReturn(pos, name));
+    walker.checkBody(program, at, found);
   }
 
   // The error points at the start of the source, which is the name the caller
   // gave us: the caller keeps `sourceName` alive as long as the errors.
   if (!env.envFunctions.contains(std::string_view("main"))) {
-    errors.push_back(checker_message::mainNotDeclared(SourcePos(sourceName)));
+    found(checker_message::mainNotDeclared(SourcePos(sourceName)));
   }
+  return count;
+}
+
+std::vector<ParseError> checkProgram(const std::string& sourceName, const Program& program) {
+  std::vector<ParseError> errors;
+  checkProgram(sourceName, program,
+               [&errors](ParseError&& error) { errors.push_back(std::move(error)); });
   return errors;
 }
 

@@ -23,6 +23,20 @@ ControlFlow joinBranches(ControlFlow thenFlow, ControlFlow elseFlow) {
 
 BodyOutcome BodyWalker::checkBody(const Program& program, NodeList::Cursor& at,
                                   std::vector<ParseError>& errors, ControlFlow flow) {
+  return checkBody(
+      program, at, [&errors](ParseError&& error) { errors.push_back(std::move(error)); }, flow);
+}
+
+bool BodyWalker::holdsReturn(NodeList::Cursor at) {
+  for (++at; at->kind != NodeKind::EndState; ++at) {
+    if (at->kind == NodeKind::Return) return true;
+  }
+  return false;
+}
+
+BodyOutcome BodyWalker::checkBody(const Program& program, NodeList::Cursor& at,
+                                  const std::function<void(ParseError&&)>& report,
+                                  ControlFlow flow) {
   bool anyReturn = false;
   open_.clear();
   for (++at;; ++at) {
@@ -32,7 +46,7 @@ BodyOutcome BodyWalker::checkBody(const Program& program, NodeList::Cursor& at,
       case NodeKind::Return:
       case NodeKind::Then:
         // An unreachable statement still changes the flow like any other.
-        if (flow.alwaysReturn) errors.push_back(checker_message::unreachable(program.pos(node)));
+        if (flow.alwaysReturn) report(checker_message::unreachable(program.pos(node)));
         break;
       default:
         break;
@@ -40,7 +54,7 @@ BodyOutcome BodyWalker::checkBody(const Program& program, NodeList::Cursor& at,
     switch (node.kind) {
       case NodeKind::Call:
         if (!isKnownName(env_, node.name())) {
-          errors.push_back(checker_message::notDeclared(program.pos(node), node.name()));
+          report(checker_message::notDeclared(program.pos(node), node.name()));
         }
         flow.alwaysCall = true;
         break;
@@ -49,7 +63,7 @@ BodyOutcome BodyWalker::checkBody(const Program& program, NodeList::Cursor& at,
         anyReturn = true;
         break;
       case NodeKind::Then:
-        if (!flow.alwaysCall) errors.push_back(checker_message::noCallResult(program.pos(node)));
+        if (!flow.alwaysCall) report(checker_message::noCallResult(program.pos(node)));
         open_.push_back({flow, {}});
         break;
       case NodeKind::Else:

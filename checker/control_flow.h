@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "base/chunked_stack.h"
@@ -46,6 +47,15 @@ class BodyWalker {
   /// per open then statement.
   BodyOutcome checkBody(const Program& program, NodeList::Cursor& at,
                         std::vector<ParseError>& errors, ControlFlow flow = {});
+
+  /// The same, handing each error to `report` as it is found.
+  BodyOutcome checkBody(const Program& program, NodeList::Cursor& at,
+                        const std::function<void(ParseError&&)>& report, ControlFlow flow = {});
+
+  /// Whether the body of the state whose State node `at` stands on holds a
+  /// return statement at any depth, reachable or not: known before the
+  /// body's errors, whatever they are.
+  static bool holdsReturn(NodeList::Cursor at);
 
  private:
   /// An open then statement: the flow before it, and once its else-branch

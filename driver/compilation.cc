@@ -61,11 +61,12 @@ int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
   }
   const Program& program = std::get<Program>(parsed);
 
-  const std::vector<ParseError> errors = checkProgram(names.sourcePath, program);
-  if (!errors.empty()) {
-    for (const ParseError& error : errors) diagnostics << formatReport(error);
-    return 1;
-  }
+  // Each error is printed as it is found: a program of nothing but errors
+  // never holds them all.
+  const size_t errors = checkProgram(names.sourcePath, program, [&](ParseError&& error) {
+    diagnostics << formatReport(error);
+  });
+  if (errors != 0) return 1;
 
   // Measured from the tree before any file is touched: the C file is
   // written as it is rendered and never held whole here. Only a program that
