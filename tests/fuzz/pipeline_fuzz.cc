@@ -68,10 +68,12 @@ void require(bool holds, std::string_view what, std::string_view detail = {}) {
   if (!holds) violated(what, detail);
 }
 
-/// Every position reachable by advancing over a prefix of the text.
+/// Every position reachable by advancing over a prefix of the text, which
+/// starts after a byte order mark (the parser skips one at the very start).
 class ReachablePositions {
  public:
   explicit ReachablePositions(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     SourcePos pos(kSourceName);
     add(pos);
     for (char c : text) {
