@@ -70,7 +70,8 @@
 #include <stdlib.h>
 
 /* A boolean of the robot language: 1 (true) or 0 (false). The value -1
- * stands for "no value" in last_result and remembered. */
+ * stands for "no value" in remembered; a state's last call result has
+ * NO_RESULT for it (see GIVES). */
 typedef int ZEVAREV_BOOL;
 
 /* The content of an empty cell or gripper; any other value is a rock. */

@@ -110,24 +110,17 @@ int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
   if (const IoFailure* failure = std::get_if<IoFailure>(&created)) {
     return reportFailure(*failure, out);
   }
-  // From here on no way out leaves the C file behind: a failure is
-  // reported, then the file is deleted, and a failure to delete it is
-  // reported too.
+  // From here on no way out leaves the C file behind: every way out deletes
+  // it, and reports a failure to. A request to end that came meanwhile is
+  // honoured once the C file is gone (see compile).
+  const auto deleteCFile = [&] {
+    std::optional<IoFailure> left = platform.deleteFile(names.cFileName);
+    if (left) reportFailure(*left, out);
+    return !left;
+  };
   const auto failWithoutCFile = [&](const IoFailure& failure) {
     reportFailure(failure, out);
-    if (std::optional<IoFailure> left = platform.deleteFile(names.cFileName)) {
-      reportFailure(*left, out);
-    }
-    return 1;
-  };
-  // Asked to end before gcc ran: the C file goes, then the program ends as
-  // the request asks, after the report of a C file it could not delete.
-  const auto endWithoutCFile = [&](int interruption) {
-    if (std::optional<IoFailure> left = platform.deleteFile(names.cFileName)) {
-      reportFailure(*left, out);
-    }
-    out.flush();
-    platform.endByInterruption(interruption);
+    deleteCFile();
     return 1;
   };
   // After a failed write, or a request to end, nothing more is written, and
@@ -150,10 +143,14 @@ int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
   }
   if (interruption != 0) {
     (void)cFile.close();
-    return endWithoutCFile(interruption);
+    deleteCFile();
+    return 1;
   }
   if (std::optional<IoFailure> failure = cFile.close()) return failWithoutCFile(*failure);
-  if (const int before = platform.interruption()) return endWithoutCFile(before);
+  if (platform.interruption() != 0) {
+    deleteCFile();
+    return 1;
+  }
 
   // gcc shares our streams: whatever we buffered must be out before it writes.
   out.flush();
@@ -162,10 +159,8 @@ int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
   if (const IoFailure* failure = std::get_if<IoFailure>(&gcc)) return failWithoutCFile(*failure);
 
   const ProcessEnd gccEnd = std::get<ProcessEnd>(gcc);
-  int status = gccEnd.succeeded() ? 0 : 1;
-  if (std::optional<IoFailure> failure = platform.deleteFile(names.cFileName)) {
-    status = reportFailure(*failure, out);
-  }
+  const bool deleted = deleteCFile();
+  const int status = gccEnd.succeeded() && deleted ? 0 : 1;
   // Asked to end while gcc ran: gcc has ended too and the C file is gone, so
   // the request can now be honoured as its sender expects.
   if (gccEnd.interruption != 0) {
@@ -189,8 +184,8 @@ int compile(const FileNames& names, Platform& platform, std::ostream& out,
   } catch (const std::length_error&) {
     status = reportNotEnoughMemory(names, out);
   }
-  // A request to end that came while a failure was reported (the C file
-  // could not be created, say) is honoured now, after the report.
+  // A request to end that came once the C file was about to be created is
+  // honoured now, after every report and with the C file gone.
   if (const int interruption = platform.interruption()) {
     out.flush();
     platform.endByInterruption(interruption);

@@ -165,6 +165,22 @@ void onEndingSignal(int signal) {
   errno = savedErrno;
 }
 
+// Sets onEndingSignal for each ending signal that the caller does not
+// ignore; `saved` receives the actions before, `ignored` which of them were
+// SIG_IGN.
+void catchEndingSignals(struct sigaction* saved, bool* ignored) {
+  struct sigaction handler {};
+  handler.sa_handler = onEndingSignal;
+  sigemptyset(&handler.sa_mask);
+  for (size_t k = 0; k < std::size(kEndingSignals); ++k) {
+    ::sigaction(kEndingSignals[k], nullptr, &saved[k]);
+    // A caller that ignores the signal (nohup, a background job of a shell
+    // without job control) means it for gcc too.
+    ignored[k] = saved[k].sa_handler == SIG_IGN;
+    if (!ignored[k]) ::sigaction(kEndingSignals[k], &handler, nullptr);
+  }
+}
+
 #ifdef __linux__
 // The supervisor between dodar and gcc (see ChildWatch::spawn) has lost
 // dodar: it ends its whole process group, gcc and all gcc started.
@@ -251,16 +267,7 @@ class ChildWatch {
     // Blocked while the handlers change and the child starts, so that a
     // signal is either passed on to the running child or kept for later.
     ::sigprocmask(SIG_BLOCK, &ending, &savedMask_);
-    struct sigaction handler {};
-    handler.sa_handler = onEndingSignal;
-    sigemptyset(&handler.sa_mask);
-    for (size_t k = 0; k < std::size(kEndingSignals); ++k) {
-      ::sigaction(kEndingSignals[k], nullptr, &savedActions_[k]);
-      // A caller that ignores the signal (nohup, a background job of a
-      // shell without job control) means it for gcc too.
-      ignored_[k] = savedActions_[k].sa_handler == SIG_IGN;
-      if (!ignored_[k]) ::sigaction(kEndingSignals[k], &handler, nullptr);
-    }
+    catchEndingSignals(savedActions_, ignored_);
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
@@ -511,14 +518,9 @@ class PosixPlatform final : public Platform {
 
   void holdInterruptions() override {
     interruptionsHeld = true;
-    struct sigaction handler {};
-    handler.sa_handler = onEndingSignal;
-    sigemptyset(&handler.sa_mask);
-    for (int signal : kEndingSignals) {
-      struct sigaction current;
-      ::sigaction(signal, nullptr, &current);
-      if (current.sa_handler != SIG_IGN) ::sigaction(signal, &handler, nullptr);
-    }
+    struct sigaction saved[std::size(kEndingSignals)];
+    bool ignored[std::size(kEndingSignals)];
+    catchEndingSignals(saved, ignored);
   }
 
   int interruption() override { return caughtSignal; }
