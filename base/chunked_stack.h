@@ -52,6 +52,16 @@ class ChunkedStack {
     }
   }
 
+  /// Calls `visit` on each entry, from the bottom of the stack to its top.
+  template <class F>
+  void forEach(F visit) const {
+    for (size_t chunk = 0; chunk < chunks_.size() && size_ > 0; ++chunk) {
+      const T* end = chunk == current_ ? top_ : chunks_[chunk].items + chunks_[chunk].capacity;
+      for (const T* item = chunks_[chunk].items; item != end; ++item) visit(*item);
+      if (chunk == current_) return;
+    }
+  }
+
   /// Empties the stack, keeping its chunks.
   void clear() {
     size_ = 0;

@@ -34,35 +34,52 @@ class Reader {
         result.complete = true;
         break;
       }
-      if (!parseDeclaration(declPos)) {
-        nodes_.truncate(nodesBefore);
-        if (!nodes_.empty()) {
-          result.resumeOffset = declStart;
-          result.resumePos = declPos;
-        }
+      if (parseDeclaration(declPos)) continue;
+      if (!blocks_.empty()) {
+        // Given up inside the body: nothing of the statement tried there has
+        // been kept, so the exact parser takes over at its start.
+        result.resumeOffset = statement_.offset;
+        result.resumePos = SourcePos(sourceName_, statement_.line(), statement_.column());
+        result.openBlocks.reserve(blocks_.size());
+        blocks_.forEach([&](BlockKind kind) { result.openBlocks.push_back(kind); });
+        result.innermostEmpty = innermostEmpty_;
+        result.braceOffset = brace_.offset;
+        result.bracePos = SourcePos(sourceName_, brace_.line(), brace_.column());
         break;
       }
+      nodes_.truncate(nodesBefore);
+      if (!nodes_.empty()) {
+        result.resumeOffset = declStart;
+        result.resumePos = declPos;
+      }
+      break;
     }
     result.nodes = std::move(nodes_);
     return result;
   }
 
  private:
-  /// The blocks whose "{" has been read and whose "}" has not, innermost on
-  /// top: one byte a level, for levels that can be millions.
-  enum class OpenBlock : uint8_t { kBody, kThenBranch, kElseBranch };
-
   static constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
 
-  // The position is kept as the line and where column 0 of the line would
+  // A position is kept as the line and where column 0 of the line would
   // stand in the text: reading characters other than line feeds and tabs
-  // then moves only `at_`. Both are counted without limit and held at the
-  // largest int32 value only when read, which gives what stopping at that
-  // value on each step would.
-  int32_t line() const { return static_cast<int32_t>(std::min(line_, kLargest)); }
-  int32_t column() const {
-    return static_cast<int32_t>(std::min(static_cast<int64_t>(at_) - columnZero_, kLargest));
-  }
+  // then moves only the offset. Both are counted without limit and held at
+  // the largest int32 value only when read, which gives what stopping at
+  // that value on each step would.
+  struct Place {
+    size_t offset = 0;
+    int64_t lineCount = 1;
+    int64_t columnZero = -1;
+
+    int32_t line() const { return static_cast<int32_t>(std::min(lineCount, kLargest)); }
+    int32_t column() const {
+      return static_cast<int32_t>(std::min(static_cast<int64_t>(offset) - columnZero, kLargest));
+    }
+  };
+
+  Place here() const { return {at_, line_, columnZero_}; }
+  int32_t line() const { return here().line(); }
+  int32_t column() const { return here().column(); }
   SourcePos pos() const { return SourcePos(sourceName_, line(), column()); }
 
   bool atEnd() const { return at_ >= text_.size(); }
@@ -183,6 +200,16 @@ class Reader {
     return skipBlanks();
   }
 
+  /// The "{" that opens a block; where it stands is kept for the exact
+  /// parser, which names what could have followed it.
+  bool openingBrace() {
+    const Place brace = here();
+    if (!symbol('{')) return false;
+    brace_ = brace;
+    innermostEmpty_ = true;
+    return true;
+  }
+
   /// True when `word` stands here as a whole word.
   template <size_t N>
   bool startsWord(const char (&word)[N]) const {
@@ -191,16 +218,20 @@ class Reader {
            !(has(kLength + 1) && isNameChar(peek(kLength)));
   }
 
+  // A statement, or the "}" of a block, is read whole before anything of it
+  // is kept: where one is given up, the nodes and the open blocks are those
+  // of its start.
   bool parseDeclaration(SourcePos declPos) {
     std::string_view declared;
-    if (!startsWord("state") || !keyword("state") || !name(&declared) || !symbol('{')) {
+    if (!startsWord("state") || !keyword("state") || !name(&declared) || !openingBrace()) {
       return false;
     }
     nodes_.push_back(Node::state(declared, declPos.line(), declPos.column()));
-    blocks_.push_back(OpenBlock::kBody);
+    blocks_.push_back(BlockKind::kBody);
     while (!blocks_.empty()) {
-      const int32_t statementLine = line();
-      const int32_t statementColumn = column();
+      statement_ = here();
+      const int32_t statementLine = statement_.line();
+      const int32_t statementColumn = statement_.column();
       const unsigned char first = atEnd() ? 0 : peek();
       if (first == 'c' && startsWord("call")) {
         std::string_view called;
@@ -221,38 +252,42 @@ class Reader {
         if (!symbol(';')) return false;
         nodes_.push_back(Node::ret(value, statementLine, statementColumn));
       } else if (first == 't' && startsWord("then")) {
-        if (!keyword("then") || !symbol('{')) return false;
+        if (!keyword("then") || !openingBrace()) return false;
         nodes_.push_back(Node::then(statementLine, statementColumn));
-        blocks_.push_back(OpenBlock::kThenBranch);
+        blocks_.push_back(BlockKind::kThenBranch);
+        continue;
       } else {
         if (!symbol('}')) return false;
         if (!closeBlock()) return false;
+        continue;
       }
+      innermostEmpty_ = false;
     }
     return true;
   }
 
   bool closeBlock() {
-    const OpenBlock done = blocks_.back();
-    blocks_.pop_back();
-    switch (done) {
-      case OpenBlock::kBody:
+    switch (blocks_.back()) {
+      case BlockKind::kBody:
         nodes_.push_back(Node::marker(NodeKind::EndState));
-        return true;
-      case OpenBlock::kThenBranch:
-        nodes_.push_back(Node::marker(NodeKind::Else));
+        break;
+      case BlockKind::kThenBranch:
         if (startsWord("else")) {
-          if (!keyword("else") || !symbol('{')) return false;
-          blocks_.push_back(OpenBlock::kElseBranch);
+          if (!keyword("else") || !openingBrace()) return false;
+          nodes_.push_back(Node::marker(NodeKind::Else));
+          blocks_.back() = BlockKind::kElseBranch;
           return true;
         }
+        nodes_.push_back(Node::marker(NodeKind::Else));
         nodes_.push_back(Node::marker(NodeKind::EndIf));
-        return true;
-      case OpenBlock::kElseBranch:
+        break;
+      case BlockKind::kElseBranch:
         nodes_.push_back(Node::marker(NodeKind::EndIf));
-        return true;
+        break;
     }
-    return false;
+    blocks_.pop_back();
+    innermostEmpty_ = false;  // the then statement is a statement of its block
+    return true;
   }
 
   const std::string& sourceName_;
@@ -261,7 +296,14 @@ class Reader {
   int64_t line_ = 1;
   int64_t columnZero_ = -1;
   NodeList nodes_;
-  ChunkedStack<OpenBlock> blocks_;
+  /// The blocks whose "{" has been read and whose "}" has not, innermost on
+  /// top: one byte a level, for levels that can be millions.
+  ChunkedStack<BlockKind> blocks_;
+  /// Where the statement being read, or the last one, starts.
+  Place statement_;
+  /// Whether the innermost open block has no statement yet, and its "{".
+  bool innermostEmpty_ = false;
+  Place brace_;
 };
 
 }  // namespace

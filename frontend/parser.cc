@@ -93,21 +93,40 @@ const auto kElseOpen =
 
 /// A block whose "{" has been read and whose "}" has not.
 struct OpenBlock {
-  enum Kind : uint8_t { kBody, kThenBranch, kElseBranch } kind;
+  BlockKind kind;
   /// A statement of the block has been read to its end.
   bool anyStatement;
 };
 
 class ProgramParser {
  public:
-  /// A parser that starts at `resume`, after the declarations whose nodes
-  /// are `nodes` were read: at the start of the text with none, or where a
-  /// declaration is tried next.
-  ProgramParser(const std::string& sourceName, std::string_view text, State resume,
-                NodeList nodes)
-      : sourceName_(sourceName), in_{text}, at_(resume), nodes_(std::move(nodes)) {}
+  /// A parser that starts at the start of the text.
+  ProgramParser(const std::string& sourceName, std::string_view text)
+      : sourceName_(sourceName), in_{text}, at_{0, SourcePos(sourceName)} {}
+
+  /// A parser that takes over where the fast path gave up, with what it
+  /// read before: where a declaration is tried, or where a statement is
+  /// tried inside a body. Inside a body the state is the one the exact rules
+  /// reach there: the open blocks, and, when the innermost has no statement
+  /// yet, the record of the "{" that opened it (which is what its opener's
+  /// success records, the "{" being the last token of each opener); in the
+  /// other blocks whether a statement was read is never looked at again,
+  /// since closing an inner block makes it true.
+  ProgramParser(const std::string& sourceName, std::string_view text, FastParse&& fast)
+      : sourceName_(sourceName),
+        in_{text},
+        at_{fast.resumeOffset, fast.resumePos},
+        nodes_(std::move(fast.nodes)) {
+    blocks_.reserve(fast.openBlocks.size());
+    for (BlockKind kind : fast.openBlocks) blocks_.push_back(OpenBlock{kind, true});
+    if (!blocks_.empty() && fast.innermostEmpty) {
+      blocks_.back().anyStatement = false;
+      openRecord_ = lexical::lexToken("{", in_, State{fast.braceOffset, fast.bracePos}).record;
+    }
+  }
 
   std::variant<Program, ParseError> run() {
+    if (auto error = parseBlocks()) return std::move(*error);
     const bool anyDeclaration = !nodes_.empty();
     Reply<Unit> blanks{false, true, {}, at_, Record(at_.pos)};
     if (!anyDeclaration) {
@@ -129,14 +148,14 @@ class ProgramParser {
       }
       const SourcePos& pos = declaration.value.pos;
       nodes_.push_back(Node::state(declaration.value.value, pos.line(), pos.column()));
-      open(OpenBlock::kBody, declaration);
+      open(BlockKind::kBody, declaration);
       if (auto error = parseBlocks()) return std::move(*error);
     }
   }
 
  private:
   template <class T>
-  void open(OpenBlock::Kind kind, const Reply<T>& opener) {
+  void open(BlockKind kind, const Reply<T>& opener) {
     blocks_.push_back(OpenBlock{kind, false});
     openRecord_ = opener.record;
     at_ = opener.state;
@@ -152,7 +171,7 @@ class ProgramParser {
         const SourcePos& pos = attempt.value.pos;
         if (start.kind == StatementStart::kThen) {
           nodes_.push_back(Node::then(pos.line(), pos.column()));
-          open(OpenBlock::kThenBranch, attempt);
+          open(BlockKind::kThenBranch, attempt);
           continue;
         }
         nodes_.push_back(start.kind == StatementStart::kCall
@@ -182,25 +201,25 @@ class ProgramParser {
   /// Ends the construct that the block just closed belongs to, or goes on
   /// to its else-branch.
   std::optional<ParseError> closeBlock() {
-    const OpenBlock::Kind done = blocks_.back().kind;
+    const BlockKind done = blocks_.back().kind;
     blocks_.pop_back();
     switch (done) {
-      case OpenBlock::kBody:
+      case BlockKind::kBody:
         nodes_.push_back(Node::marker(NodeKind::EndState));
         return std::nullopt;
-      case OpenBlock::kThenBranch: {
+      case BlockKind::kThenBranch: {
         auto elsePart = kElseOpen(in_, at_);
         if (!elsePart.ok) return elsePart.record.toParseError();
         nodes_.push_back(Node::marker(NodeKind::Else));
         if (elsePart.value) {
-          open(OpenBlock::kElseBranch, elsePart);
+          open(BlockKind::kElseBranch, elsePart);
           return std::nullopt;
         }
         nodes_.push_back(Node::marker(NodeKind::EndIf));
         blocks_.back().anyStatement = true;
         return std::nullopt;
       }
-      case OpenBlock::kElseBranch:
+      case BlockKind::kElseBranch:
         nodes_.push_back(Node::marker(NodeKind::EndIf));
         blocks_.back().anyStatement = true;
         return std::nullopt;
@@ -230,14 +249,13 @@ std::variant<Program, ParseError> parseProgram(const std::string& sourceName,
   text = withoutByteOrderMark(text);
   FastParse fast = parseFast(sourceName, text);
   if (fast.complete) return Program(SourcePos(sourceName), std::move(fast.nodes));
-  State resume{fast.resumeOffset, fast.resumePos};
-  return ProgramParser(sourceName, text, resume, std::move(fast.nodes)).run();
+  return ProgramParser(sourceName, text, std::move(fast)).run();
 }
 
 std::variant<Program, ParseError> parseProgramExactly(const std::string& sourceName,
                                                       std::string_view text) {
   text = withoutByteOrderMark(text);
-  return ProgramParser(sourceName, text, State{0, SourcePos(sourceName)}, NodeList()).run();
+  return ProgramParser(sourceName, text).run();
 }
 
 }  // namespace dodar
