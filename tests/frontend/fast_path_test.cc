@@ -7,7 +7,9 @@
 #include <random>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "frontend/fast_path.h"
 #include "frontend/parser.h"
 
 namespace dodar {
@@ -107,6 +109,44 @@ TEST(FastPath, AgreesOnRandomTokenSoup) {
     }
     expectSameResult(source);
     if (HasFailure()) return;
+  }
+}
+
+// Where the fast path gives up inside a body, the exact parser takes over at
+// the statement that failed, not at its declaration: a mistake costs only the
+// text before it. "@" marks where it must take over, "^" the "{" whose record
+// it needs when the innermost block has no statement yet.
+TEST(FastPath, HandsOverAtTheStatementThatFailed) {
+  using enum BlockKind;
+  struct Case {
+    std::string marked;
+    std::vector<BlockKind> open;
+  };
+  const Case cases[] = {
+      {"state a ^{ @call", {kBody}},
+      {"state a { call b; @call c }", {kBody}},
+      {"state a { call b; then ^{ @return maybe; } }", {kBody, kThenBranch}},
+      {"state a { then { call b; } else ^{ @return; }", {kBody, kElseBranch}},
+      {"state a { then { call b; @} else } }", {kBody, kThenBranch}},
+      {"state a { then { then { call b; } @} /* open", {kBody, kThenBranch}},
+      {"state a { return true; }\nstate b {\n\tcall c; then {\n return true; }\n@then }",
+       {kBody}},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.marked;
+    const size_t brace = text.find('^');
+    if (brace != std::string::npos) text.erase(brace, 1);
+    const size_t at = text.find('@');
+    text.erase(at, 1);
+    const FastParse fast = parseFast(kName, text);
+    EXPECT_FALSE(fast.complete) << c.marked;
+    EXPECT_EQ(fast.resumeOffset, at) << c.marked;
+    EXPECT_EQ(fast.openBlocks, c.open) << c.marked;
+    EXPECT_EQ(fast.innermostEmpty, brace != std::string::npos) << c.marked;
+    if (brace != std::string::npos) {
+      EXPECT_EQ(fast.braceOffset, brace) << c.marked;
+    }
+    expectSameResult(text);
   }
 }
 
