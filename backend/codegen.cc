@@ -20,7 +20,7 @@
 #include <type_traits>
 
 #include "backend/c_quote.h"
-#include "backend/prelude.h"
+#include "runtime/prelude.h"
 #include "base/builtins.h"
 
 namespace dodar {

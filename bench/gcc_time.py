@@ -6,7 +6,7 @@ states chained by calls, then statements nested 500 deep, and
 examples/hello.kog. dodar writes each program's C file (a `gcc` that keeps
 the file stands first on the search path); the text after the prelude is
 then compiled by the real gcc with dodar's options three ways, in turn:
-behind today's backend/prelude.c, behind the prelude of an earlier commit,
+behind today's runtime prelude, behind the prelude of an earlier commit,
 and behind today's prelude at -O0 instead of -O2. Each row shows the median
 time and the peak resident memory of gcc (its driver, compiler and
 assembler, as /usr/bin/time sees the largest of them), and the ratios that
@@ -22,6 +22,7 @@ import tempfile
 import time
 from pathlib import Path
 
+import runtime_prelude
 from robot_speed import GCC_OPTIONS, REPO, generated_c
 
 # dodar's options at -O0 instead of -O2, for the cost of the same C file unoptimised.
@@ -79,10 +80,8 @@ def main():
     parser.add_argument("--only", help="time the rows whose file stem contains this only")
     args = parser.parse_args()
 
-    prelude_now = (REPO / "backend" / "prelude.c").read_text()
-    prelude_before = subprocess.run(["git", "-C", str(REPO), "show",
-                                     f"{args.before}:backend/prelude.c"],
-                                    capture_output=True, text=True, check=True).stdout
+    prelude_now = runtime_prelude.prelude_now()
+    prelude_before = runtime_prelude.prelude_of(args.before)
     print(f"gcc {' '.join(GCC_OPTIONS)}: this prelude against commit {args.before} and against "
           f"-O0, median of {args.runs} runs each, in turn")
     print()
@@ -99,7 +98,7 @@ def main():
             kog.write_text(source())
             text = generated_c(args.dodar.resolve(), kog, work)
             if not text.startswith(prelude_now):
-                raise SystemExit("the C text does not begin with backend/prelude.c: rebuild dodar")
+                raise SystemExit("the C text does not begin with the runtime's prelude: rebuild dodar")
             program = text[len(prelude_now):]
             builds = {"before": (prelude_before, GCC_OPTIONS), "now": (prelude_now, GCC_OPTIONS),
                       "O0": (prelude_now, GCC_OPTIONS_O0)}

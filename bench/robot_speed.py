@@ -5,7 +5,7 @@ Two workloads: examples/bubble_sort.kog on 6,000 reversed rocks, and a sweep
 right along a row of 10,000,000 rocks and back. dodar writes each program's
 C file (a `gcc` that keeps the file stands first on the search path); the
 text after the prelude is compiled twice with the real gcc and dodar's
-options, once behind today's backend/prelude.c and once behind the prelude
+options, once behind today's runtime prelude and once behind the prelude
 of the earlier commit, and a third time behind the prelude of f8a7cd6 with
 a call counter, which gives the number of calls. The two simulators then run
 in turn, several times each, and the table shows the median time, calls per
@@ -22,6 +22,8 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+
+import runtime_prelude
 
 REPO = Path(__file__).resolve().parents[1]
 GCC_OPTIONS = ["-Wall", "-pedantic", "-ansi", "-O2"]
@@ -81,11 +83,6 @@ def compile_c(text, path, options):
     subprocess.run(["gcc", str(path.with_suffix(".c")), "-o", str(path), *options], check=True)
 
 
-def prelude_of(commit):
-    return subprocess.run(["git", "-C", str(REPO), "show", f"{commit}:backend/prelude.c"],
-                          capture_output=True, text=True, check=True).stdout
-
-
 def measure(executable, stdin_path, work):
     """Wall seconds and peak resident bytes of one run. /usr/bin/time reports
     the peak of the simulator alone, not of this script that starts it."""
@@ -108,9 +105,9 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
 
-    prelude_now = (REPO / "backend" / "prelude.c").read_text()
-    prelude_before = prelude_of(args.before)
-    prelude_counting = prelude_of(COUNTING_COMMIT)
+    prelude_now = runtime_prelude.prelude_now()
+    prelude_before = runtime_prelude.prelude_of(args.before)
+    prelude_counting = runtime_prelude.prelude_of(COUNTING_COMMIT)
     with tempfile.TemporaryDirectory(prefix="robot-speed-") as folder:
         work = Path(folder)
         (work / "sweep.kog").write_text(SWEEP)
@@ -126,7 +123,7 @@ def main():
         for title, source, cells, world in rows:
             text = generated_c(args.dodar.resolve(), source, work)
             if not text.startswith(prelude_now):
-                raise SystemExit("the C text does not begin with backend/prelude.c: rebuild dodar")
+                raise SystemExit("the C text does not begin with the runtime's prelude: rebuild dodar")
             program = text[len(prelude_now):]
             stem = work / source.stem
             compile_c(prelude_now + program, stem.with_name(stem.name + "-now"), GCC_OPTIONS)

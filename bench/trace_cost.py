@@ -4,7 +4,7 @@ the runtime of an earlier commit, and with the trace on.
 
 The bubble sort of examples/ is compiled twice from the same generated C
 text: once with the runtime of this tree (what dodar writes) and once with
-the runtime of BASE (`git show BASE:backend/prelude.c`) put in its place.
+the runtime of BASE put in its place.
 Both sort the same world of random rocks; the runs alternate, so that a
 noisy machine slows both alike, and the medians are compared. Then the
 traced run is timed once and the size of its trace reported.
@@ -19,6 +19,8 @@ import statistics
 import subprocess
 import tempfile
 from pathlib import Path
+
+import runtime_prelude
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parent
@@ -60,15 +62,14 @@ def main():
                         help="leave out the traced run (its trace takes 36 bytes a step)")
     options = parser.parse_args()
 
-    prelude = (REPO / "backend" / "prelude.c").read_text()
-    base_prelude = subprocess.run(["git", "-C", str(REPO), "show", f"{options.base}:backend/prelude.c"],
-                                  capture_output=True, text=True, check=True).stdout
+    prelude = runtime_prelude.prelude_now()
+    base_prelude = runtime_prelude.prelude_of(options.base)
     work = Path(tempfile.mkdtemp(prefix="dodar-trace-cost-"))
     try:
         c_text = generated_c(str(Path(options.dodar).resolve()), REPO / "examples" / "bubble_sort.kog",
                              work)
         if not c_text.startswith(prelude):
-            raise SystemExit("dodar was built from another runtime than backend/prelude.c")
+            raise SystemExit("dodar was built from another runtime than the one in runtime/")
         program = c_text[len(prelude):]
         executables = {}
         for label, runtime in [("base", base_prelude), ("now", prelude)]:

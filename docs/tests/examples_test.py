@@ -36,8 +36,13 @@ def prelude_facts(prelude):
 
 def main():
     source = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
-    with open(os.path.join(source, "backend", "prelude.c")) as f:
-        builtins, errors = prelude_facts(f.read())
+    runtime = os.path.join(source, "runtime")
+    prelude = ""
+    for name in sorted(os.listdir(runtime)):
+        if name.endswith(".c"):
+            with open(os.path.join(runtime, name)) as f:
+                prelude += f.read()
+    builtins, errors = prelude_facts(prelude)
     programs, runs = "", ""
     for path in sorted(glob.glob(os.path.join(source, "examples", "*.kog"))):
         with open(path) as f:

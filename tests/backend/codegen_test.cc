@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "backend/c_quote.h"
-#include "backend/prelude.h"
+#include "runtime/prelude.h"
 #include "tests/backend/c_file_text.h"
 #include "tests/backend/pretty.h"
 #include "tests/backend/program_builder.h"

@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "backend/codegen.h"
-#include "backend/prelude.h"
+#include "runtime/prelude.h"
 #include "checker/checker.h"
 #include "driver/compilation.h"
 #include "driver/gcc_command.h"

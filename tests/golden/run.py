@@ -20,8 +20,8 @@ def main():
     parser.add_argument("--dodar", required=True, help="the dodar executable to test")
     parser.add_argument("--cases", default=str(runner.REPO / "tests" / "cases"),
                         help="the cases folder")
-    parser.add_argument("--prelude", default=str(runner.REPO / "backend" / "prelude.c"),
-                        help="the simulator prelude")
+    parser.add_argument("--prelude",
+                        help="the simulator prelude (default: the runtime's pieces, joined)")
     parser.add_argument("--update", action="store_true", help="rewrite expectations that differ")
     parser.add_argument("--jobs", type=int, default=2, help="cases run at once (default 2)")
     parser.add_argument("--timeout", type=int, default=runner.DODAR_TIMEOUT,

@@ -53,6 +53,15 @@ SETUP_TIMEOUT = 60
 RUN_TIMEOUT = 120
 
 
+def runtime_prelude(repo=REPO):
+    """The simulator prelude as the build joins it: the runtime's pieces in
+    the order that runtime/prelude_pieces.txt gives."""
+    folder = Path(repo) / "runtime"
+    names = [line for line in (folder / "prelude_pieces.txt").read_text().splitlines()
+             if line and not line.startswith("#")]
+    return b"".join((folder / name).read_bytes() for name in names)
+
+
 def latin1(data):
     return data.decode("latin-1")
 
@@ -435,16 +444,20 @@ def verdict(label, expected_text, actual_text, write, update, fromfile, tofile, 
 
 class Config:
     def __init__(self, dodar, update=False, timeout=DODAR_TIMEOUT,
-                 prelude=REPO / "backend" / "prelude.c"):
+                 prelude=None):
         self.dodar = os.path.abspath(dodar)
         self.update = update
         self.timeout = timeout
         self.base_path = os.environ.get("PATH", os.defpath)
         self.real_gcc = shutil.which("gcc")
-        self.prelude_path = Path(prelude)
-        self.prelude = (
-            latin1(self.prelude_path.read_bytes()) if self.prelude_path.is_file() else None
-        )
+        # The runtime's pieces, unless a file is named.
+        self.prelude_path = Path(prelude) if prelude else REPO / "runtime"
+        if prelude is None:
+            self.prelude = latin1(runtime_prelude())
+        else:
+            self.prelude = (
+                latin1(self.prelude_path.read_bytes()) if self.prelude_path.is_file() else None
+            )
         # The C locale keeps gcc's messages in plain ASCII quotes.
         self.base_environment = dict(os.environ, LC_ALL="C")
         self.base_environment.pop("GCC_COLORS", None)

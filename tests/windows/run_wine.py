@@ -152,7 +152,7 @@ class Config:
             "x86_64-w64-mingw32-gcc", "x86_64-w64-mingw32-gcc-posix", "x86_64-w64-mingw32-gcc-win32"
         )
         self.update = options.update
-        self.prelude = runner.latin1((REPO / "backend" / "prelude.c").read_bytes())
+        self.prelude = runner.latin1(runner.runtime_prelude())
 
 
 def fixture_environment(config, root, mode, status, script):

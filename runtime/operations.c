@@ -1,0 +1,224 @@
+/* ---- Robot operations ---- */
+
+/* The robot has stepped beyond its reach: off the strip, or onto cells
+ * whose kept contents are not saved yet (see reach_to). */
+void reach_further(int linenr)
+{
+    int first = -alloc_offset;
+    int last = alloc_size - alloc_offset - 1;
+
+    if (pos < first || pos > last)
+        fail("Robot has moved out of signal range.", linenr);
+    if (pos < reach_first)
+        reach_to(pos - first < REACH_STEP ? first : pos - (REACH_STEP - 1), reach_last);
+    else
+        reach_to(reach_first, last - pos < REACH_STEP ? last : pos + (REACH_STEP - 1));
+}
+
+/* Every call statement starts here (see ZEVAREV_CALL): it counts one call
+ * to go and comes to call_watch when none is left, or when its place and
+ * the robot's position are the kept call's. */
+ROBOT_INLINE unsigned long watch_call(unsigned long calls_left, int place, int linenr,
+                                      const char *name, int last_result)
+{
+    if (WATCH_UNLIKELY(--calls_left == 0 || (place == kept_place && pos == kept_pos)))
+        calls_left = call_watch(calls_left, place, linenr, name, last_result);
+    return calls_left;
+}
+
+ROBOT_INLINE ZEVAREV_BOOL do_move(int dir, int linenr)
+{
+    pos += dir;
+    if (pos < reach_first || pos > reach_last)
+        reach_further(linenr);
+    return 1;
+}
+
+void gripper_full(int x, int linenr) NEVER_RETURNS;
+void gripper_full(int x, int linenr)
+{
+    char message[64];
+
+    sprintf(message, "The %s gripper already holds something.", gripper_names[x]);
+    fail(message, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL do_pick_up(int x, int linenr)
+{
+    if (gripper[x] != EMPTY)
+        gripper_full(x, linenr);
+    gripper[x] = world[pos];
+    world[pos] = EMPTY;
+    return 1;
+}
+
+ROBOT_INLINE ZEVAREV_BOOL do_put_down(int x, int linenr)
+{
+    if (world[pos] != EMPTY)
+        fail("The ground already contains rocks.", linenr);
+    world[pos] = gripper[x];
+    if (pos + alloc_offset < rock_low)
+        rock_low = pos + alloc_offset;
+    if (pos + alloc_offset > rock_high)
+        rock_high = pos + alloc_offset;
+    gripper[x] = EMPTY;
+    return 1;
+}
+
+ZEVAREV_BOOL do_trace(int linenr)
+{
+    fprintf(stderr, "  at line %d: ", linenr);
+    dump(stderr);
+    return 1;
+}
+
+/* result itself when it is a boolean; otherwise the run fails with message. */
+ROBOT_INLINE ZEVAREV_BOOL validate_result(int result, const char *message, int linenr)
+{
+    if (WATCH_UNLIKELY((unsigned int)result > 1))
+        die(message, linenr);
+    return result;
+}
+
+/* The error of a state entered while it is still active. */
+void recursion_error(int linenr) NEVER_RETURNS;
+void recursion_error(int linenr)
+{
+    die("Recursion is not possible", linenr);
+}
+
+/* The builtins: what each does once its call statement, on line linenr, is
+ * watched; last_result is the running state's last call result. A test of
+ * the grippers changes nothing and fails never. */
+ROBOT_INLINE ZEVAREV_BOOL op_move_left(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_move(-1, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_move_right(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_move(1, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_pick_up_left(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_pick_up(0, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_pick_up_right(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_pick_up(1, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_put_down_left(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_put_down(0, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_put_down_right(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_put_down(1, linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_if_tilt_left(int linenr, int last_result)
+{
+    (void)linenr;
+    (void)last_result;
+    return gripper[0] > gripper[1];
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_if_tilt_right(int linenr, int last_result)
+{
+    (void)linenr;
+    (void)last_result;
+    return gripper[0] < gripper[1];
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_if_empty_left(int linenr, int last_result)
+{
+    (void)linenr;
+    (void)last_result;
+    return gripper[0] == EMPTY;
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_if_empty_right(int linenr, int last_result)
+{
+    (void)linenr;
+    (void)last_result;
+    return gripper[1] == EMPTY;
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_remember(int linenr, int last_result)
+{
+    remembered = validate_result(last_result, "There is no call result to remember.", linenr);
+    return remembered;
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_recall(int linenr, int last_result)
+{
+    (void)last_result;
+    return validate_result(remembered, "There is no remembered value", linenr);
+}
+
+ROBOT_INLINE ZEVAREV_BOOL op_trace(int linenr, int last_result)
+{
+    (void)last_result;
+    return do_trace(linenr);
+}
+
+/* The result of the running state's last call, whose watch is given, for
+ * the then/else statement on line linenr: near_if in place, far_if as a
+ * function of its own (see ZEVAREV_IF). */
+ROBOT_INLINE ZEVAREV_BOOL near_if(unsigned long given, int linenr)
+{
+    int result = GIVEN_RESULT(given);
+
+    return validate_result(result, "There is no call result for then/else statement", linenr);
+}
+
+ROBOT_OUT_OF_LINE ZEVAREV_BOOL far_if(unsigned long given, int linenr)
+{
+    return near_if(given, linenr);
+}
+
+/* The name of the builtin name in the C text, which the step trace shows. */
+#define BUILTIN_NAME(name) "ZEVAREV_BUILTIN_" #name
+
+/* A call statement of the builtin name at place, on line linenr, in a
+ * state whose watch is given: the call is watched, then the operation
+ * done. near_ goes in place of the call statements of the first NEAR_CALLS
+ * places of the program, and far_, the same as a function of its own,
+ * serves the rest (see BUILTIN_CALL). gcc compiles the far_ that the
+ * program uses only. */
+#define BUILTIN_FUNCTIONS(name) \
+    ROBOT_INLINE unsigned long near_##name(int place, int linenr, unsigned long given) \
+    { \
+        int last_result = GIVEN_RESULT(given); \
+        unsigned long calls_left = \
+            watch_call(GIVEN_CALLS(given), place, linenr, BUILTIN_NAME(name), last_result); \
+        return GIVES(op_##name(linenr, last_result), calls_left); \
+    } \
+    ROBOT_OUT_OF_LINE unsigned long far_##name(int place, int linenr, unsigned long given) \
+    { \
+        return near_##name(place, linenr, given); \
+    }
+BUILTIN_FUNCTIONS(move_left)
+BUILTIN_FUNCTIONS(move_right)
+BUILTIN_FUNCTIONS(pick_up_left)
+BUILTIN_FUNCTIONS(pick_up_right)
+BUILTIN_FUNCTIONS(put_down_left)
+BUILTIN_FUNCTIONS(put_down_right)
+BUILTIN_FUNCTIONS(if_tilt_left)
+BUILTIN_FUNCTIONS(if_tilt_right)
+BUILTIN_FUNCTIONS(if_empty_left)
+BUILTIN_FUNCTIONS(if_empty_right)
+BUILTIN_FUNCTIONS(remember)
+BUILTIN_FUNCTIONS(recall)
+BUILTIN_FUNCTIONS(trace)
+

@@ -1,0 +1,69 @@
+/* ---- The simulator program ---- */
+
+
+void run(void)
+{
+    read_world(stdin);
+    if (size <= 0)
+        return;
+    loop_watch_starts();
+    if (trace_on)
+        trace_start_run();
+    (void)ZEVAREV_STATE_main(MAIN_CALLER, 0, MAIN_CALLER_GIVEN);
+    if (trace_on)
+        trace_end_run();
+    print_world(stdout, 0);
+    if (ferror(stdout) && output_lost())
+        exit(1);
+    free(alloc_world);
+    free(saved_cells);
+    alloc_world = NULL;
+    world = NULL;
+    saved = NULL;
+    saved_cells = NULL;
+}
+
+void runs(void)
+{
+    int count;
+    int status;
+    int i;
+
+    status = read_number(stdin, &count);
+    if (status == READ_END)
+        return;
+    if (status != READ_OK) {
+        report_starts();
+        fputs("Input error: expected the number of runs, found ", stderr);
+        input_failed(status);
+    }
+    for (i = 0; i < count; i++) {
+        run_number = i + 1;
+        run();
+    }
+}
+
+void usage(void)
+{
+    fputs("This is a ZEVAREV simulator, compiled with dodar\n", stderr);
+    fputs("It accepts input from stdin.\n", stderr);
+}
+
+int main(int argc, char **argv)
+{
+    (void)argv;
+    if (argc > 1) {
+        usage();
+        return 1;
+    }
+    trace_start();
+    runs();
+    if (trace_on && (fflush(stderr) != 0 || ferror(stderr)))
+        trace_lost();
+    return output_lost() ? 1 : 0;
+}
+
+#ifdef COLD_CODE_OPTIONS
+#pragma GCC pop_options
+#endif
+

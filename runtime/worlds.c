@@ -1,0 +1,377 @@
+/* ---- Input and output of worlds ---- */
+#ifdef COLD_CODE_OPTIONS
+#pragma GCC push_options
+#pragma GCC optimize("O1")
+#endif
+
+/* Standard input is read a line at a time with fgets. A terminal hands over
+ * one line at a time, and the worlds that a line completes must be printed
+ * before the next line is typed: a read of a large block would wait for
+ * more lines than that. Reading a character at a time would serve too, but
+ * a world of millions of cells then costs a library call per character. A
+ * line longer than the buffer arrives in pieces of IN_SIZE - 1 bytes, and a
+ * number or a word may go on from one piece into the next.
+ *
+ * fgets tells no length, and the input may hold '\0' bytes. So before each
+ * fgets every byte that the one before it wrote is set back to '\n', and the
+ * two bytes after the part that fgets may fill stay '\n' for good. fgets
+ * stops after a '\n', so a piece holds at most one, as its last byte. The
+ * first '\n' in the buffer is therefore either the piece's own, followed by
+ * the '\0' that fgets adds, or the first byte that fgets left alone, right
+ * after that '\0'.
+ *
+ * The buffer is small on purpose: a larger one reads no faster (a call of
+ * fgets costs little beside the bytes it copies), and a small one brings the
+ * pieces of long lines, and the numbers and words across them, within reach
+ * of short test inputs. */
+#define IN_SIZE 1024
+char in_buffer[IN_SIZE + 2];
+/* The next byte to read, and the '\0' that fgets put after the piece. */
+const char *in_next = in_buffer;
+const char *in_end = in_buffer;
+/* Bytes at the start of in_buffer to set to '\n' before the next fgets: at
+ * first all of them, guards included. */
+int in_dirty = IN_SIZE + 2;
+/* Set when reading failed: the input is then neither ended nor read. */
+int in_failed;
+/* Set once the first piece is read: a UTF-8 byte order mark, which editors
+ * on Windows write first, is skipped at the very start of the input only. */
+int in_started;
+
+/* Reads the next piece of input into in_buffer. Returns 0, with nothing
+ * left to read, at the end of the input or after a read error (in_failed). */
+int in_fill(FILE *f)
+{
+    char *p;
+    int i;
+
+    for (i = 0; i < in_dirty; i++)
+        in_buffer[i] = '\n';
+    in_next = in_buffer;
+    if (fgets(in_buffer, IN_SIZE, f) == NULL) {
+        /* After a read error the buffer's contents are undefined. */
+        in_buffer[0] = '\0';
+        in_end = in_buffer;
+        in_dirty = IN_SIZE;
+        if (ferror(f))
+            in_failed = 1;
+        return 0;
+    }
+    p = in_buffer;
+    while (*p != '\n')
+        p++;
+    in_end = p[1] == '\0' ? p + 1 : p - 1;
+    in_dirty = (int)(in_end - in_buffer) + 1;
+    if (!in_started) {
+        in_started = 1;
+        if (in_end - in_buffer >= 3 && (unsigned char)in_buffer[0] == 0xEF
+            && (unsigned char)in_buffer[1] == 0xBB && (unsigned char)in_buffer[2] == 0xBF)
+            in_next += 3;
+    }
+    return 1;
+}
+
+/* The offending word of the last failed read_number, escaped for display:
+ * at most FOUND_MAX characters, each taking at most four bytes. */
+char found_text[4 * FOUND_MAX + 1];
+int found_used;
+/* Characters of the offending word seen, shown or not; it stops growing at
+ * FOUND_MAX + 1, which is enough to tell that some were left out. */
+int found_count;
+
+ROBOT_INLINE int is_blank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+/* Adds the character c of the offending word to found_text. */
+void found_add(int c)
+{
+    if (found_count > FOUND_MAX)
+        return;
+    if (++found_count > FOUND_MAX)
+        return;
+    if (c == '"' || c == '\\') {
+        found_text[found_used++] = '\\';
+        found_text[found_used++] = (char)c;
+    } else if (c >= 32 && c <= 126) {
+        found_text[found_used++] = (char)c;
+    } else {
+        found_text[found_used++] = '\\';
+        found_text[found_used++] = (char)('0' + ((c >> 6) & 7));
+        found_text[found_used++] = (char)('0' + ((c >> 3) & 7));
+        found_text[found_used++] = (char)('0' + (c & 7));
+    }
+    found_text[found_used] = '\0';
+}
+
+/* Adds the bytes from `from` up to `to` of the offending word. */
+void found_add_text(const char *from, const char *to)
+{
+    while (from != to && found_count <= FOUND_MAX)
+        found_add((unsigned char)*from++);
+}
+
+/* The word from *word to *p runs on past the end of the piece: its bytes so
+ * far go to found_text, and *word and *p move to the start of the next
+ * piece. Returns 1 when the input has ended instead. */
+int word_goes_on(FILE *f, const char **word, const char **p)
+{
+    int ended;
+
+    found_add_text(*word, *p);
+    ended = !in_fill(f);
+    *p = *word = in_next;
+    return ended;
+}
+
+/* Reads one decimal integer as the conversion "%d" does (white space, an
+ * optional sign, digits), but never takes a number outside the range of int.
+ * What follows the digits stays unread. The word being read starts at
+ * `word` in the buffer; before a new piece replaces it, its bytes so far go
+ * to found_text, which an input error shows. */
+int read_number(FILE *f, int *value)
+{
+    const char *p = in_next;
+    const char *word;
+    unsigned int digit;
+    int negative = 0;
+    int digits = 0;
+    int too_large = 0;
+    int ended = 0;
+    unsigned long magnitude = 0;
+    unsigned long limit;
+
+    found_used = 0;
+    found_count = 0;
+    found_text[0] = '\0';
+    for (;;) {
+        while (is_blank((unsigned char)*p))
+            p++;
+        if (p != in_end)
+            break;
+        if (!in_fill(f))
+            return in_failed ? READ_ERROR : READ_END;
+        p = in_next;
+    }
+    word = p;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        p++;
+    }
+    limit = (unsigned long)INT_LIMIT + (negative ? 1 : 0);
+    for (;;) {
+        /* The '\0' at in_end is no digit, so this stops there. Below a
+         * tenth of INT_LIMIT another digit always fits. */
+        while ((digit = (unsigned int)((unsigned char)*p - '0')) <= 9) {
+            if (magnitude < (unsigned long)(INT_LIMIT / 10))
+                magnitude = magnitude * 10 + digit;
+            else if (!too_large && magnitude <= (limit - digit) / 10)
+                magnitude = magnitude * 10 + digit;
+            else
+                too_large = 1;
+            digits = 1;
+            p++;
+        }
+        if (p != in_end)
+            break;
+        ended = word_goes_on(f, &word, &p);
+        if (ended)
+            break;
+    }
+    if (in_failed)
+        return READ_ERROR;
+    if (!digits) {
+        /* The rest of the word, up to white space or the end of input. */
+        while (!ended) {
+            while (p != in_end && !is_blank((unsigned char)*p))
+                p++;
+            if (p != in_end)
+                break;
+            ended = word_goes_on(f, &word, &p);
+        }
+        if (in_failed)
+            return READ_ERROR;
+        found_add_text(word, p);
+        in_next = p;
+        return READ_BAD;
+    }
+    in_next = p;
+    if (too_large) {
+        found_add_text(word, p);
+        return READ_RANGE;
+    }
+    if (!negative)
+        *value = (int)magnitude;
+    else if (magnitude > (unsigned long)INT_LIMIT)
+        *value = -INT_LIMIT - 1;
+    else
+        *value = -(int)magnitude;
+    return READ_OK;
+}
+
+/* Ends an input error whose "Input error: expected ..." part is written:
+ * names what read_number found instead (status) and stops with status 1. */
+void input_failed(int status)
+{
+    const char *more = found_count > FOUND_MAX ? "..." : "";
+    if (status == READ_END)
+        fputs("end of input\n", stderr);
+    else if (status == READ_ERROR)
+        fputs("a read error\n", stderr);
+    else if (status == READ_BAD)
+        fprintf(stderr, "\"%s\"%s\n", found_text, more);
+    else
+        fprintf(stderr, "%s%s, which is out of range\n", found_text, more);
+    report_ends();
+    exit(1);
+}
+
+void world_too_large(void)
+{
+    report_starts();
+    fprintf(stderr, "Input error: world %d is too large (%d cells)\n", run_number, size);
+    report_ends();
+    exit(1);
+}
+
+void read_world(FILE *f)
+{
+    int i;
+    int status;
+
+    status = read_number(f, &size);
+    if (status != READ_OK) {
+        report_starts();
+        fprintf(stderr, "Input error: expected the size of world %d, found ", run_number);
+        input_failed(status);
+    }
+    if (size == SIGNATURE_SIZE) {
+        fputs("ZEVAREV simulator compiled with dodar\n", stdout);
+        if (ferror(stdout) && output_lost())
+            exit(1);
+        return;
+    }
+    if (size <= 0)
+        return;
+    if (size > (INT_LIMIT - 1000) / 3)
+        world_too_large();
+    alloc_size = 1000 + 3 * size;
+    alloc_offset = (alloc_size - size) / 2;
+    /* The strip and the room for its cells as kept (see reach_to): both
+     * are allocated here, so that a run never stops for want of memory, and
+     * the copies only take memory once they are made. */
+    alloc_world = (int *)calloc((size_t)alloc_size, sizeof(int));
+    saved_cells = (int *)calloc((size_t)alloc_size, sizeof(int));
+    if (alloc_world == NULL || saved_cells == NULL)
+        world_too_large();
+    world = alloc_world + alloc_offset;
+    saved = saved_cells + alloc_offset;
+    rock_low = alloc_offset;
+    rock_high = alloc_offset + size - 1;
+    for (i = 0; i < size; i++) {
+        status = read_number(f, &world[i]);
+        if (status != READ_OK) {
+            report_starts();
+            fprintf(stderr, "Input error: expected cell %d of world %d, found ", i + 1, run_number);
+            input_failed(status);
+        }
+    }
+    gripper[0] = EMPTY;
+    gripper[1] = EMPTY;
+    pos = 0;
+    remembered = -1;
+}
+
+/* A world line is built in this buffer and written in large pieces: worlds
+ * of millions of cells would otherwise cost a formatted write per cell. */
+char line_buffer[4096];
+int line_used;
+
+void trace_lost(void) NEVER_RETURNS;
+
+void line_flush(FILE *f)
+{
+    fwrite(line_buffer, 1, (size_t)line_used, f);
+    line_used = 0;
+    if (f == stderr && trace_on && ferror(stderr))
+        trace_lost();
+}
+
+ROBOT_INLINE void line_char(FILE *f, int c)
+{
+    if (line_used == (int)sizeof line_buffer)
+        line_flush(f);
+    line_buffer[line_used++] = (char)c;
+}
+
+/* The number in decimal, as "%d" writes it. */
+void line_number(FILE *f, int n)
+{
+    char digits[16];
+    int count = 0;
+    unsigned int magnitude = n < 0 ? 0u - (unsigned int)n : (unsigned int)n;
+
+    do {
+        digits[count++] = (char)('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (n < 0)
+        line_char(f, '-');
+    while (count > 0)
+        line_char(f, digits[--count]);
+}
+
+/* The world line: the cells from the first rock to the last, and with
+ * include_pos also the robot's cell, written between "<" and ">". After a
+ * move out of the strip the robot stands one cell beyond it; that cell is
+ * shown as empty and never read. */
+void print_world(FILE *f, int include_pos)
+{
+    int low = rock_low;
+    int high = rock_high;
+    int robot = 0;
+    int space;
+    int cell;
+    int j;
+
+    while (low <= high && alloc_world[low] == EMPTY)
+        low++;
+    while (high >= low && alloc_world[high] == EMPTY)
+        high--;
+    if (low > high) {
+        low = alloc_size;
+        high = -1;
+    }
+    if (include_pos) {
+        robot = pos + alloc_offset;
+        if (robot < low)
+            low = robot;
+        if (robot > high)
+            high = robot;
+    }
+    space = include_pos;
+    /* j stops at high without stepping past it: high may be the largest int. */
+    for (j = low; j <= high; j++) {
+        if (include_pos && j == robot)
+            line_char(f, '<');
+        else if (space)
+            line_char(f, ' ');
+        else
+            space = 1;
+        cell = j >= 0 && j < alloc_size ? alloc_world[j] : EMPTY;
+        if (cell == EMPTY)
+            line_char(f, '-');
+        else
+            line_number(f, cell);
+        if (include_pos && j == robot) {
+            line_char(f, '>');
+            space = 0;
+        }
+        if (j == high)
+            break;
+    }
+    line_char(f, '\n');
+    line_flush(f);
+}
+
