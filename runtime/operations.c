@@ -87,90 +87,43 @@ void recursion_error(int linenr)
     die("Recursion is not possible", linenr);
 }
 
-/* The builtins: what each does once its call statement, on line linenr, is
- * watched; last_result is the running state's last call result. A test of
- * the grippers changes nothing and fails never. */
-ROBOT_INLINE ZEVAREV_BOOL op_move_left(int linenr, int last_result)
-{
-    (void)last_result;
-    return do_move(-1, linenr);
-}
-
-ROBOT_INLINE ZEVAREV_BOOL op_move_right(int linenr, int last_result)
-{
-    (void)last_result;
-    return do_move(1, linenr);
-}
-
-ROBOT_INLINE ZEVAREV_BOOL op_pick_up_left(int linenr, int last_result)
-{
-    (void)last_result;
-    return do_pick_up(0, linenr);
-}
-
-ROBOT_INLINE ZEVAREV_BOOL op_pick_up_right(int linenr, int last_result)
-{
-    (void)last_result;
-    return do_pick_up(1, linenr);
-}
-
-ROBOT_INLINE ZEVAREV_BOOL op_put_down_left(int linenr, int last_result)
-{
-    (void)last_result;
-    return do_put_down(0, linenr);
-}
-
-ROBOT_INLINE ZEVAREV_BOOL op_put_down_right(int linenr, int last_result)
-{
-    (void)last_result;
-    return do_put_down(1, linenr);
-}
-
-ROBOT_INLINE ZEVAREV_BOOL op_if_tilt_left(int linenr, int last_result)
-{
-    (void)linenr;
-    (void)last_result;
-    return gripper[0] > gripper[1];
-}
-
-ROBOT_INLINE ZEVAREV_BOOL op_if_tilt_right(int linenr, int last_result)
-{
-    (void)linenr;
-    (void)last_result;
-    return gripper[0] < gripper[1];
-}
-
-ROBOT_INLINE ZEVAREV_BOOL op_if_empty_left(int linenr, int last_result)
-{
-    (void)linenr;
-    (void)last_result;
-    return gripper[0] == EMPTY;
-}
-
-ROBOT_INLINE ZEVAREV_BOOL op_if_empty_right(int linenr, int last_result)
-{
-    (void)linenr;
-    (void)last_result;
-    return gripper[1] == EMPTY;
-}
-
-ROBOT_INLINE ZEVAREV_BOOL op_remember(int linenr, int last_result)
+ROBOT_INLINE ZEVAREV_BOOL do_remember(int last_result, int linenr)
 {
     remembered = validate_result(last_result, "There is no call result to remember.", linenr);
     return remembered;
 }
 
-ROBOT_INLINE ZEVAREV_BOOL op_recall(int linenr, int last_result)
-{
-    (void)last_result;
-    return validate_result(remembered, "There is no remembered value", linenr);
-}
-
-ROBOT_INLINE ZEVAREV_BOOL op_trace(int linenr, int last_result)
-{
-    (void)last_result;
-    return do_trace(linenr);
-}
+/* ---- The table of the robot's operations ----
+ *
+ * Every builtin operation is one row, and everything that differs between
+ * them is in its row:
+ *   - its name, which is its name in the robot language;
+ *   - what it does: an expression of linenr, the line of its call
+ *     statement, and last_result, the running state's last call result,
+ *     whose value is the call's result; a test of the grippers changes
+ *     nothing and never fails;
+ *   - the result that the step trace shows after the call, or NOT_SHOWN for
+ *     an operation whose result is always true.
+ * The rest of the runtime takes each operation from here. (The macros of the
+ * generated code below name each operation once more, as macros cannot be
+ * made by macros; a test holds them, and every other list of the builtins,
+ * to this table.) */
+#define NOT_SHOWN (-1)
+#define ROBOT_OPERATIONS(OPERATION) \
+    OPERATION(move_left, do_move(-1, linenr), NOT_SHOWN) \
+    OPERATION(move_right, do_move(1, linenr), NOT_SHOWN) \
+    OPERATION(pick_up_left, do_pick_up(0, linenr), NOT_SHOWN) \
+    OPERATION(pick_up_right, do_pick_up(1, linenr), NOT_SHOWN) \
+    OPERATION(put_down_left, do_put_down(0, linenr), NOT_SHOWN) \
+    OPERATION(put_down_right, do_put_down(1, linenr), NOT_SHOWN) \
+    OPERATION(if_empty_left, gripper[0] == EMPTY, gripper[0] == EMPTY) \
+    OPERATION(if_empty_right, gripper[1] == EMPTY, gripper[1] == EMPTY) \
+    OPERATION(if_tilt_left, gripper[0] > gripper[1], gripper[0] > gripper[1]) \
+    OPERATION(if_tilt_right, gripper[0] < gripper[1], gripper[0] < gripper[1]) \
+    OPERATION(remember, do_remember(last_result, linenr), remembered) \
+    OPERATION(recall, validate_result(remembered, "There is no remembered value", linenr), \
+              remembered) \
+    OPERATION(trace, do_trace(linenr), NOT_SHOWN)
 
 /* The result of the running state's last call, whose watch is given, for
  * the then/else statement on line linenr: near_if in place, far_if as a
@@ -196,29 +149,18 @@ ROBOT_OUT_OF_LINE ZEVAREV_BOOL far_if(unsigned long given, int linenr)
  * places of the program, and far_, the same as a function of its own,
  * serves the rest (see BUILTIN_CALL). gcc compiles the far_ that the
  * program uses only. */
-#define BUILTIN_FUNCTIONS(name) \
+#define BUILTIN_FUNCTIONS(name, does, shown) \
     ROBOT_INLINE unsigned long near_##name(int place, int linenr, unsigned long given) \
     { \
         int last_result = GIVEN_RESULT(given); \
         unsigned long calls_left = \
             watch_call(GIVEN_CALLS(given), place, linenr, BUILTIN_NAME(name), last_result); \
-        return GIVES(op_##name(linenr, last_result), calls_left); \
+        (void)last_result; \
+        return GIVES(does, calls_left); \
     } \
     ROBOT_OUT_OF_LINE unsigned long far_##name(int place, int linenr, unsigned long given) \
     { \
         return near_##name(place, linenr, given); \
     }
-BUILTIN_FUNCTIONS(move_left)
-BUILTIN_FUNCTIONS(move_right)
-BUILTIN_FUNCTIONS(pick_up_left)
-BUILTIN_FUNCTIONS(pick_up_right)
-BUILTIN_FUNCTIONS(put_down_left)
-BUILTIN_FUNCTIONS(put_down_right)
-BUILTIN_FUNCTIONS(if_tilt_left)
-BUILTIN_FUNCTIONS(if_tilt_right)
-BUILTIN_FUNCTIONS(if_empty_left)
-BUILTIN_FUNCTIONS(if_empty_right)
-BUILTIN_FUNCTIONS(remember)
-BUILTIN_FUNCTIONS(recall)
-BUILTIN_FUNCTIONS(trace)
+ROBOT_OPERATIONS(BUILTIN_FUNCTIONS)
 

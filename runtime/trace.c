@@ -86,20 +86,16 @@ int same_text(const char *a, const char *b)
 }
 
 /* The result of the builtin `name` (without its prefix) that has just run,
- * or -1 for those that always give true. */
+ * as the table of operations says the trace shows it: NOT_SHOWN for those
+ * that always give true. */
 int builtin_result(const char *name)
 {
-    if (same_text(name, "if_empty_left"))
-        return gripper[0] == EMPTY;
-    if (same_text(name, "if_empty_right"))
-        return gripper[1] == EMPTY;
-    if (same_text(name, "if_tilt_left"))
-        return gripper[0] > gripper[1];
-    if (same_text(name, "if_tilt_right"))
-        return gripper[0] < gripper[1];
-    if (same_text(name, "remember") || same_text(name, "recall"))
-        return remembered;
-    return -1;
+#define RESULT_SHOWN(operation, does, shown) \
+    if (same_text(name, #operation)) \
+        return shown;
+    ROBOT_OPERATIONS(RESULT_SHOWN)
+#undef RESULT_SHOWN
+    return NOT_SHOWN;
 }
 
 /* The start of a step's line: its number, its line and what it calls. */
@@ -137,7 +133,7 @@ void trace_flush_step(void)
     if (remembered != trace_remembered)
         line_text(stderr, remembered ? " remembered=true" : " remembered=false");
     result = builtin_result(name);
-    if (result != -1)
+    if (result != NOT_SHOWN)
         line_text(stderr, result ? " true" : " false");
     line_char(stderr, '\n');
     line_flush(stderr);
