@@ -8,11 +8,9 @@
 
 namespace dodar {
 
-namespace {
-
-// A seed that differs from run to run: the system's random source where it
-// gives one, mixed with the clock and an address, which differ anyway.
-uint64_t freshSeed() {
+// The system's random source where it gives one, mixed with the clock and an
+// address, which differ anyway.
+uint64_t NameTable::freshSeed() {
   uint64_t seed = 0;
   try {
     std::random_device device;
@@ -24,8 +22,6 @@ uint64_t freshSeed() {
   seed ^= reinterpret_cast<uintptr_t>(&seed) * 0x9E3779B97F4A7C15ull;
   return seed;
 }
-
-}  // namespace
 
 NameTable::NameTable() : seed_(freshSeed()) {}
 

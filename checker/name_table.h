@@ -50,6 +50,8 @@ class NameTable {
 
   /// The hash of `name` in a table with `seed`.
   static uint64_t hashOf(std::string_view name, uint64_t seed);
+  /// A seed that differs from run to run.
+  static uint64_t freshSeed();
 
  private:
   struct Slot {

@@ -1,8 +1,8 @@
-// Command-line parsing. The output option is the only one that shapes a
-// compilation, so the option table is written out in the parser and the
-// usage text rather than kept as data. "--help" and "--version" only ask for
-// a text; they are matched whole, so that every prefix of "--output" still
-// names the output option.
+// Command-line parsing. The output option is the only one with a value, so
+// the option table is written out in the parser and the usage text rather
+// than kept as data. "--help" and "--version" only ask for a text, and
+// "--run" and "--check" for another action than compiling; they are matched
+// whole, so that every prefix of "--output" still names the output option.
 #include "driver/command_line.h"
 
 #include <string_view>
@@ -74,6 +74,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
       parsed.help = true;
     } else if (argument == "--version") {
       parsed.version = true;
+    } else if (argument == "--run") {
+      parsed.run = true;
+    } else if (argument == "--check") {
+      parsed.check = true;
     } else if (argument.starts_with("--")) {
       parseLongOption(arguments, index, parsed);
     } else if (argument.size() >= 2 && argument[0] == '-') {
@@ -90,7 +94,13 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
       !parsed.errors.empty()) {
     return std::nullopt;
   }
-  Invocation invocation{parsed.files.front(), std::nullopt};
+  // Running or checking writes no executable, so an output makes no sense.
+  if ((parsed.run && parsed.check) || ((parsed.run || parsed.check) && !parsed.outputs.empty())) {
+    return std::nullopt;
+  }
+  Invocation invocation;
+  invocation.action = parsed.run ? Action::kRun : parsed.check ? Action::kCheck : Action::kCompile;
+  invocation.file = parsed.files.front();
   if (!parsed.outputs.empty()) invocation.output = parsed.outputs.front();
   return invocation;
 }
@@ -98,7 +108,9 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
 const std::string& usageText() {
   static const std::string text =
       "Usage: dodar FILE.kog [OPTIONS]\n"
-      "  -o FILE  --output=FILE  Executable file to generate\n";
+      "  -o FILE  --output=FILE  Executable file to generate\n"
+      "           --run          Run the program on standard input, without gcc\n"
+      "           --check        Only check the program\n";
   return text;
 }
 

@@ -26,17 +26,24 @@ struct ParsedArguments {
   /// "--version" was given: the version line is asked for, unless the usage
   /// is.
   bool version = false;
+  /// "--run" and "--check" were given.
+  bool run = false;
+  bool check = false;
 };
 
 /// Sorts the arguments (without the program name) by role. "--" ends the
 /// options; "--NAME[=VALUE]" with NAME a prefix of "output" and "-o[VALUE]"
-/// give the output option, whose value may begin with "-"; "--help", "-h"
-/// and "--version" are matched whole; "-" alone and the empty argument are
-/// file arguments.
+/// give the output option, whose value may begin with "-"; "--help", "-h",
+/// "--version", "--run" and "--check" are matched whole; "-" alone and the
+/// empty argument are file arguments.
 ParsedArguments parseArguments(const std::vector<std::string>& arguments);
 
-/// What an accepted command line asks for.
+/// What an accepted command line asks for: to compile the program, to run
+/// it without gcc, or only to check it.
+enum class Action { kCompile, kRun, kCheck };
+
 struct Invocation {
+  Action action = Action::kCompile;
   /// The single file argument, as written.
   std::string file;
   /// The value of the output option, when it was given.
@@ -44,10 +51,12 @@ struct Invocation {
 };
 
 /// The invocation when exactly one file, at most one output option and
-/// nothing unrecognised or malformed was given; nothing otherwise.
+/// nothing unrecognised or malformed was given, and "--run" or "--check",
+/// if given, stands with neither the other nor the output option; nothing
+/// otherwise.
 std::optional<Invocation> acceptArguments(const ParsedArguments& parsed);
 
-/// The two lines printed for a command line that is not accepted, and for
+/// The lines printed for a command line that is not accepted, and for
 /// "--help".
 const std::string& usageText();
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend/codegen.h"
+#include "backend/robot_code.h"
 #include "base/diagnostic.h"
 #include "checker/checker.h"
 #include "driver/gcc_command.h"
@@ -46,15 +47,17 @@ uint64_t largestCText(uint64_t sourceSize) {
   return std::max(kFloor, 16 * sourceSize);
 }
 
-int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
-                 std::ostream& diagnostics) {
-  // The tree holds views into `source`, so it must stay alive until the
-  // C text has been rendered.
-  std::variant<std::string, IoFailure> read = platform.readFile(names.sourcePath);
+// Reads, parses and checks the source, printing every report; hands a
+// program that checks, with the source its names point into, to `then`,
+// whose status it returns, and returns 1 otherwise.
+template <class Then>
+int checkedProgram(const std::string& sourcePath, Platform& platform, std::ostream& out,
+                   std::ostream& diagnostics, Then then) {
+  std::variant<std::string, IoFailure> read = platform.readFile(sourcePath);
   if (const IoFailure* failure = std::get_if<IoFailure>(&read)) return reportFailure(*failure, out);
-  const std::string source = std::move(std::get<std::string>(read));
+  const std::string& source = std::get<std::string>(read);
 
-  std::variant<Program, ParseError> parsed = parseProgram(names.sourcePath, source);
+  std::variant<Program, ParseError> parsed = parseProgram(sourcePath, source);
   if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
     diagnostics << formatReport(*error);
     return 1;
@@ -63,11 +66,16 @@ int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
 
   // Each error is printed as it is found: a program of nothing but errors
   // never holds them all.
-  const size_t errors = checkProgram(names.sourcePath, program, [&](ParseError&& error) {
+  const size_t errors = checkProgram(sourcePath, program, [&](ParseError&& error) {
     diagnostics << formatReport(error);
   });
   if (errors != 0) return 1;
+  return then(source, program);
+}
 
+// Writes the C file of a program that checks and runs gcc on it.
+int writeAndCompile(const FileNames& names, const std::string& source, const Program& program,
+                    Platform& platform, std::ostream& out, std::ostream& diagnostics) {
   // Measured from the tree before any file is touched: the C file is
   // written as it is rendered and never held whole here. Only a program that
   // may not fit by its totals has its text counted.
@@ -170,6 +178,14 @@ int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
   return status;
 }
 
+int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
+                 std::ostream& diagnostics) {
+  return checkedProgram(names.sourcePath, platform, out, diagnostics,
+                        [&](const std::string& source, const Program& program) {
+                          return writeAndCompile(names, source, program, platform, out, diagnostics);
+                        });
+}
+
 }  // namespace
 
 int compile(const FileNames& names, Platform& platform, std::ostream& out,
@@ -191,6 +207,33 @@ int compile(const FileNames& names, Platform& platform, std::ostream& out,
     platform.endByInterruption(interruption);
   }
   return status;
+}
+
+int checkOrRun(const std::string& sourcePath, bool run, Platform& platform, std::ostream& out,
+               std::ostream& diagnostics) {
+  try {
+    // The program's instructions hold all a run needs: the source and its
+    // tree are let go before it starts.
+    std::optional<RobotCode> code;
+    const int status = checkedProgram(sourcePath, platform, out, diagnostics,
+                                      [&](const std::string&, const Program& program) {
+                                        if (run) code = translateForRun(program);
+                                        return 0;
+                                      });
+    if (!code) return status;
+    // The run writes on the same streams.
+    out.flush();
+    diagnostics.flush();
+    return platform.runRobot(*code);
+  } catch (const std::bad_alloc&) {
+    return reportFailure(IoFailure{sourcePath, run ? "run" : "check",
+                                   IoFailureKind::ResourceExhausted, "not enough memory"},
+                         out);
+  } catch (const std::length_error&) {
+    return reportFailure(IoFailure{sourcePath, run ? "run" : "check",
+                                   IoFailureKind::ResourceExhausted, "not enough memory"},
+                         out);
+  }
 }
 
 }  // namespace dodar

@@ -1,11 +1,13 @@
 // The compilation of one source file: read it, parse, check, render C into
-// the C file, run gcc, delete the C file, and decide the exit status. The
+// the C file, run gcc, delete the C file, and decide the exit status; or
+// only read, parse, check and perhaps run it without gcc. The
 // stages are called by name; the host services come in as the one parameter
 // that tests replace, so the whole sequence runs on real sources against a
 // fake platform.
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "driver/file_names.h"
 #include "driver/platform.h"
@@ -18,5 +20,12 @@ namespace dodar {
 /// source go to `out`, one line each.
 int compile(const FileNames& names, Platform& platform, std::ostream& out,
             std::ostream& diagnostics);
+
+/// Reads, parses and checks `sourcePath` as `compile` does, with the same
+/// reports; a program that checks is then run without gcc when `run` (see
+/// `Platform::runRobot`), which gives the status, and otherwise ends with
+/// status 0. No file is written and no process started.
+int checkOrRun(const std::string& sourcePath, bool run, Platform& platform, std::ostream& out,
+               std::ostream& diagnostics);
 
 }  // namespace dodar

@@ -23,7 +23,10 @@ int runDodar(const std::vector<std::string>& arguments, Platform& platform,
     return 1;
   }
   const FileNames names = deriveFileNames(invocation->file, invocation->output);
-  return compile(names, platform, out, diagnostics);
+  return invocation->action == Action::kCompile
+             ? compile(names, platform, out, diagnostics)
+             : checkOrRun(names.sourcePath, invocation->action == Action::kRun, platform, out,
+                          diagnostics);
 }
 
 }  // namespace dodar

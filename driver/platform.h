@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "backend/robot_code.h"
 #include "driver/io_failure.h"
 
 namespace dodar {
@@ -106,6 +107,12 @@ class Platform {
   /// Ends this program as `interruption` (from `ProcessEnd`) would have ended
   /// it without a handler, so that its caller sees the usual status.
   virtual void endByInterruption(int interruption) = 0;
+
+  /// Runs a checked program on the worlds of this program's standard input,
+  /// writing on its standard output and error what the program's compiled
+  /// simulator would, and returns the exit status; a run-time error ends
+  /// this program with it, as it ends the simulator.
+  virtual int runRobot(const RobotCode& code) { return runRobotCode(code); }
 };
 
 /// The largest source read: every line and column of a source this size

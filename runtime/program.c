@@ -43,6 +43,20 @@ void runs(void)
     }
 }
 
+/* Runs every world of standard input and returns the exit status. */
+int simulate(void)
+{
+    trace_start();
+    runs();
+    if (trace_on && (fflush(stderr) != 0 || ferror(stderr)))
+        trace_lost();
+    return output_lost() ? 1 : 0;
+}
+
+/* dodar runs a program without gcc through the same runtime, built into it
+ * with ZEVAREV_HOSTED defined: the program's states are then interpreted,
+ * and the simulator has no main of its own. */
+#ifndef ZEVAREV_HOSTED
 void usage(void)
 {
     fputs("This is a ZEVAREV simulator, compiled with dodar\n", stderr);
@@ -56,12 +70,9 @@ int main(int argc, char **argv)
         usage();
         return 1;
     }
-    trace_start();
-    runs();
-    if (trace_on && (fflush(stderr) != 0 || ferror(stderr)))
-        trace_lost();
-    return output_lost() ? 1 : 0;
+    return simulate();
 }
+#endif
 
 #ifdef COLD_CODE_OPTIONS
 #pragma GCC pop_options

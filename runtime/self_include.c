@@ -65,3 +65,4 @@
 #endif
 #endif
 
+#ifndef ZEVAREV_COPY

@@ -1,4 +1,3 @@
-#ifndef ZEVAREV_COPY
 #include <stdio.h>
 #include <stdlib.h>
 

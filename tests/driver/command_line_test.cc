@@ -73,6 +73,29 @@ TEST(AcceptArgumentsTest, AcceptsOneFileWithAtMostOneOutput) {
   EXPECT_EQ(withOutput->output, "");
 }
 
+TEST(AcceptArgumentsTest, RunAndCheckAreActionsOfTheirOwn) {
+  const struct {
+    Args arguments;
+    Action action;
+    std::string file;
+  } cases[] = {
+      {{"prog.kog"}, Action::kCompile, "prog.kog"},
+      {{"--run", "prog.kog"}, Action::kRun, "prog.kog"},
+      {{"prog.kog", "--check"}, Action::kCheck, "prog.kog"},
+      {{"--run", "--run", "p"}, Action::kRun, "p"},
+      // After "--" every argument is a file, one that looks like an option too.
+      {{"--check", "--", "-p.kog"}, Action::kCheck, "-p.kog"},
+      {{"--", "--run"}, Action::kCompile, "--run"},
+      {{"-o", "--run", "p"}, Action::kCompile, "p"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Invocation> invocation = acceptArguments(parseArguments(c.arguments));
+    ASSERT_TRUE(invocation) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(invocation->action, c.action) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(invocation->file, c.file) << testing::PrintToString(c.arguments);
+  }
+}
+
 TEST(AcceptArgumentsTest, RefusesEveryFlawedCommandLine) {
   const std::vector<Args> refused = {
       {},
@@ -83,6 +106,13 @@ TEST(AcceptArgumentsTest, RefusesEveryFlawedCommandLine) {
       {"--outputx=y", "a.kog"},
       {"-o", "prog.kog"},
       {"--"},
+      // Running or checking writes no executable, and is one action.
+      {"--run", "-o", "x", "a.kog"},
+      {"--check", "--output=x", "a.kog"},
+      {"--run", "--check", "a.kog"},
+      {"--ru", "a.kog"},
+      {"--run=1", "a.kog"},
+      {"--run"},
   };
   for (const Args& arguments : refused) {
     EXPECT_FALSE(acceptArguments(parseArguments(arguments)))
@@ -125,10 +155,12 @@ TEST(VersionTextTest, IsTheNameAndAThreePartVersion) {
   EXPECT_TRUE(text.ends_with("\n")) << text;
 }
 
-TEST(UsageTextTest, IsTheTwoFixedLines) {
+TEST(UsageTextTest, IsOneLineForEachOption) {
   EXPECT_EQ(usageText(),
             "Usage: dodar FILE.kog [OPTIONS]\n"
-            "  -o FILE  --output=FILE  Executable file to generate\n");
+            "  -o FILE  --output=FILE  Executable file to generate\n"
+            "           --run          Run the program on standard input, without gcc\n"
+            "           --check        Only check the program\n");
 }
 
 }  // namespace

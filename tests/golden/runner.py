@@ -342,16 +342,64 @@ def run_case(case, config):
                 raise CaseError(f"no prelude at {config.prelude_path} to compare the C text with")
             sections.update(c_sections(c_text, config.prelude))
 
+        stdin = root / "stdin"
+        stdin.write_bytes(case.inputs.get("stdin", "").encode("latin-1"))
         if "stdin" in case.inputs:
             executable = new_executable(before, after)
             if executable:
-                stdin = root / "stdin"
-                stdin.write_bytes(case.inputs["stdin"].encode("latin-1"))
                 sections.update(
                     run_executable(work, executable, stdin,
                                    run_environment(case, config.base_environment))
                 )
+        if "args" not in case.inputs and "source" in case.inputs:
+            check_other_actions(case, config, root, work, stdin, sections)
         return sections
+
+
+def check_other_actions(case, config, root, work, stdin, sections):
+    """`dodar --check` and `dodar --run` on the case's source must agree with
+    its compilation: the same reports and status for a program that does not
+    check, nothing for one that does, and for a program that ran, its run
+    byte for byte. Neither may write a file or need gcc (the search path
+    holds only an empty folder). Raises CaseError where they differ."""
+    empty = root / "no-programs"
+    empty.mkdir(exist_ok=True)
+    environment = dict(run_environment(case, config.base_environment), PATH=str(empty))
+    checked = "gcc argv" in sections
+    refused = not checked and sections["exit"] == "1" and not sections["stdout"]
+
+    def observe(action):
+        before = snapshot(work)
+        with open(stdin, "rb") as stdin_file:
+            try:
+                result = subprocess.run(
+                    [os.fsencode(config.dodar), action, (case.name + ".kog").encode("latin-1")],
+                    cwd=work, env=environment, stdin=stdin_file, capture_output=True,
+                    timeout=config.timeout)
+            except subprocess.TimeoutExpired:
+                raise CaseError(f"dodar {action} did not end within {config.timeout} seconds")
+        if snapshot(work) != before:
+            raise CaseError(f"dodar {action} changed the folder: "
+                            f"{describe_files(before, snapshot(work))}")
+        return (exit_text(result.returncode), latin1(result.stdout),
+                SANITIZER_ALLOCATION_WARNING.sub("", latin1(result.stderr)))
+
+    def expect(action, expected, actual):
+        if actual != expected:
+            names = ("exit", "stdout", "stderr")
+            diff = "".join(
+                f"  {name}: expected {want!r}, got {got!r}\n"
+                for name, want, got in zip(names, expected, actual) if want != got)
+            raise CaseError(f"dodar {action} disagrees with the compilation:\n{diff}")
+
+    if checked or refused:
+        compiled = ("0", "", "") if checked else (sections["exit"], "", sections["stderr"])
+        expect("--check", compiled, observe("--check"))
+        if refused:
+            expect("--run", compiled, observe("--run"))
+    if "run exit" in sections:
+        expect("--run", (sections["run exit"], sections["run stdout"], sections["run stderr"]),
+               observe("--run"))
 
 
 def run_environment(case, base):

@@ -1,0 +1,137 @@
+// The translation into the interpreter's instructions, in two walks over the
+// nodes: the states are numbered first, since a call may name a state
+// declared further down, then each node gives its instruction.
+//
+//   state S { ... }   the statements, then GOTO back to the first of them
+//   call NAME;        the builtin's code and the line, or CALL_STATE S line
+//   return B;         RETURN_TRUE or RETURN_FALSE
+//   then { A }        THEN line else, A, GOTO end,
+//   else { B }        else: B, end:
+#include "backend/robot_code.h"
+
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/builtins.h"
+#include "checker/name_table.h"
+
+namespace dodar {
+
+namespace {
+
+constexpr std::string_view kStatePrefix = "ZEVAREV_STATE_";
+
+/// The state table's hash, seeded afresh, so that no names chosen
+/// beforehand make the states collide.
+struct SeededHash {
+  uint64_t seed = NameTable::freshSeed();
+  size_t operator()(std::string_view name) const {
+    return static_cast<size_t>(NameTable::hashOf(name, seed));
+  }
+};
+
+int builtinCode(std::string_view name) {
+  for (size_t index = 0; index < builtinNames.size(); ++index) {
+    if (builtinNames[index] == name) return static_cast<int>(index);
+  }
+  return -1;
+}
+
+class Translator {
+ public:
+  explicit Translator(RobotCode& out) : out_(out) {}
+
+  void numberStates(const Program& program) {
+    for (const Node& node : program.nodes()) {
+      if (node.kind != NodeKind::State) continue;
+      const int index = static_cast<int>(out_.states.size());
+      indexOf_.emplace(node.name(), index);
+      auto name = std::make_unique<std::string>(kStatePrefix);
+      name->append(node.name());
+      out_.states.push_back(zevarev_state{0, node.line, name->c_str()});
+      out_.names.push_back(std::move(name));
+      if (node.name() == "main") out_.mainState = index;
+    }
+  }
+
+  void translate(const Program& program) {
+    int state = 0;
+    for (const Node& node : program.nodes()) {
+      switch (node.kind) {
+        case NodeKind::State:
+          out_.states[state++].start = here();
+          break;
+        case NodeKind::Call:
+          if (const int builtin = builtinCode(node.name()); builtin >= 0) {
+            put({builtin, node.line});
+          } else {
+            put({ZEVAREV_CALL_STATE, indexOf_.at(node.name()), node.line});
+          }
+          break;
+        case NodeKind::Return:
+          put({node.value ? ZEVAREV_RETURN_TRUE : ZEVAREV_RETURN_FALSE});
+          break;
+        case NodeKind::Then:
+          open_.push_back(here() + 2);
+          put({ZEVAREV_THEN, node.line, 0});
+          break;
+        case NodeKind::Else: {
+          // The then branch ends by going past the else branch.
+          const int thenTarget = open_.back();
+          open_.back() = here() + 1;
+          put({ZEVAREV_GOTO, 0});
+          out_.code[thenTarget] = here();
+          break;
+        }
+        case NodeKind::EndIf:
+          out_.code[open_.back()] = here();
+          open_.pop_back();
+          break;
+        case NodeKind::EndState:
+          put({ZEVAREV_GOTO, out_.states[state - 1].start});
+          break;
+      }
+    }
+  }
+
+ private:
+  int here() const { return static_cast<int>(out_.code.size()); }
+
+  void put(std::initializer_list<int> words) {
+    // Every index, and an index past the end, must be an int.
+    if (out_.code.size() + words.size() >= static_cast<size_t>(std::numeric_limits<int>::max())) {
+      throw std::length_error("the program has too many instructions");
+    }
+    out_.code.insert(out_.code.end(), words);
+  }
+
+  RobotCode& out_;
+  std::unordered_map<std::string_view, int, SeededHash> indexOf_;
+  /// For each open then statement, the operand to set to where its next
+  /// part starts: the else branch, then the end.
+  std::vector<int> open_;
+};
+
+}  // namespace
+
+RobotCode translateForRun(const Program& program) {
+  RobotCode out;
+  Translator translator(out);
+  translator.numberStates(program);
+  translator.translate(program);
+  return out;
+}
+
+int runRobotCode(const RobotCode& code) {
+  const zevarev_program program{code.code.data(), code.states.data(),
+                                static_cast<int>(code.states.size()), code.mainState};
+  const int status = zevarev_interpret(&program);
+  if (status < 0) throw std::bad_alloc();
+  return status;
+}
+
+}  // namespace dodar

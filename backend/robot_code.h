@@ -1,0 +1,33 @@
+// A checked program as the instructions of the runtime's interpreter, which
+// runs it without gcc exactly as its compiled simulator would.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/syntax.h"
+#include "runtime/interpreter.h"
+
+namespace dodar {
+
+/// The instructions of a program and what they refer to.
+struct RobotCode {
+  std::vector<int> code;
+  std::vector<zevarev_state> states;
+  /// The states' names as the C file spells them; `states` points into them.
+  std::vector<std::unique_ptr<std::string>> names;
+  int mainState = 0;
+};
+
+/// The instructions of a program the checker accepted, which declares main.
+/// Throws std::length_error when they would not fit the interpreter's
+/// numbers (more than about two thousand million instruction words).
+RobotCode translateForRun(const Program& program);
+
+/// Runs `code` on the worlds of standard input as its compiled simulator
+/// would, and returns the exit status; a run-time error ends the process.
+/// Throws std::bad_alloc when there is no memory for its frames.
+int runRobotCode(const RobotCode& code);
+
+}  // namespace dodar

@@ -1,0 +1,18 @@
+/* The simulator runtime as dodar itself runs it: the pieces of the prelude
+ * that every C file starts with, without the self-include and the macros of
+ * the generated code, and the interpreter in place of the generated state
+ * functions. */
+#define ZEVAREV_HOSTED 1
+
+#include "runtime/interpreter.h"
+
+#include "runtime/simulator.c"
+#include "runtime/loop_watch.c"
+#include "runtime/operations.c"
+#include "runtime/states.c"
+#include "runtime/worlds.c"
+#include "runtime/reports.c"
+#include "runtime/trace.c"
+#include "runtime/program.c"
+
+#include "runtime/interpreter.c"

@@ -1,0 +1,99 @@
+/* The interpreter of checked programs (see interpreter.h). It is compiled
+ * together with the runtime's pieces (hosted.c), so that each instruction
+ * does what the generated code's macros do, through the very same
+ * functions: near_ for a builtin, state_enters and state_leaves for the
+ * states, near_if for a then/else statement. A state's activations nest
+ * on a stack of their own, not on the C stack. */
+
+/* The codes of the builtin operations are the table's rows, in order. */
+#define OPERATION_CODE(name, does, shown) CODE_##name,
+enum { ROBOT_OPERATIONS(OPERATION_CODE) CODE_COUNT };
+#undef OPERATION_CODE
+typedef char operation_codes_are_the_table[(int)CODE_COUNT == (int)ZEVAREV_OPERATION_COUNT ? 1 : -1];
+
+const struct zevarev_program *loaded;
+/* One frame per state, as each state function of the C file has. */
+struct state_frame *loaded_frames;
+/* Where each waiting activation goes on, and its state. */
+struct waiting {
+    int resume;
+    int state;
+} *waiting_states;
+
+unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned long caller_given)
+{
+    const int *code = loaded->code;
+    const struct zevarev_state *states = loaded->states;
+    int state = loaded->main_state;
+    int depth = 0;
+    int at = states[state].start;
+    unsigned long given =
+        state_enters(&loaded_frames[state], caller_place, caller_line, caller_given);
+
+    for (;;) {
+        switch (code[at]) {
+#define RUN_OPERATION(name, does, shown) \
+        case CODE_##name: \
+            given = near_##name(at, code[at + 1], given); \
+            at += 2; \
+            break;
+        ROBOT_OPERATIONS(RUN_OPERATION)
+#undef RUN_OPERATION
+        case ZEVAREV_CALL_STATE: {
+            int callee = code[at + 1];
+            given = state_enters(&loaded_frames[callee], at, code[at + 2], given);
+            waiting_states[depth].resume = at + 3;
+            waiting_states[depth].state = state;
+            depth++;
+            state = callee;
+            at = states[state].start;
+            break;
+        }
+        case ZEVAREV_THEN:
+            at = near_if(given, code[at + 1]) ? at + 3 : code[at + 2];
+            break;
+        case ZEVAREV_GOTO:
+            at = code[at + 1];
+            break;
+        default: {
+            int value = code[at] == ZEVAREV_RETURN_TRUE;
+            state_leaves(&loaded_frames[state]);
+            given = GIVES(value, GIVEN_CALLS(given));
+            if (depth == 0)
+                return given;
+            depth--;
+            at = waiting_states[depth].resume;
+            state = waiting_states[depth].state;
+            break;
+        }
+        }
+    }
+}
+
+int zevarev_interpret(const struct zevarev_program *program)
+{
+    int i;
+    int status;
+
+    /* No state is active twice, so no more than every state waits. */
+    loaded_frames = (struct state_frame *)calloc((size_t)program->state_count, sizeof *loaded_frames);
+    waiting_states =
+        (struct waiting *)calloc((size_t)program->state_count + 1, sizeof *waiting_states);
+    if (loaded_frames == NULL || waiting_states == NULL) {
+        free(loaded_frames);
+        free(waiting_states);
+        return -1;
+    }
+    for (i = 0; i < program->state_count; i++) {
+        loaded_frames[i].name = program->states[i].name;
+        loaded_frames[i].line = program->states[i].line;
+    }
+    loaded = program;
+    status = simulate();
+    free(loaded_frames);
+    free(waiting_states);
+    loaded_frames = NULL;
+    waiting_states = NULL;
+    loaded = NULL;
+    return status;
+}

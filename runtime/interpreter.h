@@ -1,0 +1,57 @@
+/* The interpreter of checked ZEVAREV programs: dodar runs a program without
+ * gcc through it, on the same runtime that starts every C file, so that a
+ * run does exactly what the compiled simulator does.
+ *
+ * A program is one array of instruction words, each instruction its code
+ * followed by its operands; the index of an instruction is its place, by
+ * which the endless-loop watch tells call statements apart. */
+#ifndef ZEVAREV_INTERPRETER_H
+#define ZEVAREV_INTERPRETER_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum zevarev_instruction {
+    /* Codes 0 to 12 call the builtin operations, in the order of the
+     * runtime's table of operations; operand: the line. */
+    ZEVAREV_OPERATION_COUNT = 13,
+    /* Calls a state; operands: the state's index and the line. */
+    ZEVAREV_CALL_STATE = ZEVAREV_OPERATION_COUNT,
+    /* Decides a then/else statement on the last call's result and goes on
+     * at the else branch when it is false; operands: the line and the
+     * index of the else branch. */
+    ZEVAREV_THEN,
+    /* Goes on at another instruction; operand: its index. */
+    ZEVAREV_GOTO,
+    ZEVAREV_RETURN_FALSE,
+    ZEVAREV_RETURN_TRUE
+};
+
+struct zevarev_state {
+    /* The index of the first instruction of its statements. */
+    int start;
+    /* The line of its declaration. */
+    int line;
+    /* Its name as the C file spells it, "ZEVAREV_STATE_" and the name. */
+    const char *name;
+};
+
+struct zevarev_program {
+    const int *code;
+    const struct zevarev_state *states;
+    int state_count;
+    int main_state;
+};
+
+/* Runs the program on the worlds of standard input, writing what its
+ * compiled simulator writes, and returns the exit status; a run-time error
+ * ends the process as it ends the simulator. Returns -1, having run nothing,
+ * when there is no memory for the program's frames. */
+int zevarev_interpret(const struct zevarev_program *program);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
