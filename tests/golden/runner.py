@@ -309,16 +309,21 @@ def run_case(case, config):
             raise CaseError(f"{case.label}: {error}")
         environment.update(variables)
 
+        # dodar reads the worlds itself when it runs the program.
+        stdin = root / "stdin"
+        stdin.write_bytes(case.inputs.get("stdin", "").encode("latin-1"))
         before = snapshot(work)
         try:
-            dodar = subprocess.run(
-                [os.fsencode(config.dodar)] + [a.encode("latin-1") for a in dodar_arguments(case)],
-                cwd=work,
-                env=environment,
-                stdin=subprocess.DEVNULL,
-                capture_output=True,
-                timeout=config.timeout,
-            )
+            with open(stdin, "rb") as stdin_file:
+                dodar = subprocess.run(
+                    [os.fsencode(config.dodar)]
+                    + [a.encode("latin-1") for a in dodar_arguments(case)],
+                    cwd=work,
+                    env=environment,
+                    stdin=stdin_file,
+                    capture_output=True,
+                    timeout=config.timeout,
+                )
         except subprocess.TimeoutExpired:
             raise CaseError(f"dodar did not end within {config.timeout} seconds")
         after = snapshot(work)
@@ -342,8 +347,6 @@ def run_case(case, config):
                 raise CaseError(f"no prelude at {config.prelude_path} to compare the C text with")
             sections.update(c_sections(c_text, config.prelude))
 
-        stdin = root / "stdin"
-        stdin.write_bytes(case.inputs.get("stdin", "").encode("latin-1"))
         if "stdin" in case.inputs:
             executable = new_executable(before, after)
             if executable:
