@@ -20,6 +20,18 @@ struct waiting {
     int state;
 } *waiting_states;
 
+/* Each instruction goes on to the next through a jump of its own where the
+ * compiler can jump to a label's address (gcc and clang): a processor then
+ * learns where each instruction tends to go next, which one shared jump
+ * would hide; elsewhere, through a switch. */
+#if defined(__GNUC__)
+#define INSTRUCTION(label) label:
+#define NEXT goto *next_instruction[code[at]]
+#else
+#define INSTRUCTION(label) case label:
+#define NEXT break
+#endif
+
 unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned long caller_given)
 {
     const int *code = loaded->code;
@@ -29,17 +41,27 @@ unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned lon
     int at = states[state].start;
     unsigned long given =
         state_enters(&loaded_frames[state], caller_place, caller_line, caller_given);
-
+#if defined(__GNUC__)
+#define OPERATION_LABEL(name, does, shown) &&CODE_##name,
+    static void *const next_instruction[] = {
+        ROBOT_OPERATIONS(OPERATION_LABEL)
+        &&ZEVAREV_CALL_STATE, &&ZEVAREV_THEN, &&ZEVAREV_GOTO, &&ZEVAREV_RETURN_FALSE,
+        &&ZEVAREV_RETURN_TRUE
+    };
+#undef OPERATION_LABEL
+    NEXT;
+#else
     for (;;) {
         switch (code[at]) {
+#endif
 #define RUN_OPERATION(name, does, shown) \
-        case CODE_##name: \
+        INSTRUCTION(CODE_##name) \
             given = near_##name(at, code[at + 1], given); \
             at += 2; \
-            break;
+            NEXT;
         ROBOT_OPERATIONS(RUN_OPERATION)
 #undef RUN_OPERATION
-        case ZEVAREV_CALL_STATE: {
+        INSTRUCTION(ZEVAREV_CALL_STATE) {
             int callee = code[at + 1];
             given = state_enters(&loaded_frames[callee], at, code[at + 2], given);
             waiting_states[depth].resume = at + 3;
@@ -47,15 +69,16 @@ unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned lon
             depth++;
             state = callee;
             at = states[state].start;
-            break;
+            NEXT;
         }
-        case ZEVAREV_THEN:
+        INSTRUCTION(ZEVAREV_THEN)
             at = near_if(given, code[at + 1]) ? at + 3 : code[at + 2];
-            break;
-        case ZEVAREV_GOTO:
+            NEXT;
+        INSTRUCTION(ZEVAREV_GOTO)
             at = code[at + 1];
-            break;
-        default: {
+            NEXT;
+        INSTRUCTION(ZEVAREV_RETURN_FALSE)
+        INSTRUCTION(ZEVAREV_RETURN_TRUE) {
             int value = code[at] == ZEVAREV_RETURN_TRUE;
             state_leaves(&loaded_frames[state]);
             given = GIVES(value, GIVEN_CALLS(given));
@@ -64,11 +87,16 @@ unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned lon
             depth--;
             at = waiting_states[depth].resume;
             state = waiting_states[depth].state;
-            break;
+            NEXT;
         }
+#if !defined(__GNUC__)
         }
     }
+#endif
 }
+
+#undef INSTRUCTION
+#undef NEXT
 
 int zevarev_interpret(const struct zevarev_program *program)
 {
