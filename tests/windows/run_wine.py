@@ -185,16 +185,20 @@ def run_case(case, config):
         mode, status, script = runner.gcc_behaviour(case)
         environment = fixture_environment(config, root, mode, status, script)
 
+        # dodar reads the worlds itself when it runs the program.
+        stdin = root / "stdin"
+        stdin.write_bytes(case.inputs.get("stdin", "").encode("latin-1"))
         before = runner.snapshot(work)
         try:
-            dodar = subprocess.run(
-                [config.wine.loader, config.dodar] + [a.encode("latin-1") for a in arguments],
-                cwd=work,
-                env=environment,
-                stdin=subprocess.DEVNULL,
-                capture_output=True,
-                timeout=runner.DODAR_TIMEOUT,
-            )
+            with open(stdin, "rb") as stdin_file:
+                dodar = subprocess.run(
+                    [config.wine.loader, config.dodar] + [a.encode("latin-1") for a in arguments],
+                    cwd=work,
+                    env=environment,
+                    stdin=stdin_file,
+                    capture_output=True,
+                    timeout=runner.DODAR_TIMEOUT,
+                )
         except subprocess.TimeoutExpired:
             raise case_file.CaseError(f"dodar did not end within {runner.DODAR_TIMEOUT} seconds")
         after = runner.snapshot(work)
@@ -232,29 +236,45 @@ def run_case(case, config):
             if made:
                 # Listed names are bytes read as Latin-1; they go back as bytes.
                 executable = os.path.join(os.fsencode(work), made.encode("latin-1"))
-                stdin = root / "stdin"
-                stdin.write_bytes(case.inputs["stdin"].encode("latin-1"))
-                sections.update(run_simulator(executable, stdin, case, config))
+                simulator = run_simulator([executable], stdin, case, config, work)
+                sections.update(simulator_sections(simulator))
+                if "args" not in case.inputs:
+                    # dodar --run writes what the simulator writes, byte for
+                    # byte, carriage returns included.
+                    interpreted = run_simulator(
+                        [config.dodar, b"--run", (case.name + ".kog").encode("latin-1")],
+                        stdin, case, config, work)
+                    if interpreted != simulator:
+                        raise case_file.CaseError(
+                            f"dodar --run disagrees with the simulator: {interpreted!r} "
+                            f"against {simulator!r}")
         return sections
 
 
-def run_simulator(executable, stdin_path, case, config):
+def run_simulator(argv, stdin_path, case, config, work):
+    """(status, standard output, standard error) of a program that runs a
+    robot, as bytes."""
     with open(stdin_path, "rb") as stdin:
         try:
             run = subprocess.run(
-                [config.wine.loader, executable],
-                cwd=os.path.dirname(executable),
+                [config.wine.loader, *argv],
+                cwd=work,
                 env=runner.run_environment(case, config.wine.environment),
                 stdin=stdin,
                 capture_output=True,
                 timeout=runner.RUN_TIMEOUT,
             )
         except subprocess.TimeoutExpired:
-            raise case_file.CaseError(f"the simulator did not end within {runner.RUN_TIMEOUT} seconds")
+            raise case_file.CaseError(f"{argv[0]} did not end within {runner.RUN_TIMEOUT} seconds")
+    return run.returncode, run.stdout, run.stderr
+
+
+def simulator_sections(run):
+    status, out, err = run
     return {
-        "run exit": runner.exit_text(run.returncode),
-        "run stdout": crlf_to_lf(runner.latin1(run.stdout)),
-        "run stderr": crlf_to_lf(runner.latin1(run.stderr)),
+        "run exit": runner.exit_text(status),
+        "run stdout": crlf_to_lf(runner.latin1(out)),
+        "run stderr": crlf_to_lf(runner.latin1(err)),
     }
 
 
