@@ -209,6 +209,8 @@ int compile(const FileNames& names, Platform& platform, std::ostream& out,
   return status;
 }
 
+int Platform::runRobot(const RobotCode& code) { return runRobotCode(code); }
+
 int checkOrRun(const std::string& sourcePath, bool run, Platform& platform, std::ostream& out,
                std::ostream& diagnostics) {
   try {

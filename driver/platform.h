@@ -14,10 +14,11 @@
 #include <variant>
 #include <vector>
 
-#include "backend/robot_code.h"
 #include "driver/io_failure.h"
 
 namespace dodar {
+
+struct RobotCode;
 
 /// How a child process ended.
 struct ProcessEnd {
@@ -112,7 +113,8 @@ class Platform {
   /// writing on its standard output and error what the program's compiled
   /// simulator would, and returns the exit status; a run-time error ends
   /// this program with it, as it ends the simulator.
-  virtual int runRobot(const RobotCode& code) { return runRobotCode(code); }
+  /// (Every host runs it in this process; tests replace it.)
+  virtual int runRobot(const RobotCode& code);
 };
 
 /// The largest source read: every line and column of a source this size
