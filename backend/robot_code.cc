@@ -128,7 +128,8 @@ RobotCode translateForRun(const Program& program) {
 
 int runRobotCode(const RobotCode& code) {
   const zevarev_program program{code.code.data(), code.states.data(),
-                                static_cast<int>(code.states.size()), code.mainState};
+                                static_cast<int>(code.states.size()), code.mainState,
+                                code.maxCalls};
   const int status = zevarev_interpret(&program);
   if (status < 0) throw std::bad_alloc();
   return status;

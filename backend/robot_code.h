@@ -18,6 +18,8 @@ struct RobotCode {
   /// The states' names as the C file spells them; `states` points into them.
   std::vector<std::unique_ptr<std::string>> names;
   int mainState = 0;
+  /// The most call statements a run may make; 0 for no limit.
+  unsigned long long maxCalls = 0;
 };
 
 /// The instructions of a program the checker accepted, which declares main.

@@ -57,29 +57,52 @@ std::string showErrorMessages(const std::vector<Message>& sorted) {
 
 }  // namespace
 
-std::string formatReport(const ParseError& error) {
+namespace {
+
+// The message text of a report: the messages sorted by kind.
+std::string messageText(const ParseError& error) {
   std::vector<Message> sorted = error.messages();
   std::stable_sort(sorted.begin(), sorted.end(), [](const Message& a, const Message& b) {
     return a.kind < b.kind;
   });
-  const std::string text = showErrorMessages(sorted);
+  return showErrorMessages(sorted);
+}
 
-  std::string report(error.position().sourceName());
-  report += ':' + std::to_string(error.position().line()) + ':' +
-            std::to_string(error.position().column()) + ": error:";
+// Calls `line` with each line of `text`, without its line feed.
+template <class Line>
+void forEachLine(const std::string& text, Line line) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    report += "    ";
-    report.append(text, start, end - start);
-    report += '\n';
+    line(std::string_view(text).substr(start, end - start));
     start = end + 1;
   }
+}
+
+}  // namespace
+
+std::string formatReport(const ParseError& error) {
+  std::string report(error.position().sourceName());
+  report += ':' + std::to_string(error.position().line()) + ':' +
+            std::to_string(error.position().column()) + ": error:";
+  forEachLine(messageText(error), [&](std::string_view line) {
+    report += "    ";
+    report += line;
+    report += '\n';
+  });
   // A blank line follows the message lines; with no message text at all this
   // single line feed ends the header line instead.
   report += '\n';
   return report;
+}
+
+std::vector<std::string> messageLines(const ParseError& error) {
+  std::vector<std::string> lines;
+  forEachLine(messageText(error), [&](std::string_view line) {
+    if (!line.empty()) lines.emplace_back(line);
+  });
+  return lines;
 }
 
 }  // namespace dodar

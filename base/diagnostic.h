@@ -41,4 +41,8 @@ class ParseError {
 /// spaces, and a blank line after a non-empty message text.
 std::string formatReport(const ParseError& error);
 
+/// The lines of the report's message text that are not empty, without
+/// their indentation: what an editor shows at the error's position.
+std::vector<std::string> messageLines(const ParseError& error);
+
 }  // namespace dodar

@@ -32,6 +32,22 @@ struct waiting {
 #define NEXT break
 #endif
 
+/* Calls a run may still make and one more (see max_calls). Without a limit
+ * the count would take more than half a million years at a thousand million
+ * calls a second to run out. */
+unsigned long long calls_allowed;
+
+/* The run has made as many calls as it may. */
+void stop_after_calls(int linenr) NEVER_RETURNS;
+void stop_after_calls(int linenr)
+{
+    static char message[96];
+
+    sprintf(message, "The run was stopped after %llu calls, the most it may make.",
+            loaded->max_calls);
+    die(message, linenr);
+}
+
 unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned long caller_given)
 {
     const int *code = loaded->code;
@@ -39,8 +55,10 @@ unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned lon
     int state = loaded->main_state;
     int depth = 0;
     int at = states[state].start;
-    unsigned long given =
-        state_enters(&loaded_frames[state], caller_place, caller_line, caller_given);
+    unsigned long given;
+
+    calls_allowed = loaded->max_calls == 0 ? ~0ULL : loaded->max_calls + 1;
+    given = state_enters(&loaded_frames[state], caller_place, caller_line, caller_given);
 #if defined(__GNUC__)
 #define OPERATION_LABEL(name, does, shown) &&CODE_##name,
     static void *const next_instruction[] = {
@@ -56,6 +74,8 @@ unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned lon
 #endif
 #define RUN_OPERATION(name, does, shown) \
         INSTRUCTION(CODE_##name) \
+            if (--calls_allowed == 0) \
+                stop_after_calls(code[at + 1]); \
             given = near_##name(at, code[at + 1], given); \
             at += 2; \
             NEXT;
@@ -63,6 +83,8 @@ unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned lon
 #undef RUN_OPERATION
         INSTRUCTION(ZEVAREV_CALL_STATE) {
             int callee = code[at + 1];
+            if (--calls_allowed == 0)
+                stop_after_calls(code[at + 2]);
             given = state_enters(&loaded_frames[callee], at, code[at + 2], given);
             waiting_states[depth].resume = at + 3;
             waiting_states[depth].state = state;

@@ -42,6 +42,10 @@ struct zevarev_program {
     const struct zevarev_state *states;
     int state_count;
     int main_state;
+    /* The most call statements a run may make: the next one stops it with
+     * a report of its own, as a run-time error does; 0 for no limit, as the
+     * simulator has none. */
+    unsigned long long max_calls;
 };
 
 /* Runs the program on the worlds of standard input, writing what its
