@@ -41,7 +41,7 @@ struct CountingSink {
 class PieceSink {
  public:
   explicit PieceSink(const std::function<void(std::string_view)>& emit)
-      : emit_(emit), buffer_(std::make_unique_for_overwrite<char[]>(2 * kCFilePieceSize)) {}
+      : emit_(emit), buffer_(new char[2 * kCFilePieceSize]) {}
 
   /// Where the next bytes go; room for `kCFilePieceSize` of them.
   char* room() { return buffer_.get() + used_; }

@@ -61,7 +61,7 @@ struct Node {
   /// Else, EndIf or EndState.
   static Node marker(NodeKind kind) { return {kind, false, 0, nullptr, 0, 0}; }
 };
-static_assert(sizeof(Node) == 24);
+static_assert(sizeof(Node) <= 24);
 
 /// The nodes of a program in order, each stored in a few bytes.
 ///

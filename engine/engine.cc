@@ -1,0 +1,139 @@
+// The engine for pages and editors: dodar's check and its run without gcc,
+// compiled by emscripten into one JavaScript module (see engine.js, which
+// wraps these functions). Both go through the driver exactly as
+// `dodar --check NAME` and `dodar --run NAME` do, on a host that serves the
+// given text as the source and has no files or processes at all.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "backend/robot_code.h"
+#include "checker/checker.h"
+#include "driver/driver.h"
+#include "driver/file_names.h"
+#include "driver/platform.h"
+#include "frontend/parser.h"
+#include "runtime/interpreter.h"
+
+namespace dodar {
+namespace {
+
+using emscripten::val;
+
+/// A host with one file, the source, and nothing else: no file is ever
+/// written and no process started (neither --check nor --run asks for one).
+class EnginePlatform final : public Platform {
+ public:
+  EnginePlatform(std::string text, unsigned long long maxCalls)
+      : text_(std::move(text)), maxCalls_(maxCalls) {}
+
+  std::variant<std::string, IoFailure> readFile(const std::string& path) override {
+    if (text_.size() > kLargestSource) return sourceTooLarge(path, text_.size());
+    return text_;
+  }
+  std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
+      const std::string& path) override {
+    return unsupported(path, "openFile");
+  }
+  std::optional<IoFailure> deleteFile(const std::string& path) override {
+    return unsupported(path, "DeleteFile");
+  }
+  bool isSameExistingFile(const std::string&, const std::string&) override { return false; }
+  std::variant<ProcessEnd, IoFailure> runProcess(const std::vector<std::string>& argv) override {
+    return unsupported(argv.empty() ? std::string() : argv.front(), "runProcess");
+  }
+  void holdInterruptions() override {}
+  int interruption() override { return 0; }
+  void endByInterruption(int) override {}
+
+  int runRobot(const RobotCode& code) override {
+    const zevarev_program program{code.code.data(), code.states.data(),
+                                  static_cast<int>(code.states.size()), code.mainState,
+                                  maxCalls_};
+    const int status = zevarev_interpret(&program);
+    if (status < 0) throw std::bad_alloc();
+    return status;
+  }
+
+ private:
+  static IoFailure unsupported(const std::string& name, std::string operation) {
+    return IoFailure{name, std::move(operation), IoFailureKind::UnsupportedOperation,
+                     "the engine has no files or processes"};
+  }
+
+  std::string text_;
+  unsigned long long maxCalls_;
+};
+
+/// Each report of the check as {line, column, messages}, in the order
+/// dodar prints them.
+val diagnosticsOf(const std::string& name, const std::string& text) {
+  const std::string sourcePath = deriveFileNames(name, std::nullopt).sourcePath;
+  val diagnostics = val::array();
+  const auto add = [&](const ParseError& error) {
+    val diagnostic = val::object();
+    diagnostic.set("line", error.position().line());
+    diagnostic.set("column", error.position().column());
+    val messages = val::array();
+    for (const std::string& line : messageLines(error)) messages.call<void>("push", line);
+    diagnostic.set("messages", messages);
+    diagnostics.call<void>("push", diagnostic);
+  };
+  if (text.size() > kLargestSource) return diagnostics;
+  std::variant<Program, ParseError> parsed = parseProgram(sourcePath, text);
+  if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
+    add(*error);
+    return diagnostics;
+  }
+  checkProgram(sourcePath, std::get<Program>(parsed), [&](ParseError&& error) { add(error); });
+  return diagnostics;
+}
+
+/// What `dodar --check NAME` prints and returns for `text`, and its reports.
+val check(const std::string& name, const std::string& text) {
+  EnginePlatform platform(text, 0);
+  std::ostringstream out;
+  std::ostringstream diagnostics;
+  const int status = runDodar({"--check", "--", name}, platform, out, diagnostics);
+  val result = val::object();
+  result.set("status", status);
+  result.set("stdout", out.str());
+  result.set("stderr", diagnostics.str());
+  result.set("diagnostics", diagnosticsOf(name, text));
+  return result;
+}
+
+/// `dodar --run NAME` on `text`, writing on this instance's standard output
+/// and error, which engine.js captures; returns the status, unless the run
+/// ends the instance as it ends the simulator (engine.js catches that).
+int run(const std::string& name, const std::string& text, double maxCalls, bool trace) {
+  // The runtime reads the variable as the simulator does.
+  if (trace) {
+    setenv("ZEVAREV_TRACE", "1", 1);
+  } else {
+    unsetenv("ZEVAREV_TRACE");
+  }
+  EnginePlatform platform(text, maxCalls > 0 ? static_cast<unsigned long long>(maxCalls) : 0);
+  const int status = runDodar({"--run", "--", name}, platform, std::cout, std::cerr);
+  std::cout.flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  return status;
+}
+
+EMSCRIPTEN_BINDINGS(dodar_engine) {
+  emscripten::function("check", &check);
+  emscripten::function("run", &run);
+}
+
+}  // namespace
+}  // namespace dodar

@@ -1,0 +1,111 @@
+// dodar's engine: the check and the run without gcc of `dodar --check` and
+// `dodar --run`, compiled to WebAssembly, in one self-contained module (the
+// WebAssembly is inside it; it loads nothing and uses no network).
+//
+//   const createDodarEngine = require("./dodar-engine.js");  // or a <script>
+//   const engine = await createDodarEngine();
+//   engine.check("prog.kog", text)
+//       -> {status, stdout, stderr, diagnostics: [{line, column, messages}]}
+//   await engine.run("prog.kog", text, stdin, {trace: true, maxCalls: 1e6})
+//       -> {status, stdout, stderr, trace}
+//
+// check gives what `dodar --check prog.kog` prints and returns, and each
+// report as its position and its message lines. run gives what
+// `dodar --run prog.kog` prints and returns on the standard input `stdin`;
+// with `trace` the run writes the ZEVAREV_TRACE trace on standard error, as
+// the simulator does, and `trace` is that text too. With `maxCalls`, a run
+// that makes more calls is stopped with an error of its own.
+//
+// Each run has an instance of the WebAssembly of its own, made from the one
+// compiled module, so that nothing of one run reaches the next, and a run
+// that ends (an error ends the simulator) ends only its instance.
+(function (root) {
+"use strict";
+
+/*@CORE@*/
+
+const WASM_BASE64 = "@WASM_BASE64@";
+
+function decodeBase64(text) {
+  if (typeof Buffer !== "undefined") return new Uint8Array(Buffer.from(text, "base64"));
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+/** Bytes written one at a time, kept in a buffer that doubles as it fills. */
+class ByteSink {
+  constructor() {
+    this.buffer = new Uint8Array(4096);
+    this.length = 0;
+  }
+  push(byte) {
+    if (this.length === this.buffer.length) {
+      const larger = new Uint8Array(this.buffer.length * 2);
+      larger.set(this.buffer);
+      this.buffer = larger;
+    }
+    this.buffer[this.length++] = byte;
+  }
+  text() {
+    return new TextDecoder("utf-8").decode(this.buffer.subarray(0, this.length));
+  }
+}
+
+async function createDodarEngine() {
+  const compiled = await WebAssembly.compile(decodeBase64(WASM_BASE64));
+
+  /** A new instance whose standard streams are the functions given. */
+  function instance(stdin, stdout, stderr) {
+    return createDodarCore({
+      noInitialRun: true,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(compiled, imports).then((made) => receive(made, compiled));
+        return {};
+      },
+      // exit() ends the instance, never the page or node.
+      quit(status, thrown) {
+        throw thrown;
+      },
+      print() {},
+      printErr() {},
+      preRun: [(core) => core.FS.init(stdin, stdout, stderr)],
+    });
+  }
+
+  const ignore = () => {};
+  const checker = await instance(() => null, ignore, ignore);
+
+  return {
+    check(name, text) {
+      return checker.check(String(name), String(text));
+    },
+
+    async run(name, text, stdin = "", options = {}) {
+      const input = new TextEncoder().encode(String(stdin));
+      let at = 0;
+      const out = new ByteSink();
+      const err = new ByteSink();
+      const core = await instance(() => (at < input.length ? input[at++] : null),
+                                  (byte) => out.push(byte), (byte) => err.push(byte));
+      const maxCalls = Number(options.maxCalls) > 0 ? Math.floor(Number(options.maxCalls)) : 0;
+      let status;
+      try {
+        status = core.run(String(name), String(text), maxCalls, Boolean(options.trace));
+      } catch (thrown) {
+        if (!thrown || thrown.name !== "ExitStatus") throw thrown;
+        status = thrown.status;
+      }
+      const errors = err.text();
+      return {status, stdout: out.text(), stderr: errors, trace: options.trace ? errors : ""};
+    },
+  };
+}
+
+if (typeof module === "object" && module.exports) {
+  module.exports = createDodarEngine;
+} else {
+  root.createDodarEngine = createDodarEngine;
+}
+})(typeof globalThis !== "undefined" ? globalThis : this);

@@ -1,0 +1,84 @@
+// The engine's side of engine_test.py: each case of the JSON file given is
+// checked and run through the engine, and must give what the native dodar
+// gave. Then what only the engine has: runs in one engine share nothing, a
+// limit of calls stops a run with a report of its own, and a run that ends
+// in an error ends neither node nor the engine.
+//
+//   node compare.js ENGINE.js CASES.json
+"use strict";
+
+const assert = require("assert");
+const fs = require("fs");
+
+const [enginePath, casesPath] = process.argv.slice(2);
+const createDodarEngine = require(enginePath);
+
+function same(what, label, actual, expected) {
+  try {
+    assert.deepStrictEqual(actual, expected);
+  } catch (error) {
+    console.log(`FAIL ${label}: ${what} differs\n  engine: ${JSON.stringify(actual)}\n` +
+                `  native: ${JSON.stringify(expected)}`);
+    return false;
+  }
+  return true;
+}
+
+async function main() {
+  const engine = await createDodarEngine();
+  const cases = JSON.parse(fs.readFileSync(casesPath, "utf8"));
+  let failed = 0;
+  let runs = 0;
+  for (const item of cases) {
+    const checked = engine.check(item.name, item.source);
+    failed += !same("check", item.label, [checked.status, checked.stdout, checked.stderr],
+                    item.check);
+    if (checked.diagnostics.length !== (checked.stderr.match(/: error:/g) || []).length) {
+      console.log(`FAIL ${item.label}: ${checked.diagnostics.length} diagnostics for the reports` +
+                  `\n${checked.stderr}`);
+      failed++;
+    }
+    if (item.run) {
+      const ran = await engine.run(item.name, item.source, item.stdin, {trace: item.trace});
+      failed += !same("run", item.label, [ran.status, ran.stdout, ran.stderr], item.run);
+      if (ran.trace !== (item.trace ? ran.stderr : "")) {
+        console.log(`FAIL ${item.label}: the trace is not standard error`);
+        failed++;
+      }
+      runs++;
+    }
+  }
+
+  // Each run starts afresh: the same run again gives the same, whatever
+  // came between (a run that ended in an error, a traced one).
+  const walker = "state main {\n  call move_right;\n  call remember;\n  return true;\n}\n";
+  const first = await engine.run("w.kog", walker, "2 3 1 2 3 1 5");
+  await engine.run("e.kog", "state main { call recall; return true; }", "1 2 1 1");
+  await engine.run("w.kog", walker, "1 1 7", {trace: true});
+  failed += !same("a repeated run", "isolation", await engine.run("w.kog", walker, "2 3 1 2 3 1 5"),
+                  first);
+
+  // A limit of calls stops a run that would go on longer, here one that
+  // repeats for ever, with the worlds printed before it kept; a run that
+  // stays within it is as without.
+  const pacer = "state main {\n  call move_right;\n  call move_left;\n  call if_tilt_left;\n" +
+                "  then { return true; }\n}\n";
+  const stopped = await engine.run("p.kog", pacer, "2 1 0 1 0", {maxCalls: 4});
+  failed += !same("a stopped run", "maxCalls", stopped, {
+    status: 1,
+    stdout: "",
+    stderr: "\nError on line 3: The run was stopped after 4 calls, the most it may make.\n" +
+            "The world looks like this:\n  left is empty, right is empty, world = <->\n",
+    trace: "",
+  });
+  failed += !same("a run within its limit", "maxCalls",
+                  await engine.run("w.kog", walker, "2 3 1 2 3 1 5", {maxCalls: 100}), first);
+
+  console.log(`engine: ${cases.length} checks and ${runs} runs compared, ${failed} failed`);
+  process.exitCode = failed ? 1 : 0;
+}
+
+main().catch((error) => {
+  console.log(error);
+  process.exitCode = 1;
+});

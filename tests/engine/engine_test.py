@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""The WebAssembly engine against the native dodar, under node.
+
+Every golden case and example that has a source (and no arguments of its
+own) is checked and, when it has worlds to read, run: through the engine
+(build-wasm/dodar-engine.js) and through the native `dodar --check` and
+`dodar --run`, which must give the same status, standard output and
+standard error, byte for byte, the trace included. So are random programs
+and worlds (tests/differential/programs.py). compare.js, run by node, does
+the engine's side and its own checks of what only the engine has: several
+runs in one instance that share nothing, a limit of calls, a run that ends
+without ending node.
+
+    engine_test.py --dodar build/dodar --engine build-wasm/dodar-engine.js
+                   [--programs 100] [--inputs 20] [--seed 1]
+"""
+import argparse
+import json
+import os
+import random
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+TESTS = HERE.parent
+sys.path.insert(0, str(TESTS))
+sys.path.insert(0, str(TESTS / "differential"))
+
+from golden import runner  # noqa: E402
+from golden.case_file import parse_env  # noqa: E402
+import programs  # noqa: E402
+
+
+def native(dodar, action, name, source, stdin, trace, folder):
+    """What the native dodar gives: [status, stdout, stderr] as text."""
+    path = Path(folder) / name
+    path.write_bytes(source.encode("utf-8"))
+    environment = dict(os.environ, LC_ALL="C")
+    environment.pop("ZEVAREV_TRACE", None)
+    if trace:
+        environment["ZEVAREV_TRACE"] = "1"
+    result = subprocess.run([dodar, action, "--", name], input=stdin.encode("utf-8"),
+                            capture_output=True, cwd=folder, env=environment, timeout=60)
+    path.unlink()
+    return [result.returncode, result.stdout.decode("utf-8", "replace"),
+            result.stderr.decode("utf-8", "replace")]
+
+
+def golden_items():
+    """(label, name, source, stdin or None, trace) of every usable case."""
+    groups = [TESTS / "cases" / group for group in sorted(os.listdir(TESTS / "cases"))]
+    groups.append(TESTS.parent / "examples")
+    for group in groups:
+        for case in runner.cases_in_group(group):
+            if "args" in case.inputs or "source" not in case.inputs:
+                continue
+            # The huge sources of the limits cases take the native runs long.
+            if len(case.inputs["source"]) > 1_000_000:
+                continue
+            # A page or an editor holds text: sources and worlds that are
+            # not UTF-8 cannot come from one.
+            try:
+                source = case.inputs["source"].encode("latin-1").decode("utf-8")
+                stdin = case.inputs.get("stdin")
+                if stdin is not None:
+                    stdin = stdin.encode("latin-1").decode("utf-8")
+            except UnicodeDecodeError:
+                continue
+            trace = bool(parse_env(case.inputs.get("env", "")).get("ZEVAREV_TRACE"))
+            yield case.label, case.name + ".kog", source, stdin, trace
+
+
+def random_items(count, inputs, seed):
+    rng = random.Random(seed)
+    for index in range(count):
+        text = programs.program(rng)
+        for run in range(inputs):
+            yield (f"random {index}.{run}", "robot.kog", text, programs.worlds(rng),
+                   rng.random() < 0.3)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--dodar", required=True, type=Path)
+    parser.add_argument("--engine", required=True, type=Path)
+    parser.add_argument("--programs", type=int, default=100)
+    parser.add_argument("--inputs", type=int, default=20)
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    dodar = str(args.dodar.resolve())
+    items = []
+    with tempfile.TemporaryDirectory(prefix="dodar-engine-") as folder:
+        for label, name, source, stdin, trace in list(golden_items()) + list(
+                random_items(args.programs, args.inputs, args.seed)):
+            item = {"label": label, "name": name, "source": source,
+                    "check": native(dodar, "--check", name, source, "", False, folder)}
+            if stdin is not None:
+                item.update(stdin=stdin, trace=trace,
+                            run=native(dodar, "--run", name, source, stdin, trace, folder))
+            items.append(item)
+        cases = Path(folder) / "cases.json"
+        cases.write_text(json.dumps(items), encoding="utf-8")
+        return subprocess.run(["node", str(HERE / "compare.js"), str(args.engine.resolve()),
+                               str(cases)]).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())
