@@ -9,7 +9,11 @@ each; the table shows the medians, their ratio and the peak resident
 memory of each. Then `examples/hello.kog` from source to printed worlds,
 compiled and run against `dodar --run`.
 
-  bench/run_speed.py --dodar build/dodar [--runs 5]
+With `--engine build-wasm/dodar-engine.js`, the engine's run under node
+(bench/engine_run.js: the run alone, node's start not counted) is timed
+beside them.
+
+  bench/run_speed.py --dodar build/dodar [--engine build-wasm/dodar-engine.js] [--runs 5]
 """
 import argparse
 import statistics
@@ -51,10 +55,21 @@ def in_turn(commands, stdin_path, work, runs):
     return {name: statistics.median(values) for name, values in times.items()}, peaks
 
 
+def engine_time(engine, source, stdin_path, runs):
+    """The seconds of the engine's first run under node and the median of
+    the runs after it."""
+    result = subprocess.run(["node", str(Path(__file__).resolve().parent / "engine_run.js"),
+                             str(engine.resolve()), str(source), str(stdin_path), str(runs)],
+                            capture_output=True, text=True, check=True)
+    first, later = result.stdout.split()
+    return float(first), float(later)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--dodar", required=True, type=Path)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--engine", type=Path, help="the WebAssembly engine, timed under node")
     args = parser.parse_args()
     dodar = str(args.dodar.resolve())
     with tempfile.TemporaryDirectory(prefix="run-speed-") as folder:
@@ -70,6 +85,7 @@ def main():
         print("| workload | compiled s | --run s | --run / compiled | compiled peak MiB "
               "| --run peak MiB |")
         print("|---|---|---|---|---|---|")
+        engine_runs = []
         for title, source, world in rows:
             executable = work / source.stem
             subprocess.run([dodar, str(source), "-o", str(executable)], check=True, cwd=work)
@@ -82,6 +98,18 @@ def main():
                   f"| {times['run'] / times['compiled']:.2f} "
                   f"| {peaks['compiled'] / 2**20:.1f} | {peaks['run'] / 2**20:.1f} |")
             sys.stdout.flush()
+            if args.engine:
+                engine_runs.append((title, times["run"], engine_time(args.engine, source,
+                                                                     stdin_path, args.runs + 1)))
+
+        if engine_runs:
+            print()
+            print("| workload | --run s | engine, first run s | engine, later runs s "
+                  "| first / --run | later / --run |")
+            print("|---|---|---|---|---|---|")
+            for title, native, (first, later) in engine_runs:
+                print(f"| {title} | {native:.3f} | {first:.3f} | {later:.3f} "
+                      f"| {first / native:.2f} | {later / native:.2f} |")
 
         hello = REPO / "examples" / "hello.kog"
         stdin_path = REPO / "examples" / "hello.stdin"

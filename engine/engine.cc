@@ -112,10 +112,17 @@ val check(const std::string& name, const std::string& text) {
   return result;
 }
 
-/// `dodar --run NAME` on `text`, writing on this instance's standard output
-/// and error, which engine.js captures; returns the status, unless the run
-/// ends the instance as it ends the simulator (engine.js catches that).
+/// `dodar --run NAME` on `text`: standard input is the file /input, which
+/// engine.js writes, and standard output and error go to the files /output
+/// and /errors, which it reads, so that both pass in bulk. Returns the
+/// status, unless the run ends the instance as it ends the simulator
+/// (engine.js catches that).
 int run(const std::string& name, const std::string& text, double maxCalls, bool trace) {
+  if (std::freopen("/input", "rb", stdin) == nullptr ||
+      std::freopen("/output", "wb", stdout) == nullptr ||
+      std::freopen("/errors", "wb", stderr) == nullptr) {
+    return -1;
+  }
   // The runtime reads the variable as the simulator does.
   if (trace) {
     setenv("ZEVAREV_TRACE", "1", 1);
@@ -131,8 +138,8 @@ int run(const std::string& name, const std::string& text, double maxCalls, bool 
 }
 
 EMSCRIPTEN_BINDINGS(dodar_engine) {
-  emscripten::function("check", &check);
-  emscripten::function("run", &run);
+  emscripten::function("checkSource", &check);
+  emscripten::function("runSource", &run);
 }
 
 }  // namespace

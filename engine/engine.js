@@ -34,30 +34,11 @@ function decodeBase64(text) {
   return bytes;
 }
 
-/** Bytes written one at a time, kept in a buffer that doubles as it fills. */
-class ByteSink {
-  constructor() {
-    this.buffer = new Uint8Array(4096);
-    this.length = 0;
-  }
-  push(byte) {
-    if (this.length === this.buffer.length) {
-      const larger = new Uint8Array(this.buffer.length * 2);
-      larger.set(this.buffer);
-      this.buffer = larger;
-    }
-    this.buffer[this.length++] = byte;
-  }
-  text() {
-    return new TextDecoder("utf-8").decode(this.buffer.subarray(0, this.length));
-  }
-}
-
 async function createDodarEngine() {
   const compiled = await WebAssembly.compile(decodeBase64(WASM_BASE64));
 
-  /** A new instance whose standard streams are the functions given. */
-  function instance(stdin, stdout, stderr) {
+  /** A new instance; `prepare` gets it before it starts. */
+  function instance(prepare) {
     return createDodarCore({
       noInitialRun: true,
       instantiateWasm(imports, receive) {
@@ -70,35 +51,33 @@ async function createDodarEngine() {
       },
       print() {},
       printErr() {},
-      preRun: [(core) => core.FS.init(stdin, stdout, stderr)],
+      preRun: [prepare],
     });
   }
 
-  const ignore = () => {};
-  const checker = await instance(() => null, ignore, ignore);
+  const checker = await instance(() => {});
+  const decoder = new TextDecoder("utf-8");
 
   return {
     check(name, text) {
-      return checker.check(String(name), String(text));
+      return checker.checkSource(String(name), String(text));
     },
 
     async run(name, text, stdin = "", options = {}) {
       const input = new TextEncoder().encode(String(stdin));
-      let at = 0;
-      const out = new ByteSink();
-      const err = new ByteSink();
-      const core = await instance(() => (at < input.length ? input[at++] : null),
-                                  (byte) => out.push(byte), (byte) => err.push(byte));
+      const core = await instance((made) => made.FS.writeFile("/input", input));
       const maxCalls = Number(options.maxCalls) > 0 ? Math.floor(Number(options.maxCalls)) : 0;
       let status;
       try {
-        status = core.run(String(name), String(text), maxCalls, Boolean(options.trace));
+        status = core.runSource(String(name), String(text), maxCalls, Boolean(options.trace));
       } catch (thrown) {
         if (!thrown || thrown.name !== "ExitStatus") throw thrown;
         status = thrown.status;
       }
-      const errors = err.text();
-      return {status, stdout: out.text(), stderr: errors, trace: options.trace ? errors : ""};
+      if (status < 0) throw new Error("the engine could not open its standard streams");
+      const written = (file) => decoder.decode(core.FS.readFile(file));
+      const errors = written("/errors");
+      return {status, stdout: written("/output"), stderr: errors, trace: options.trace ? errors : ""};
     },
   };
 }

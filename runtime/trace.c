@@ -111,11 +111,13 @@ void trace_step_head(int linenr, const char *name)
 /* Writes the waiting builtin step, if any, with what it changed. */
 void trace_flush_step(void)
 {
-    const char *name = trace_name + BUILTIN_PREFIX;
+    const char *name;
     int result;
 
+    /* No builtin has run yet when none waits: trace_name may be NULL. */
     if (!trace_pending)
         return;
+    name = trace_name + BUILTIN_PREFIX;
     trace_pending = 0;
     trace_step_head(trace_line, name);
     if (pos != trace_pos) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The compiler's folders are layers: base, frontend, checker, runtime,
-backend, driver, then main.cc. A file may include only from its own folder
-and the folders before it in that order, so that what every stage shares
-stays below the stages and no stage reaches into a later one.
+backend, driver, then main.cc and the engine. A file may include only from
+its own folder and the folders before it in that order, so that what every
+stage shares stays below the stages and no stage reaches into a later one.
 
     layers_test.py [REPO]
 
@@ -19,7 +19,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/', re.MULTILINE)
 
 def upward_includes(repo):
     found = []
-    sources = [(path, len(LAYERS)) for path in [repo / "main.cc"]]
+    # The hosts of the layers, main.cc and the engine, stand above them all.
+    hosts = [repo / "main.cc"] + sorted((repo / "engine").glob("*.cc"))
+    sources = [(path, len(LAYERS)) for path in hosts]
     for rank, layer in enumerate(LAYERS):
         for path in sorted((repo / layer).rglob("*")):
             if path.suffix in (".h", ".cc", ".c"):

@@ -56,9 +56,14 @@ def seeds(target):
         yield from (path.read_bytes() for path in kept)
     elif target == "simulator":
         inputs = simulator_inputs()
-        for robot in range(robot_count()):
+        count = robot_count()
+        for robot in range(count):
             for data in inputs:
                 yield bytes([robot]) + data
+                # The same with the trace on (see simulator_fuzz.cc), where
+                # the input is short enough to be traced.
+                if len(data) < 256:
+                    yield bytes([robot + count]) + data
         yield from (path.read_bytes() for path in kept)
     else:
         raise SystemExit(f"unknown fuzz target {target!r}: pipeline or simulator")

@@ -9,6 +9,14 @@
 // Everything else it may do wrong, such as touching memory outside its strip
 // or an integer overflow, the sanitizers catch.
 //
+// Every input is also run through dodar's interpreter (the runtime as
+// `dodar --run` hosts it, compiled with the same shim), on the robot's
+// program as dodar translates it. The first byte also sets the trace, for
+// inputs of at most kTracedInputs bytes (a trace of a long run costs the
+// sanitizers minutes): on when the byte divided by the number of robots is
+// odd. Both runs must end the same way and write the same bytes on
+// standard output and standard error.
+//
 // Endless loops are checked against a model of the rule kept here: every
 // call shows its configuration first (simulator_shim.h), the model keeps a
 // full copy of the one at calls 1, 2, 4, 8, ... and compares each call's
@@ -23,18 +31,31 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "backend/robot_code.h"
+#include "checker/checker.h"
+#include "frontend/parser.h"
+#include "runtime/interpreter.h"
 
 extern "C" {
 // Bounds of the simulators' variables, defined by the linker.
 extern unsigned char __start_zevarev_bss[], __stop_zevarev_bss[];
 extern unsigned char __start_zevarev_data[], __stop_zevarev_data[];
 
-#define ZEVAREV_ROBOT(entry, name) int entry(int argc, char** argv);
+#define ZEVAREV_ROBOT(entry, name, source) int entry(int argc, char** argv);
 #include "robots.inc"
 #undef ZEVAREV_ROBOT
+
+// The interpreter, compiled with the shim (see CMakeLists.txt).
+int zevarev_fuzz_interpret(const struct zevarev_program* program);
 }
 
 namespace {
@@ -42,13 +63,17 @@ namespace {
 struct Robot {
   const char* name;
   int (*main)(int argc, char** argv);
+  const char* source;
 };
 
 const Robot kRobots[] = {
-#define ZEVAREV_ROBOT(entry, name) {name, entry},
+#define ZEVAREV_ROBOT(entry, name, source) {name, entry, source},
 #include "robots.inc"
 #undef ZEVAREV_ROBOT
 };
+
+constexpr size_t kRobotCount = sizeof kRobots / sizeof kRobots[0];
+constexpr size_t kTracedInputs = 256;
 
 /// The largest strip a run may allocate; a larger request fails as if the
 /// machine had no more memory, which the simulator must report.
@@ -152,12 +177,17 @@ ssize_t readInput(void* cookie, char* buffer, size_t size) {
   return static_cast<ssize_t>(count);
 }
 
-ssize_t discardOutput(void*, const char*, size_t size) { return static_cast<ssize_t>(size); }
+/// Standard output of a run, kept.
+ssize_t keepOutput(void* cookie, const char* data, size_t size) {
+  static_cast<std::string*>(cookie)->append(data, size);
+  return static_cast<ssize_t>(size);
+}
 
 constexpr std::string_view kLoopReport = "Robot is caught in an endless loop.";
 
-/// Standard error of a run: discarded, but watched for the loop report.
-ssize_t watchErrors(void*, const char* data, size_t size) {
+/// Standard error of a run: kept, and watched for the loop report.
+ssize_t watchErrors(void* cookie, const char* data, size_t size) {
+  static_cast<std::string*>(cookie)->append(data, size);
   model.errTail.append(data, size);
   if (model.errTail.find(kLoopReport) != std::string::npos) model.reported = true;
   if (model.errTail.size() > kLoopReport.size()) {
@@ -166,39 +196,43 @@ ssize_t watchErrors(void*, const char* data, size_t size) {
   return static_cast<ssize_t>(size);
 }
 
-/// Runs the robot on `input` as its standard input, with its output
-/// discarded; returns normally only if the run ended as it must.
-void runRobot(const Robot& robot, const uint8_t* input, size_t size) {
+/// How a run ended and what it wrote.
+struct Outcome {
+  int status = 0;
+  bool exited = false;
+  std::string out;
+  std::string err;
+  bool operator==(const Outcome&) const = default;
+};
+
+/// Runs `entry` (a simulator's main, or the interpreter) on `input` as its
+/// standard input, keeping what it writes; returns normally only if the run
+/// ended as it must.
+Outcome runOnce(const Robot& robot, const std::function<int()>& entry, const uint8_t* input,
+                size_t size) {
   restoreSections();
+  Outcome outcome;
   InputCookie cookie{input, size, 0};
   FILE* in = fopencookie(&cookie, "r", cookie_io_functions_t{readInput, nullptr, nullptr, nullptr});
   FILE* sink =
-      fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, discardOutput, nullptr, nullptr});
+      fopencookie(&outcome.out, "w", cookie_io_functions_t{nullptr, keepOutput, nullptr, nullptr});
   FILE* errors =
-      fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, watchErrors, nullptr, nullptr});
+      fopencookie(&outcome.err, "w", cookie_io_functions_t{nullptr, watchErrors, nullptr, nullptr});
   if (in == nullptr || sink == nullptr || errors == nullptr) abort();
   model = LoopModel{};
 
   FILE* const savedIn = stdin;
   FILE* const savedOut = stdout;
   FILE* const savedErr = stderr;
-  // SIMULATOR_FUZZ_ECHO=1 shows what the runs print, for studying an input.
-  static const bool echo = getenv("SIMULATOR_FUZZ_ECHO") != nullptr;
   stdin = in;
-  if (!echo) {
-    stdout = sink;
-    stderr = errors;
-  }
-  char program[] = "simulator";
-  char* argv[] = {program, nullptr};
-  int status = 0;
-  bool exited = false;
+  stdout = sink;
+  stderr = errors;
   if (setjmp(exitJump) == 0) {
     running = true;
-    status = robot.main(1, argv);
+    outcome.status = entry();
   } else {
-    status = exitStatus;
-    exited = true;
+    outcome.status = exitStatus;
+    outcome.exited = true;
   }
   running = false;
   stdin = savedIn;
@@ -210,14 +244,73 @@ void runRobot(const Robot& robot, const uint8_t* input, size_t size) {
   // A run that ended in an error never released its strip.
   for (void* block : liveBlocks) ::free(block);
   liveBlocks.clear();
+  // SIMULATOR_FUZZ_ECHO=1 shows what the runs print, for studying an input.
+  static const bool echo = getenv("SIMULATOR_FUZZ_ECHO") != nullptr;
+  if (echo) fprintf(stderr, "%s%s== status %d\n", outcome.out.c_str(), outcome.err.c_str(),
+                    outcome.status);
 
-  if (exited && status != 1) violated("exit with a status other than 1", robot, status);
-  if (!exited && status != 0) violated("main returned a status other than 0", robot, status);
+  const int status = outcome.status;
+  if (outcome.exited && status != 1) violated("exit with a status other than 1", robot, status);
+  if (!outcome.exited && status != 0) violated("main returned a status other than 0", robot, status);
   if (model.reported && !model.repeatSeen) {
     violated("an endless loop reported where no configuration repeated", robot, status);
   }
   if (model.repeatSeen && !model.reported) {
     violated("a repeated configuration not reported as an endless loop", robot, status);
+  }
+  return outcome;
+}
+
+/// Each robot's program as dodar's interpreter runs it, translated once.
+struct Interpreted {
+  std::string source;
+  dodar::RobotCode code;
+};
+
+const Interpreted& interpreted(size_t index) {
+  static std::vector<std::unique_ptr<Interpreted>> all = [] {
+    std::vector<std::unique_ptr<Interpreted>> made;
+    for (const Robot& robot : kRobots) {
+      auto item = std::make_unique<Interpreted>();
+      std::ifstream file(robot.source, std::ios::binary);
+      std::ostringstream text;
+      text << file.rdbuf();
+      item->source = text.str();
+      auto parsed = dodar::parseProgram(robot.name, item->source);
+      if (!std::holds_alternative<dodar::Program>(parsed)) violated("a robot does not parse", robot, 0);
+      const auto& program = std::get<dodar::Program>(parsed);
+      if (dodar::checkProgram(robot.name, program, [](dodar::ParseError&&) {}) != 0) {
+        violated("a robot does not check", robot, 0);
+      }
+      item->code = dodar::translateForRun(program);
+      made.push_back(std::move(item));
+    }
+    return made;
+  }();
+  return *all[index];
+}
+
+void runRobot(size_t index, const uint8_t* input, size_t size, bool trace) {
+  const Robot& robot = kRobots[index];
+  if (trace) {
+    setenv("ZEVAREV_TRACE", "1", 1);
+  } else {
+    unsetenv("ZEVAREV_TRACE");
+  }
+  char program[] = "simulator";
+  char* argv[] = {program, nullptr};
+  const Outcome compiled = runOnce(robot, [&] { return robot.main(1, argv); }, input, size);
+
+  const dodar::RobotCode& code = interpreted(index).code;
+  const zevarev_program translated{code.code.data(), code.states.data(),
+                                   static_cast<int>(code.states.size()), code.mainState, 0};
+  const Outcome run =
+      runOnce(robot, [&] { return zevarev_fuzz_interpret(&translated); }, input, size);
+  if (!(run == compiled)) {
+    fprintf(stderr, "== compiled (status %d)\n%s%s== interpreted (status %d)\n%s%s",
+            compiled.status, compiled.out.c_str(), compiled.err.c_str(), run.status,
+            run.out.c_str(), run.err.c_str());
+    violated("the interpreter and the compiled simulator differ", robot, run.status);
   }
 }
 
@@ -292,8 +385,8 @@ void zevarev_fuzz_call_ends() {
 
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  constexpr size_t kCount = sizeof kRobots / sizeof kRobots[0];
-  runRobot(kRobots[data[0] % kCount], data + 1, size - 1);
+  const bool trace = (data[0] / kRobotCount) % 2 == 1 && size <= kTracedInputs;
+  runRobot(data[0] % kRobotCount, data + 1, size - 1, trace);
   return 0;
 }
 
