@@ -74,6 +74,13 @@ const Robot kRobots[] = {
 
 constexpr size_t kRobotCount = sizeof kRobots / sizeof kRobots[0];
 constexpr size_t kTracedInputs = 256;
+/// Inputs whose simulator makes more calls than this are not run again
+/// through the interpreter: each call costs the loop model's bookkeeping, and
+/// a bubble sort of a thousand rocks would take a sanitizer build half a
+/// minute twice over.
+constexpr uint64_t kInterpretedCalls = 2'000'000;
+/// Calls made by the current input's runs, over all its worlds.
+uint64_t inputCalls = 0;
 
 /// The largest strip a run may allocate; a larger request fails as if the
 /// machine had no more memory, which the simulator must report.
@@ -220,6 +227,7 @@ Outcome runOnce(const Robot& robot, const std::function<int()>& entry, const uin
       fopencookie(&outcome.err, "w", cookie_io_functions_t{nullptr, watchErrors, nullptr, nullptr});
   if (in == nullptr || sink == nullptr || errors == nullptr) abort();
   model = LoopModel{};
+  inputCalls = 0;
 
   FILE* const savedIn = stdin;
   FILE* const savedOut = stdout;
@@ -300,6 +308,7 @@ void runRobot(size_t index, const uint8_t* input, size_t size, bool trace) {
   char program[] = "simulator";
   char* argv[] = {program, nullptr};
   const Outcome compiled = runOnce(robot, [&] { return robot.main(1, argv); }, input, size);
+  if (inputCalls > kInterpretedCalls) return;
 
   const dodar::RobotCode& code = interpreted(index).code;
   const zevarev_program translated{code.code.data(), code.states.data(),
@@ -354,6 +363,7 @@ void zevarev_fuzz_call_begins(int run, int place, int last_result, int pos, int 
     model.kept = false;
   }
   ++model.calls;
+  ++inputCalls;
   Configuration& now = model.now;
   now.place = place;
   now.lastResult = last_result;
