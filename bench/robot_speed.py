@@ -83,18 +83,20 @@ def compile_c(text, path, options):
     subprocess.run(["gcc", str(path.with_suffix(".c")), "-o", str(path), *options], check=True)
 
 
-def measure(executable, stdin_path, work):
-    """Wall seconds and peak resident bytes of one run. /usr/bin/time reports
-    the peak of the simulator alone, not of this script that starts it."""
+def measure(command, stdin_path, work):
+    """Wall seconds and peak resident bytes of one run of `command` (an
+    executable, or a list of arguments). /usr/bin/time reports the peak of
+    the command alone, not of this script that starts it."""
+    argv = [str(word) for word in command] if isinstance(command, list) else [str(command)]
     with open(stdin_path, "rb") as stdin, open(work / "out.txt", "wb") as out, \
             open(work / "err.txt", "wb") as err:
         start = time.perf_counter()
-        status = subprocess.run(["/usr/bin/time", "-f", "%M", str(executable)], stdin=stdin,
-                                stdout=out, stderr=err).returncode
+        status = subprocess.run(["/usr/bin/time", "-f", "%M", *argv], stdin=stdin,
+                                stdout=out, stderr=err, cwd=work).returncode
         elapsed = time.perf_counter() - start
     lines = (work / "err.txt").read_text().splitlines()
     if status != 0:
-        raise SystemExit(f"{executable} failed: {lines[:3]}")
+        raise SystemExit(f"{argv} failed: {lines[:3]}")
     return elapsed, int(lines[-1]) * 1024
 
 

@@ -20,27 +20,10 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from robot_speed import REPO, SWEEP  # noqa: E402
-
-
-def measure(argv, stdin_path, work):
-    """Wall seconds and peak resident bytes of one command. /usr/bin/time
-    reports the peak of the command alone, not of this script that starts
-    it (a child's peak counts what it had before it began the command)."""
-    with open(stdin_path, "rb") as stdin, open(work / "out.txt", "wb") as out, \
-            open(work / "err.txt", "wb") as err:
-        start = time.perf_counter()
-        status = subprocess.run(["/usr/bin/time", "-f", "%M", *argv], stdin=stdin, stdout=out,
-                                stderr=err, cwd=work).returncode
-        elapsed = time.perf_counter() - start
-    lines = (work / "err.txt").read_text().splitlines()
-    if status != 0:
-        raise SystemExit(f"{argv} failed: {lines[:3]}")
-    return elapsed, int(lines[-1]) * 1024
+from robot_speed import REPO, SWEEP, measure  # noqa: E402
 
 
 def in_turn(commands, stdin_path, work, runs):
