@@ -32,33 +32,39 @@ struct waiting {
 #define NEXT break
 #endif
 
-/* Calls a run may still make and one more (see max_calls). Without a limit
- * the count would take more than half a million years at a thousand million
- * calls a second to run out. */
+/* Where a run stands between two stretches. */
+struct machine {
+    int state;
+    int depth;
+    int at;
+    unsigned long given;
+};
+
+/* A run goes in stretches of at most STRETCH_CALLS calls each, the loop
+ * below returning between them. A WebAssembly engine compiles a function
+ * quickly first and well once it has run a while, but a call that is
+ * running keeps the code it began with: one loop for the whole run would run
+ * it all in the first code. Elsewhere a stretch is as long as a run can be. */
+#ifdef __EMSCRIPTEN__
+#define STRETCH_CALLS (1ULL << 16)
+#else
+#define STRETCH_CALLS (~0ULL)
+#endif
+
+/* Calls the current stretch may still make. */
 unsigned long long calls_allowed;
 
-/* The run has made as many calls as it may. */
-void stop_after_calls(int linenr) NEVER_RETURNS;
-void stop_after_calls(int linenr)
-{
-    static char message[96];
-
-    sprintf(message, "The run was stopped after %llu calls, the most it may make.",
-            loaded->max_calls);
-    die(message, linenr);
-}
-
-unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned long caller_given)
+/* Runs instructions from where the machine stands until main returns (1) or
+ * the stretch has made its calls (0): the machine then stands at the call
+ * that would have come next. */
+int run_stretch(struct machine *machine)
 {
     const int *code = loaded->code;
     const struct zevarev_state *states = loaded->states;
-    int state = loaded->main_state;
-    int depth = 0;
-    int at = states[state].start;
-    unsigned long given;
-
-    calls_allowed = loaded->max_calls == 0 ? ~0ULL : loaded->max_calls + 1;
-    given = state_enters(&loaded_frames[state], caller_place, caller_line, caller_given);
+    int state = machine->state;
+    int depth = machine->depth;
+    int at = machine->at;
+    unsigned long given = machine->given;
 #if defined(__GNUC__)
 #define OPERATION_LABEL(name, does, shown) &&CODE_##name,
     static void *const next_instruction[] = {
@@ -74,8 +80,8 @@ unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned lon
 #endif
 #define RUN_OPERATION(name, does, shown) \
         INSTRUCTION(CODE_##name) \
-            if (--calls_allowed == 0) \
-                stop_after_calls(code[at + 1]); \
+            if (calls_allowed-- == 0) \
+                goto stretch_ends; \
             given = near_##name(at, code[at + 1], given); \
             at += 2; \
             NEXT;
@@ -83,8 +89,8 @@ unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned lon
 #undef RUN_OPERATION
         INSTRUCTION(ZEVAREV_CALL_STATE) {
             int callee = code[at + 1];
-            if (--calls_allowed == 0)
-                stop_after_calls(code[at + 2]);
+            if (calls_allowed-- == 0)
+                goto stretch_ends;
             given = state_enters(&loaded_frames[callee], at, code[at + 2], given);
             waiting_states[depth].resume = at + 3;
             waiting_states[depth].state = state;
@@ -104,8 +110,10 @@ unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned lon
             int value = code[at] == ZEVAREV_RETURN_TRUE;
             state_leaves(&loaded_frames[state]);
             given = GIVES(value, GIVEN_CALLS(given));
-            if (depth == 0)
-                return given;
+            if (depth == 0) {
+                machine->given = given;
+                return 1;
+            }
             depth--;
             at = waiting_states[depth].resume;
             state = waiting_states[depth].state;
@@ -115,10 +123,55 @@ unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned lon
         }
     }
 #endif
+stretch_ends:
+    machine->state = state;
+    machine->depth = depth;
+    machine->at = at;
+    machine->given = given;
+    return 0;
+}
+
+/* The run has made as many calls as it may; the next stands at `at`. */
+void stop_after_calls(int at) NEVER_RETURNS;
+void stop_after_calls(int at)
+{
+    static char message[96];
+    const int *call = loaded->code + at;
+
+    sprintf(message, "The run was stopped after %llu calls, the most it may make.",
+            loaded->max_calls);
+    die(message, call[0] == ZEVAREV_CALL_STATE ? call[2] : call[1]);
+}
+
+/* Called through a pointer that no optimiser sees through, so that it stays
+ * a function of its own (emscripten's optimiser of the WebAssembly puts
+ * functions in place of their calls whatever the C says). */
+int (*volatile stretch_runner)(struct machine *) = run_stretch;
+
+unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned long caller_given)
+{
+    struct machine machine;
+    /* Calls the run may still make after the current stretch. */
+    unsigned long long calls_left = loaded->max_calls == 0 ? ~0ULL : loaded->max_calls;
+
+    machine.state = loaded->main_state;
+    machine.depth = 0;
+    machine.at = loaded->states[machine.state].start;
+    machine.given = state_enters(&loaded_frames[machine.state], caller_place, caller_line,
+                                 caller_given);
+    for (;;) {
+        calls_allowed = calls_left < STRETCH_CALLS ? calls_left : STRETCH_CALLS;
+        calls_left -= calls_allowed;
+        if (stretch_runner(&machine))
+            return machine.given;
+        if (calls_left == 0)
+            stop_after_calls(machine.at);
+    }
 }
 
 #undef INSTRUCTION
 #undef NEXT
+#undef STRETCH_CALLS
 
 int zevarev_interpret(const struct zevarev_program *program)
 {

@@ -71,6 +71,18 @@ async function main() {
             "The world looks like this:\n  left is empty, right is empty, world = <->\n",
     trace: "",
   });
+  // A limit beyond the stretches a run goes in (65,536 calls each): the run
+  // stops right before the call after the limit, so the trace's last step is
+  // the limit's.
+  const sorter = fs.readFileSync(require("path").join(__dirname, "../../examples/bubble_sort.kog"),
+                                 "utf8");
+  const rocks = Array.from({length: 300}, (_, i) => 300 - i).join(" ");
+  const long = await engine.run("b.kog", sorter, `1 300 ${rocks}`, {maxCalls: 150001, trace: true});
+  const steps = long.stderr.split("\n").filter((line) => /^\d+ L/.test(line));
+  failed += !same("the last step of a long stopped run", "maxCalls",
+                  [long.status, steps[steps.length - 1].split(" ")[0],
+                   /The run was stopped after 150001 calls/.test(long.stderr)],
+                  [1, "150001", true]);
   failed += !same("a run within its limit", "maxCalls",
                   await engine.run("w.kog", walker, "2 3 1 2 3 1 5", {maxCalls: 100}), first);
 
