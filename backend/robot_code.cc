@@ -34,13 +34,6 @@ struct SeededHash {
   }
 };
 
-int builtinCode(std::string_view name) {
-  for (size_t index = 0; index < builtinNames.size(); ++index) {
-    if (builtinNames[index] == name) return static_cast<int>(index);
-  }
-  return -1;
-}
-
 class Translator {
  public:
   explicit Translator(RobotCode& out) : out_(out) {}
@@ -66,7 +59,7 @@ class Translator {
           out_.states[state++].start = here();
           break;
         case NodeKind::Call:
-          if (const int builtin = builtinCode(node.name()); builtin >= 0) {
+          if (const int builtin = builtinIndex(node.name()); builtin >= 0) {
             put({builtin, node.line});
           } else {
             put({ZEVAREV_CALL_STATE, indexOf_.at(node.name()), node.line});
@@ -126,10 +119,9 @@ RobotCode translateForRun(const Program& program) {
   return out;
 }
 
-int runRobotCode(const RobotCode& code) {
+int runRobotCode(const RobotCode& code, unsigned long long maxCalls) {
   const zevarev_program program{code.code.data(), code.states.data(),
-                                static_cast<int>(code.states.size()), code.mainState,
-                                code.maxCalls};
+                                static_cast<int>(code.states.size()), code.mainState, maxCalls};
   const int status = zevarev_interpret(&program);
   if (status < 0) throw std::bad_alloc();
   return status;

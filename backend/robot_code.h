@@ -18,8 +18,6 @@ struct RobotCode {
   /// The states' names as the C file spells them; `states` points into them.
   std::vector<std::unique_ptr<std::string>> names;
   int mainState = 0;
-  /// The most call statements a run may make; 0 for no limit.
-  unsigned long long maxCalls = 0;
 };
 
 /// The instructions of a program the checker accepted, which declares main.
@@ -28,8 +26,9 @@ struct RobotCode {
 RobotCode translateForRun(const Program& program);
 
 /// Runs `code` on the worlds of standard input as its compiled simulator
-/// would, and returns the exit status; a run-time error ends the process.
-/// Throws std::bad_alloc when there is no memory for its frames.
-int runRobotCode(const RobotCode& code);
+/// would, making at most `maxCalls` call statements (0: no limit), and
+/// returns the exit status; a run-time error ends the process. Throws
+/// std::bad_alloc when there is no memory for its frames.
+int runRobotCode(const RobotCode& code, unsigned long long maxCalls);
 
 }  // namespace dodar

@@ -48,13 +48,17 @@ static_assert(everyBuiltinHasASlotOfItsOwn());
 
 }  // namespace builtin_lookup
 
-/// True when `name` is exactly (case included) one of `builtinNames`.
-constexpr bool isBuiltinName(std::string_view name) {
+/// The index in `builtinNames` of `name` (case included), or -1 when it is
+/// none of them.
+constexpr int builtinIndex(std::string_view name) {
   // Every call of a large program passes here.
-  if (name.size() < 4) return false;
+  if (name.size() < 4) return -1;
   const unsigned char entry = builtin_lookup::kTable[builtin_lookup::slotOf(
       name.size(), static_cast<unsigned char>(name[3]))];
-  return entry != 0 && builtinNames[entry - 1] == name;
+  return entry != 0 && builtinNames[entry - 1] == name ? entry - 1 : -1;
 }
+
+/// True when `name` is exactly (case included) one of `builtinNames`.
+constexpr bool isBuiltinName(std::string_view name) { return builtinIndex(name) >= 0; }
 
 }  // namespace dodar

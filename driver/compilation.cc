@@ -32,10 +32,23 @@ int reportFailure(const IoFailure& failure, std::ostream& out) {
   return 1;
 }
 
-int reportNotEnoughMemory(const FileNames& names, std::ostream& out) {
-  return reportFailure(IoFailure{names.sourcePath, "compile", IoFailureKind::ResourceExhausted,
-                                 "not enough memory"},
-                       out);
+// Running out of memory at any step of `steps` ends it with a report naming
+// `operation`, never a crash.
+template <class Steps>
+int reportingMemory(const std::string& sourcePath, const char* operation, std::ostream& out,
+                    Steps steps) {
+  const auto notEnoughMemory = [&] {
+    return reportFailure(IoFailure{sourcePath, operation, IoFailureKind::ResourceExhausted,
+                                   "not enough memory"},
+                         out);
+  };
+  try {
+    return steps();
+  } catch (const std::bad_alloc&) {
+    return notEnoughMemory();
+  } catch (const std::length_error&) {
+    return notEnoughMemory();
+  }
 }
 
 // The longest C text accepted for a source of `sourceSize` bytes. gcc has
@@ -190,16 +203,9 @@ int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
 
 int compile(const FileNames& names, Platform& platform, std::ostream& out,
             std::ostream& diagnostics) {
-  // Running out of memory at any step ends the compilation with a report,
-  // never a crash.
-  int status = 1;
-  try {
-    status = compileSteps(names, platform, out, diagnostics);
-  } catch (const std::bad_alloc&) {
-    status = reportNotEnoughMemory(names, out);
-  } catch (const std::length_error&) {
-    status = reportNotEnoughMemory(names, out);
-  }
+  const int status = reportingMemory(names.sourcePath, "compile", out, [&] {
+    return compileSteps(names, platform, out, diagnostics);
+  });
   // A request to end that came once the C file was about to be created is
   // honoured now, after every report and with the C file gone.
   if (const int interruption = platform.interruption()) {
@@ -209,11 +215,11 @@ int compile(const FileNames& names, Platform& platform, std::ostream& out,
   return status;
 }
 
-int Platform::runRobot(const RobotCode& code) { return runRobotCode(code); }
+int Platform::runRobot(const RobotCode& code) { return runRobotCode(code, 0); }
 
 int checkOrRun(const std::string& sourcePath, bool run, Platform& platform, std::ostream& out,
                std::ostream& diagnostics) {
-  try {
+  return reportingMemory(sourcePath, run ? "run" : "check", out, [&] {
     // The program's instructions hold all a run needs: the source and its
     // tree are let go before it starts.
     std::optional<RobotCode> code;
@@ -227,15 +233,7 @@ int checkOrRun(const std::string& sourcePath, bool run, Platform& platform, std:
     out.flush();
     diagnostics.flush();
     return platform.runRobot(*code);
-  } catch (const std::bad_alloc&) {
-    return reportFailure(IoFailure{sourcePath, run ? "run" : "check",
-                                   IoFailureKind::ResourceExhausted, "not enough memory"},
-                         out);
-  } catch (const std::length_error&) {
-    return reportFailure(IoFailure{sourcePath, run ? "run" : "check",
-                                   IoFailureKind::ResourceExhausted, "not enough memory"},
-                         out);
-  }
+  });
 }
 
 }  // namespace dodar

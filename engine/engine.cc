@@ -22,7 +22,6 @@
 #include "driver/file_names.h"
 #include "driver/platform.h"
 #include "frontend/parser.h"
-#include "runtime/interpreter.h"
 
 namespace dodar {
 namespace {
@@ -55,14 +54,7 @@ class EnginePlatform final : public Platform {
   int interruption() override { return 0; }
   void endByInterruption(int) override {}
 
-  int runRobot(const RobotCode& code) override {
-    const zevarev_program program{code.code.data(), code.states.data(),
-                                  static_cast<int>(code.states.size()), code.mainState,
-                                  maxCalls_};
-    const int status = zevarev_interpret(&program);
-    if (status < 0) throw std::bad_alloc();
-    return status;
-  }
+  int runRobot(const RobotCode& code) override { return runRobotCode(code, maxCalls_); }
 
  private:
   static IoFailure unsupported(const std::string& name, std::string operation) {
