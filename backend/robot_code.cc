@@ -127,4 +127,25 @@ int runRobotCode(const RobotCode& code, unsigned long long maxCalls) {
   return status;
 }
 
+WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
+                  unsigned long long maxCalls) {
+  const zevarev_program program{code.code.data(), code.states.data(),
+                                static_cast<int>(code.states.size()), code.mainState, maxCalls};
+  zevarev_world_end end;
+  if (cells.empty() || cells.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+      zevarev_run_world(&program, cells.data(), static_cast<int>(cells.size()), &end) != 0) {
+    throw std::bad_alloc();
+  }
+  WorldEnd world;
+  if (end.error != nullptr) world.error = end.error;
+  world.line = end.line;
+  world.first = end.first;
+  world.cells.assign(end.cells, end.cells + end.count);
+  world.robot = end.pos;
+  world.left = end.gripper[0];
+  world.right = end.gripper[1];
+  zevarev_world_end_free(&end);
+  return world;
+}
+
 }  // namespace dodar

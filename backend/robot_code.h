@@ -31,4 +31,27 @@ RobotCode translateForRun(const Program& program);
 /// std::bad_alloc when there is no memory for its frames.
 int runRobotCode(const RobotCode& code, unsigned long long maxCalls);
 
+/// How a world run on its own ended.
+struct WorldEnd {
+  /// The run-time error that stopped the run, as the simulator words it,
+  /// and its line; empty when main returned.
+  std::string error;
+  int line = 0;
+  /// The cells from the first rock to the last, the first of them at cell
+  /// `first` (relative to input cell 0); none when no rock is left.
+  int first = 0;
+  std::vector<int> cells;
+  /// The robot's cell and what each gripper holds (0 for nothing).
+  int robot = 0;
+  int left = 0;
+  int right = 0;
+};
+
+/// Runs `code` on one world of one or more `cells`, as its simulator runs a
+/// world, making at most `maxCalls` call statements (0: no limit), and
+/// tells how it ended; a run-time error ends the run, not this process.
+/// Writes nothing. Throws std::bad_alloc when there is no memory for it.
+WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
+                  unsigned long long maxCalls);
+
 }  // namespace dodar

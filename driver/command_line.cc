@@ -1,10 +1,12 @@
-// Command-line parsing. The output option is the only one with a value, so
-// the option table is written out in the parser and the usage text rather
-// than kept as data. "--help" and "--version" only ask for a text, and
-// "--run" and "--check" for another action than compiling; they are matched
-// whole, so that every prefix of "--output" still names the output option.
+// Command-line parsing. The output option's name may be shortened to any
+// prefix of "output", so it is written out in the parser and the usage text
+// rather than kept as data. Every other option is matched by its whole
+// name: "--help" and "--version" only ask for a text; "--run", "--check",
+// "--test" and "--make-cases" for another action than compiling; "--format",
+// "--max-calls" and "--world" qualify an action.
 #include "driver/command_line.h"
 
+#include <string>
 #include <string_view>
 
 namespace dodar {
@@ -14,14 +16,25 @@ namespace {
 constexpr std::string_view kOutputLong = "output";
 
 // The value of an option that takes it from the next argument: consumes that
-// argument, or records the option as malformed when there is none.
+// argument into `values`, or records the option as malformed when there is
+// none.
 void takeNextAsValue(const std::vector<std::string>& arguments, size_t& index,
-                     const std::string& option, ParsedArguments& parsed) {
+                     const std::string& option, std::vector<std::string>& values,
+                     ParsedArguments& parsed) {
   if (index + 1 < arguments.size()) {
-    parsed.outputs.push_back(arguments[++index]);
+    values.push_back(arguments[++index]);
   } else {
     parsed.errors.push_back(option);
   }
+}
+
+// The options with a value that are matched by their whole name.
+std::vector<std::string>* wholeNamedValues(std::string_view name, ParsedArguments& parsed) {
+  if (name == "test") return &parsed.tests;
+  if (name == "format") return &parsed.formats;
+  if (name == "max-calls") return &parsed.maxCalls;
+  if (name == "world") return &parsed.worlds;
+  return nullptr;
 }
 
 // "--NAME" or "--NAME=VALUE". NAME selects the output option when it is a
@@ -33,6 +46,14 @@ void parseLongOption(const std::vector<std::string>& arguments, size_t& index,
   const std::string_view body = std::string_view(argument).substr(2);
   const size_t equals = body.find('=');
   const std::string_view name = body.substr(0, equals);
+  if (std::vector<std::string>* values = wholeNamedValues(name, parsed)) {
+    if (equals != std::string_view::npos) {
+      values->emplace_back(body.substr(equals + 1));
+    } else {
+      takeNextAsValue(arguments, index, argument, *values, parsed);
+    }
+    return;
+  }
   if (!kOutputLong.starts_with(name)) {
     parsed.unrecognised.push_back(argument);
     return;
@@ -40,7 +61,7 @@ void parseLongOption(const std::vector<std::string>& arguments, size_t& index,
   if (equals != std::string_view::npos) {
     parsed.outputs.emplace_back(body.substr(equals + 1));
   } else {
-    takeNextAsValue(arguments, index, argument, parsed);
+    takeNextAsValue(arguments, index, argument, parsed.outputs, parsed);
   }
 }
 
@@ -56,8 +77,18 @@ void parseShortOption(const std::vector<std::string>& arguments, size_t& index,
   if (argument.size() > 2) {
     parsed.outputs.push_back(argument.substr(2));
   } else {
-    takeNextAsValue(arguments, index, argument, parsed);
+    takeNextAsValue(arguments, index, argument, parsed.outputs, parsed);
   }
+}
+
+// A call limit: a whole number from 1, in decimal digits.
+std::optional<unsigned long long> callLimit(const std::string& text) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const unsigned long long value = std::stoull(text);
+  if (value == 0) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -78,6 +109,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
       parsed.run = true;
     } else if (argument == "--check") {
       parsed.check = true;
+    } else if (argument == "--make-cases") {
+      parsed.makeCases = true;
     } else if (argument.starts_with("--")) {
       parseLongOption(arguments, index, parsed);
     } else if (argument.size() >= 2 && argument[0] == '-') {
@@ -90,18 +123,52 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
 }
 
 std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
-  if (parsed.outputs.size() > 1 || parsed.files.size() != 1 || !parsed.unrecognised.empty() ||
-      !parsed.errors.empty()) {
+  if (!parsed.unrecognised.empty() || !parsed.errors.empty() || parsed.outputs.size() > 1 ||
+      parsed.tests.size() > 1 || parsed.formats.size() > 1 || parsed.maxCalls.size() > 1 ||
+      parsed.worlds.size() > 1) {
     return std::nullopt;
   }
-  // Running or checking writes no executable, so an output makes no sense.
-  if ((parsed.run && parsed.check) || ((parsed.run || parsed.check) && !parsed.outputs.empty())) {
-    return std::nullopt;
-  }
+  const bool test = !parsed.tests.empty();
+  if (parsed.run + parsed.check + parsed.makeCases + test > 1) return std::nullopt;
   Invocation invocation;
-  invocation.action = parsed.run ? Action::kRun : parsed.check ? Action::kCheck : Action::kCompile;
-  invocation.file = parsed.files.front();
+  invocation.action = parsed.run          ? Action::kRun
+                      : parsed.check      ? Action::kCheck
+                      : parsed.makeCases  ? Action::kMakeCases
+                      : !test             ? Action::kCompile
+                      : parsed.worlds.empty() ? Action::kTest
+                                              : Action::kCaseWorld;
+  const Action action = invocation.action;
+  // Only a compile writes an executable; only a check on cases reports in
+  // a format; only the actions that run a program take a call limit.
+  if (!parsed.outputs.empty() && action != Action::kCompile) return std::nullopt;
+  if (!parsed.formats.empty() && action != Action::kTest) return std::nullopt;
+  if (!parsed.worlds.empty() && !test) return std::nullopt;
+  if (!parsed.maxCalls.empty() && action != Action::kRun && action != Action::kTest &&
+      action != Action::kMakeCases) {
+    return std::nullopt;
+  }
+  if (action == Action::kTest) {
+    if (parsed.files.empty()) return std::nullopt;
+    invocation.programs = parsed.files;
+  } else if (action == Action::kCaseWorld) {
+    if (!parsed.files.empty()) return std::nullopt;
+    invocation.world = parsed.worlds.front();
+  } else {
+    if (parsed.files.size() != 1) return std::nullopt;
+    invocation.file = parsed.files.front();
+  }
+  if (test) invocation.casesFile = parsed.tests.front();
   if (!parsed.outputs.empty()) invocation.output = parsed.outputs.front();
+  if (!parsed.formats.empty()) {
+    const std::string& format = parsed.formats.front();
+    if (format != "text" && format != "json" && format != "junit") return std::nullopt;
+    invocation.format = format;
+  }
+  if (!parsed.maxCalls.empty()) {
+    const std::optional<unsigned long long> limit = callLimit(parsed.maxCalls.front());
+    if (!limit) return std::nullopt;
+    invocation.maxCalls = *limit;
+  }
   return invocation;
 }
 
@@ -110,7 +177,12 @@ const std::string& usageText() {
       "Usage: dodar FILE.kog [OPTIONS]\n"
       "  -o FILE  --output=FILE  Executable file to generate\n"
       "           --run          Run the program on standard input, without gcc\n"
-      "           --check        Only check the program\n";
+      "           --check        Only check the program\n"
+      "           --test=CASES   Check FILE.kog, and any further files, on the cases of CASES\n"
+      "           --format=F     With --test: report as text, json or junit\n"
+      "           --world=NAME   With --test and no file: print that case's world\n"
+      "           --make-cases   Write cases for the worlds on standard input\n"
+      "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n";
   return text;
 }
 

@@ -26,34 +26,57 @@ struct ParsedArguments {
   /// "--version" was given: the version line is asked for, unless the usage
   /// is.
   bool version = false;
-  /// "--run" and "--check" were given.
+  /// "--run", "--check" and "--make-cases" were given.
   bool run = false;
   bool check = false;
+  bool makeCases = false;
+  /// The values of "--test", "--format", "--max-calls" and "--world".
+  std::vector<std::string> tests;
+  std::vector<std::string> formats;
+  std::vector<std::string> maxCalls;
+  std::vector<std::string> worlds;
 };
 
 /// Sorts the arguments (without the program name) by role. "--" ends the
 /// options; "--NAME[=VALUE]" with NAME a prefix of "output" and "-o[VALUE]"
 /// give the output option, whose value may begin with "-"; "--help", "-h",
-/// "--version", "--run" and "--check" are matched whole; "-" alone and the
-/// empty argument are file arguments.
+/// "--version", "--run", "--check" and "--make-cases" are matched whole, and
+/// so are "--test", "--format", "--max-calls" and "--world", whose value
+/// follows "=" or is the next argument; "-" alone and the empty argument are
+/// file arguments.
 ParsedArguments parseArguments(const std::vector<std::string>& arguments);
 
 /// What an accepted command line asks for: to compile the program, to run
-/// it without gcc, or only to check it.
-enum class Action { kCompile, kRun, kCheck };
+/// it without gcc, only to check it, to check programs on the cases of a
+/// cases file, to print the world of one case, or to make cases from a
+/// model solution's runs.
+enum class Action { kCompile, kRun, kCheck, kTest, kCaseWorld, kMakeCases };
 
 struct Invocation {
   Action action = Action::kCompile;
-  /// The single file argument, as written.
+  /// The single file argument, as written (every action but kTest and
+  /// kCaseWorld).
   std::string file;
   /// The value of the output option, when it was given.
   std::optional<std::string> output;
+  /// kTest: the programs, as written; kTest and kCaseWorld: the cases file.
+  std::vector<std::string> programs;
+  std::string casesFile;
+  /// kCaseWorld: the case's name.
+  std::string world;
+  /// kTest: "text", "json" or "junit".
+  std::string format = "text";
+  /// kRun, kTest and kMakeCases: the most calls a run may make; 0 when not
+  /// given.
+  unsigned long long maxCalls = 0;
 };
 
-/// The invocation when exactly one file, at most one output option and
-/// nothing unrecognised or malformed was given, and "--run" or "--check",
-/// if given, stands with neither the other nor the output option; nothing
-/// otherwise.
+/// The invocation when the line asks for one action with what it needs and
+/// nothing else: nothing unrecognised or malformed and no option twice;
+/// exactly one file, except for "--test" (one or more programs, or none with
+/// "--world"); the output option only for a compile, "--format" and
+/// "--world" only with "--test", "--max-calls" (a whole number from 1) with
+/// "--run", "--test" or "--make-cases". Nothing otherwise.
 std::optional<Invocation> acceptArguments(const ParsedArguments& parsed);
 
 /// The lines printed for a command line that is not accepted, and for

@@ -215,10 +215,12 @@ int compile(const FileNames& names, Platform& platform, std::ostream& out,
   return status;
 }
 
-int Platform::runRobot(const RobotCode& code) { return runRobotCode(code, 0); }
+int Platform::runRobot(const RobotCode& code, unsigned long long maxCalls) {
+  return runRobotCode(code, maxCalls);
+}
 
-int checkOrRun(const std::string& sourcePath, bool run, Platform& platform, std::ostream& out,
-               std::ostream& diagnostics) {
+int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCalls,
+               Platform& platform, std::ostream& out, std::ostream& diagnostics) {
   return reportingMemory(sourcePath, run ? "run" : "check", out, [&] {
     // The program's instructions hold all a run needs: the source and its
     // tree are let go before it starts.
@@ -232,8 +234,21 @@ int checkOrRun(const std::string& sourcePath, bool run, Platform& platform, std:
     // The run writes on the same streams.
     out.flush();
     diagnostics.flush();
-    return platform.runRobot(*code);
+    return platform.runRobot(*code, maxCalls);
   });
+}
+
+std::optional<RobotCode> checkedRobotCode(const std::string& sourcePath, Platform& platform,
+                                          std::ostream& out, std::ostream& diagnostics) {
+  std::optional<RobotCode> code;
+  reportingMemory(sourcePath, "check", out, [&] {
+    return checkedProgram(sourcePath, platform, out, diagnostics,
+                          [&](const std::string&, const Program& program) {
+                            code = translateForRun(program);
+                            return 0;
+                          });
+  });
+  return code;
 }
 
 }  // namespace dodar

@@ -6,9 +6,11 @@
 // fake platform.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "backend/robot_code.h"
 #include "driver/file_names.h"
 #include "driver/platform.h"
 
@@ -22,10 +24,17 @@ int compile(const FileNames& names, Platform& platform, std::ostream& out,
             std::ostream& diagnostics);
 
 /// Reads, parses and checks `sourcePath` as `compile` does, with the same
-/// reports; a program that checks is then run without gcc when `run` (see
-/// `Platform::runRobot`), which gives the status, and otherwise ends with
-/// status 0. No file is written and no process started.
-int checkOrRun(const std::string& sourcePath, bool run, Platform& platform, std::ostream& out,
-               std::ostream& diagnostics);
+/// reports; a program that checks is then run without gcc when `run`, with
+/// at most `maxCalls` calls (see `Platform::runRobot`), which gives the
+/// status, and otherwise ends with status 0. No file is written and no
+/// process started.
+int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCalls,
+               Platform& platform, std::ostream& out, std::ostream& diagnostics);
+
+/// Reads, parses and checks `sourcePath` with the reports of `checkOrRun`,
+/// and gives the instructions of a program that checks; nothing, having
+/// reported why, for any other. Running out of memory is reported too.
+std::optional<RobotCode> checkedRobotCode(const std::string& sourcePath, Platform& platform,
+                                          std::ostream& out, std::ostream& diagnostics);
 
 }  // namespace dodar

@@ -1,7 +1,9 @@
 // From the command line to the compilation.
 #include "driver/driver.h"
 
+#include "driver/case_commands.h"
 #include "driver/command_line.h"
+#include "driver/compilation.h"
 #include "driver/file_names.h"
 
 namespace dodar {
@@ -22,11 +24,18 @@ int runDodar(const std::vector<std::string>& arguments, Platform& platform,
     out << usageText();
     return 1;
   }
-  const FileNames names = deriveFileNames(invocation->file, invocation->output);
-  return invocation->action == Action::kCompile
-             ? compile(names, platform, out, diagnostics)
-             : checkOrRun(names.sourcePath, invocation->action == Action::kRun, platform, out,
-                          diagnostics);
+  switch (invocation->action) {
+    case Action::kTest: return testPrograms(*invocation, platform, out, diagnostics);
+    case Action::kCaseWorld: return printCaseWorld(*invocation, platform, out, diagnostics);
+    case Action::kMakeCases: return makeCases(*invocation, platform, out, diagnostics);
+    case Action::kRun:
+    case Action::kCheck:
+      return checkOrRun(deriveFileNames(invocation->file, invocation->output).sourcePath,
+                        invocation->action == Action::kRun, invocation->maxCalls, platform, out,
+                        diagnostics);
+    case Action::kCompile: break;
+  }
+  return compile(deriveFileNames(invocation->file, invocation->output), platform, out, diagnostics);
 }
 
 }  // namespace dodar

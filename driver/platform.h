@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,9 +113,22 @@ class Platform {
   /// Runs a checked program on the worlds of this program's standard input,
   /// writing on its standard output and error what the program's compiled
   /// simulator would, and returns the exit status; a run-time error ends
-  /// this program with it, as it ends the simulator.
+  /// this program with it, as it ends the simulator. A run that would make
+  /// more than `maxCalls` calls (0: no limit) stops with an error of its own.
   /// (Every host runs it in this process; tests replace it.)
-  virtual int runRobot(const RobotCode& code);
+  virtual int runRobot(const RobotCode& code, unsigned long long maxCalls);
+
+  /// Everything on this program's standard input; a failure names
+  /// "readStandardInput". (Every host reads it through the C++ library.)
+  virtual std::variant<std::string, IoFailure> readStandardInput();
+
+  /// Computes `work(0)` to `work(count - 1)` and gives their results in
+  /// order. On POSIX each runs in a process of its own, as many at once as
+  /// there are processors, so that work that crashes its process costs only
+  /// its own result, which is then nothing; elsewhere one after the other
+  /// in this process. What `work` writes on the standard streams is lost.
+  virtual std::vector<std::optional<std::string>> inWorkers(
+      size_t count, const std::function<std::string(size_t)>& work);
 };
 
 /// The largest source read: every line and column of a source this size

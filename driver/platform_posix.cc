@@ -4,6 +4,7 @@
 // failing call, before anything else can change errno.
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
@@ -16,6 +17,7 @@
 #endif
 
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <new>
 
@@ -524,6 +526,74 @@ class PosixPlatform final : public Platform {
   }
 
   int interruption() override { return caughtSignal; }
+
+  std::vector<std::optional<std::string>> inWorkers(
+      size_t count, const std::function<std::string(size_t)>& work) override {
+    std::vector<std::optional<std::string>> results(count);
+    const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+    const size_t most = processors > 0 ? static_cast<size_t>(processors) : 1;
+    struct Worker {
+      pid_t pid;
+      int fd;
+      size_t index;
+      std::string bytes;
+    };
+    std::vector<Worker> running;
+    // A worker is a copy of this process: whatever waits in a buffer would
+    // be written once by each.
+    std::fflush(nullptr);
+    size_t next = 0;
+    while (next < count || !running.empty()) {
+      while (next < count && running.size() < most) {
+        const size_t index = next++;
+        int ends[2];
+        const pid_t pid = ::pipe2(ends, O_CLOEXEC) != 0 ? -1 : ::fork();
+        if (pid == 0) {
+          ::close(ends[0]);
+          bool written = false;
+          try {
+            written = writeAll(ends[1], work(index));
+          } catch (...) {
+          }
+          ::_exit(written ? 0 : 1);
+        }
+        if (pid < 0) {
+          // No process to spare: the work is done here, without the shelter.
+          if (ends[0] >= 0) {
+            ::close(ends[0]);
+            ::close(ends[1]);
+          }
+          results[index] = work(index);
+          continue;
+        }
+        ::close(ends[1]);
+        running.push_back(Worker{pid, ends[0], index, {}});
+      }
+      if (running.empty()) continue;
+      std::vector<pollfd> watched;
+      for (const Worker& worker : running) watched.push_back(pollfd{worker.fd, POLLIN, 0});
+      if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) break;
+      for (size_t i = running.size(); i-- > 0;) {
+        if (watched[i].revents == 0) continue;
+        Worker& worker = running[i];
+        char buffer[1 << 16];
+        const ssize_t got = readOnce(worker.fd, buffer, sizeof buffer);
+        if (got > 0) {
+          worker.bytes.append(buffer, static_cast<size_t>(got));
+          continue;
+        }
+        ::close(worker.fd);
+        int status = 0;
+        while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+          results[worker.index] = std::move(worker.bytes);
+        }
+        running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+    return results;
+  }
 
   void endByInterruption(int interruption) override {
     // Ended by the signal itself, as the sender expects, not by a status that

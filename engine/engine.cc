@@ -54,7 +54,9 @@ class EnginePlatform final : public Platform {
   int interruption() override { return 0; }
   void endByInterruption(int) override {}
 
-  int runRobot(const RobotCode& code) override { return runRobotCode(code, maxCalls_); }
+  int runRobot(const RobotCode& code, unsigned long long maxCalls) override {
+    return runRobotCode(code, maxCalls != 0 ? maxCalls : maxCalls_);
+  }
 
  private:
   static IoFailure unsupported(const std::string& name, std::string operation) {

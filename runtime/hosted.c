@@ -4,7 +4,14 @@
  * functions. */
 #define ZEVAREV_HOSTED 1
 
+#include <setjmp.h>
+#include <string.h>
+
 #include "runtime/interpreter.h"
+
+/* A run-time error of a world run on its own (see zevarev_run_world)
+ * returns through this; otherwise it returns at once. */
+void hosted_error(const char *err, int linenr);
 
 #include "runtime/simulator.c"
 #include "runtime/loop_watch.c"

@@ -173,30 +173,126 @@ unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned lon
 #undef NEXT
 #undef STRETCH_CALLS
 
-int zevarev_interpret(const struct zevarev_program *program)
+/* Makes the frames of the program's states and loads it; returns 0 when
+ * there is no memory for them. No state is active twice, so no more than
+ * every state waits. */
+int load_program(const struct zevarev_program *program)
 {
     int i;
-    int status;
 
-    /* No state is active twice, so no more than every state waits. */
     loaded_frames = (struct state_frame *)calloc((size_t)program->state_count, sizeof *loaded_frames);
     waiting_states =
         (struct waiting *)calloc((size_t)program->state_count + 1, sizeof *waiting_states);
     if (loaded_frames == NULL || waiting_states == NULL) {
         free(loaded_frames);
         free(waiting_states);
-        return -1;
+        loaded_frames = NULL;
+        waiting_states = NULL;
+        return 0;
     }
     for (i = 0; i < program->state_count; i++) {
         loaded_frames[i].name = program->states[i].name;
         loaded_frames[i].line = program->states[i].line;
     }
     loaded = program;
-    status = simulate();
+    return 1;
+}
+
+void unload_program(void)
+{
     free(loaded_frames);
     free(waiting_states);
     loaded_frames = NULL;
     waiting_states = NULL;
     loaded = NULL;
+}
+
+int zevarev_interpret(const struct zevarev_program *program)
+{
+    int status;
+
+    if (!load_program(program))
+        return -1;
+    status = simulate();
+    unload_program();
     return status;
+}
+
+/* While a world runs on its own, a run-time error comes back to
+ * zevarev_run_world through this, instead of ending the process. */
+jmp_buf *world_catcher;
+/* The error's text is copied: some are made in the frame that reports them. */
+char caught_error[128];
+int caught_line;
+
+void hosted_error(const char *err, int linenr)
+{
+    if (world_catcher == NULL)
+        return;
+    strncpy(caught_error, err, sizeof caught_error - 1);
+    caught_error[sizeof caught_error - 1] = '\0';
+    caught_line = linenr;
+    longjmp(*world_catcher, 1);
+}
+
+/* The rocks of the strip from the first to the last, into end. */
+int keep_final_cells(struct zevarev_world_end *end)
+{
+    int low = rock_low;
+    int high = rock_high;
+
+    while (low <= high && alloc_world[low] == EMPTY)
+        low++;
+    while (high >= low && alloc_world[high] == EMPTY)
+        high--;
+    end->first = low - alloc_offset;
+    end->count = high - low + 1;
+    if (end->count == 0)
+        return 1;
+    end->cells = (int *)malloc((size_t)end->count * sizeof(int));
+    if (end->cells == NULL)
+        return 0;
+    memcpy(end->cells, alloc_world + low, (size_t)end->count * sizeof(int));
+    return 1;
+}
+
+int zevarev_run_world(const struct zevarev_program *program, const int *cells, int count,
+                      struct zevarev_world_end *end)
+{
+    jmp_buf catcher;
+    int kept;
+
+    memset(end, 0, sizeof *end);
+    if (count < 1 || !load_program(program))
+        return -1;
+    size = count;
+    run_number = 1;
+    if (!set_up_strip()) {
+        unload_program();
+        return -1;
+    }
+    memcpy(world, cells, (size_t)count * sizeof(int));
+    trace_on = 0;
+    loop_watch_starts();
+    world_catcher = &catcher;
+    if (setjmp(catcher) == 0) {
+        (void)ZEVAREV_STATE_main(MAIN_CALLER, 0, MAIN_CALLER_GIVEN);
+    } else {
+        end->error = caught_error;
+        end->line = caught_line;
+    }
+    world_catcher = NULL;
+    end->pos = pos;
+    end->gripper[0] = gripper[0];
+    end->gripper[1] = gripper[1];
+    kept = keep_final_cells(end);
+    release_strip();
+    unload_program();
+    return kept ? 0 : -1;
+}
+
+void zevarev_world_end_free(struct zevarev_world_end *end)
+{
+    free(end->cells);
+    end->cells = NULL;
 }

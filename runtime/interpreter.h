@@ -54,6 +54,32 @@ struct zevarev_program {
  * when there is no memory for the program's frames. */
 int zevarev_interpret(const struct zevarev_program *program);
 
+/* How a world run on its own ended. */
+struct zevarev_world_end {
+    /* The text of the run-time error that stopped the run, as the
+     * simulator reports it, and its line; NULL when main returned. The text
+     * stays valid until the next run. */
+    const char *error;
+    int line;
+    /* The cells from the first rock to the last: count cells from cell
+     * first (relative to input cell 0); count is 0 when no rock is left. */
+    int first;
+    int count;
+    int *cells;
+    /* The robot's cell and what the grippers hold (0 for nothing). */
+    int pos;
+    int gripper[2];
+};
+
+/* Runs the program on the world of count cells (1 or more) given, as the
+ * simulator runs one world, and tells in end how the run ended; a run-time
+ * error stops the run and is told too, instead of ending the process.
+ * Writes nothing. Returns -1 when there is no memory for the run, else 0;
+ * end's cells are then the caller's to let go with zevarev_world_end_free. */
+int zevarev_run_world(const struct zevarev_program *program, const int *cells, int count,
+                      struct zevarev_world_end *end);
+void zevarev_world_end_free(struct zevarev_world_end *end);
+
 #ifdef __cplusplus
 }
 #endif

@@ -15,12 +15,7 @@ void run(void)
     print_world(stdout, 0);
     if (ferror(stdout) && output_lost())
         exit(1);
-    free(alloc_world);
-    free(saved_cells);
-    alloc_world = NULL;
-    world = NULL;
-    saved = NULL;
-    saved_cells = NULL;
+    release_strip();
 }
 
 void runs(void)

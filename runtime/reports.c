@@ -65,6 +65,10 @@ void report_ends(void)
 
 void die(const char *err, int linenr)
 {
+#ifdef ZEVAREV_HOSTED
+    /* dodar, running one world on its own, takes the error back here. */
+    hosted_error(err, linenr);
+#endif
     report_starts();
     if (trace_on)
         trace_error(err, linenr);

@@ -235,6 +235,46 @@ void world_too_large(void)
     exit(1);
 }
 
+/* Lets the strip of the last world go. */
+void release_strip(void)
+{
+    free(alloc_world);
+    free(saved_cells);
+    alloc_world = NULL;
+    world = NULL;
+    saved = NULL;
+    saved_cells = NULL;
+}
+
+/* Makes the strip of a world of size cells (1 or more), all empty, with the
+ * robot on cell 0, both grippers empty and nothing remembered. Returns 0,
+ * having made nothing, when the strip would not fit an int or in memory. */
+int set_up_strip(void)
+{
+    if (size > (INT_LIMIT - 1000) / 3)
+        return 0;
+    alloc_size = 1000 + 3 * size;
+    alloc_offset = (alloc_size - size) / 2;
+    /* The strip and the room for its cells as kept (see reach_to): both
+     * are allocated here, so that a run never stops for want of memory, and
+     * the copies only take memory once they are made. */
+    alloc_world = (int *)calloc((size_t)alloc_size, sizeof(int));
+    saved_cells = (int *)calloc((size_t)alloc_size, sizeof(int));
+    if (alloc_world == NULL || saved_cells == NULL) {
+        release_strip();
+        return 0;
+    }
+    world = alloc_world + alloc_offset;
+    saved = saved_cells + alloc_offset;
+    rock_low = alloc_offset;
+    rock_high = alloc_offset + size - 1;
+    gripper[0] = EMPTY;
+    gripper[1] = EMPTY;
+    pos = 0;
+    remembered = -1;
+    return 1;
+}
+
 void read_world(FILE *f)
 {
     int i;
@@ -254,21 +294,8 @@ void read_world(FILE *f)
     }
     if (size <= 0)
         return;
-    if (size > (INT_LIMIT - 1000) / 3)
+    if (!set_up_strip())
         world_too_large();
-    alloc_size = 1000 + 3 * size;
-    alloc_offset = (alloc_size - size) / 2;
-    /* The strip and the room for its cells as kept (see reach_to): both
-     * are allocated here, so that a run never stops for want of memory, and
-     * the copies only take memory once they are made. */
-    alloc_world = (int *)calloc((size_t)alloc_size, sizeof(int));
-    saved_cells = (int *)calloc((size_t)alloc_size, sizeof(int));
-    if (alloc_world == NULL || saved_cells == NULL)
-        world_too_large();
-    world = alloc_world + alloc_offset;
-    saved = saved_cells + alloc_offset;
-    rock_low = alloc_offset;
-    rock_high = alloc_offset + size - 1;
     for (i = 0; i < size; i++) {
         status = read_number(f, &world[i]);
         if (status != READ_OK) {
@@ -277,10 +304,6 @@ void read_world(FILE *f)
             input_failed(status);
         }
     }
-    gripper[0] = EMPTY;
-    gripper[1] = EMPTY;
-    pos = 0;
-    remembered = -1;
 }
 
 /* A world line is built in this buffer and written in large pieces: worlds

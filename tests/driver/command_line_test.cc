@@ -120,6 +120,63 @@ TEST(AcceptArgumentsTest, RefusesEveryFlawedCommandLine) {
   }
 }
 
+TEST(AcceptArgumentsTest, CasesActionsTakeTheirOwnArguments) {
+  const std::optional<Invocation> test = acceptArguments(parseArguments(
+      {"a.kog", "--test", "-cases", "--format=junit", "--max-calls=5", "--", "-b.kog"}));
+  ASSERT_TRUE(test);
+  EXPECT_EQ(test->action, Action::kTest);
+  EXPECT_EQ(test->casesFile, "-cases");
+  EXPECT_EQ(test->programs, (Args{"a.kog", "-b.kog"}));
+  EXPECT_EQ(test->format, "junit");
+  EXPECT_EQ(test->maxCalls, 5u);
+
+  const std::optional<Invocation> world =
+      acceptArguments(parseArguments({"--world", "two rocks", "--test=c.txt"}));
+  ASSERT_TRUE(world);
+  EXPECT_EQ(world->action, Action::kCaseWorld);
+  EXPECT_EQ(world->world, "two rocks");
+  EXPECT_EQ(world->casesFile, "c.txt");
+
+  const std::optional<Invocation> make =
+      acceptArguments(parseArguments({"--make-cases", "model.kog"}));
+  ASSERT_TRUE(make);
+  EXPECT_EQ(make->action, Action::kMakeCases);
+  EXPECT_EQ(make->file, "model.kog");
+  EXPECT_EQ(make->maxCalls, 0u);
+
+  const std::optional<Invocation> run =
+      acceptArguments(parseArguments({"--run", "--max-calls", "18446744", "p.kog"}));
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->maxCalls, 18446744u);
+
+  const std::vector<Args> refused = {
+      {"--test", "c.txt"},
+      {"--test"},
+      {"--test", "c", "--test", "c", "a.kog"},
+      {"--test", "c", "--run", "a.kog"},
+      {"--test", "c", "-o", "x", "a.kog"},
+      {"--test", "c", "--format=xml", "a.kog"},
+      {"--test", "c", "--format=text", "--format=text", "a.kog"},
+      {"--test", "c", "--world", "w", "a.kog"},
+      {"--format=json", "a.kog"},
+      {"--world", "w", "a.kog"},
+      {"--check", "--max-calls=5", "a.kog"},
+      {"--max-calls=5", "a.kog"},
+      {"--run", "--max-calls=0", "a.kog"},
+      {"--run", "--max-calls=-1", "a.kog"},
+      {"--run", "--max-calls=1e6", "a.kog"},
+      {"--run", "--max-calls=", "a.kog"},
+      {"--run", "--max-calls=9999999999999999999", "a.kog"},
+      {"--make-cases", "a.kog", "b.kog"},
+      {"--make-cases", "--check", "a.kog"},
+      {"--make-case", "a.kog"},
+  };
+  for (const Args& arguments : refused) {
+    EXPECT_FALSE(acceptArguments(parseArguments(arguments)))
+        << "accepted: " << testing::PrintToString(arguments);
+  }
+}
+
 TEST(ParseArgumentsTest, HelpAndVersionAreMatchedWholeOutsideOptionValues) {
   const ParsedArguments both = parseArguments({"a.kog", "--version", "-x", "-h"});
   EXPECT_TRUE(both.help);
@@ -160,7 +217,12 @@ TEST(UsageTextTest, IsOneLineForEachOption) {
             "Usage: dodar FILE.kog [OPTIONS]\n"
             "  -o FILE  --output=FILE  Executable file to generate\n"
             "           --run          Run the program on standard input, without gcc\n"
-            "           --check        Only check the program\n");
+            "           --check        Only check the program\n"
+            "           --test=CASES   Check FILE.kog, and any further files, on the cases of CASES\n"
+            "           --format=F     With --test: report as text, json or junit\n"
+            "           --world=NAME   With --test and no file: print that case's world\n"
+            "           --make-cases   Write cases for the worlds on standard input\n"
+            "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n");
 }
 
 }  // namespace

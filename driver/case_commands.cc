@@ -1,0 +1,277 @@
+// The actions on cases files. A check reads and checks the cases file
+// before any program, so that a mistake in it checks nothing; each program
+// is then read, checked and run on every case in a worker of its own.
+#include "driver/case_commands.h"
+
+#include <iostream>
+#include <iterator>
+#include <new>
+#include <sstream>
+#include <variant>
+
+#include "driver/case_check.h"
+#include "driver/case_report.h"
+#include "driver/cases_file.h"
+#include "driver/compilation.h"
+
+namespace dodar {
+
+namespace {
+
+/// The cases of the invocation's cases file, or nothing after reporting
+/// why there are none.
+std::optional<std::vector<TestCase>> readCases(const Invocation& invocation, Platform& platform,
+                                               std::ostream& diagnostics) {
+  std::variant<std::string, IoFailure> read = platform.readFile(invocation.casesFile);
+  if (const IoFailure* failure = std::get_if<IoFailure>(&read)) {
+    diagnostics << formatIoFailure(*failure) << '\n';
+    return std::nullopt;
+  }
+  std::variant<std::vector<TestCase>, CasesFileError> parsed =
+      parseCases(std::get<std::string>(read));
+  if (const CasesFileError* error = std::get_if<CasesFileError>(&parsed)) {
+    diagnostics << invocation.casesFile << ':' << error->line << ": " << error->message << '\n';
+    return std::nullopt;
+  }
+  return std::get<std::vector<TestCase>>(std::move(parsed));
+}
+
+unsigned long long callLimitOf(const Invocation& invocation) {
+  return invocation.maxCalls != 0 ? invocation.maxCalls : kDefaultMaxCalls;
+}
+
+/// Numbers as the simulator reads its input: white space, an optional sign
+/// and decimal digits, within the range of int; what follows the digits is
+/// left for the next number. A failure is told in the simulator's words.
+class InputNumbers {
+ public:
+  explicit InputNumbers(std::string_view text) : rest_(text) {
+    if (rest_.starts_with("\xEF\xBB\xBF")) rest_.remove_prefix(3);
+  }
+
+  /// The next number, or nothing with `failure` set to what was found.
+  std::optional<int> next() {
+    while (!rest_.empty() && isBlank(rest_.front())) rest_.remove_prefix(1);
+    if (rest_.empty()) {
+      failure = "end of input";
+      return std::nullopt;
+    }
+    size_t at = rest_.front() == '+' || rest_.front() == '-' ? 1 : 0;
+    const size_t digitsFrom = at;
+    while (at < rest_.size() && rest_[at] >= '0' && rest_[at] <= '9') ++at;
+    if (at == digitsFrom) {
+      size_t end = 0;
+      while (end < rest_.size() && !isBlank(rest_[end])) ++end;
+      failure = "\"" + escaped(rest_.substr(0, end)) + "\"" + (end > 40 ? "..." : "");
+      return std::nullopt;
+    }
+    const std::string_view number = rest_.substr(0, at);
+    rest_.remove_prefix(at);
+    if (std::optional<int> value = parseInt(number)) return value;
+    failure = escaped(number) + (number.size() > 40 ? "..." : "") + ", which is out of range";
+    return std::nullopt;
+  }
+
+  std::string failure;
+
+ private:
+  static bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  }
+
+  /// At most 40 characters of a word, each as the simulator shows it.
+  static std::string escaped(std::string_view word) {
+    std::string text;
+    for (const char c : word.substr(0, 40)) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        text += '\\';
+        text += c;
+      } else if (byte >= 32 && byte <= 126) {
+        text += c;
+      } else {
+        text += '\\';
+        text += static_cast<char>('0' + (byte >> 6 & 7));
+        text += static_cast<char>('0' + (byte >> 3 & 7));
+        text += static_cast<char>('0' + (byte & 7));
+      }
+    }
+    return text;
+  }
+
+  std::string_view rest_;
+};
+
+std::string withoutControls(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte < 32 || byte == 127 ? '?' : c;
+  }
+  return out;
+}
+
+/// The case that expects what the model's run on `world` ended with.
+TestCase caseOfRun(std::string name, std::vector<int> world, const WorldEnd& end) {
+  TestCase made;
+  made.name = std::move(name);
+  made.world = std::move(world);
+  if (!end.error.empty()) {
+    made.error = std::string(errorKindOfText(end.error)->name);
+    return made;
+  }
+  // From cell 0 when no rock lies left of it, as a teacher would write it.
+  made.finalFrom = std::min(end.first, 0);
+  if (!end.cells.empty()) {
+    made.final.assign(static_cast<size_t>(end.first - made.finalFrom), 0);
+    made.final.insert(made.final.end(), end.cells.begin(), end.cells.end());
+  }
+  made.robot = end.robot;
+  made.left = end.left;
+  made.right = end.right;
+  return made;
+}
+
+}  // namespace
+
+std::vector<std::optional<std::string>> Platform::inWorkers(
+    size_t count, const std::function<std::string(size_t)>& work) {
+  std::vector<std::optional<std::string>> results;
+  for (size_t i = 0; i < count; ++i) results.emplace_back(work(i));
+  return results;
+}
+
+std::variant<std::string, IoFailure> Platform::readStandardInput() {
+  std::string text(std::istreambuf_iterator<char>(std::cin), {});
+  if (std::cin.bad()) {
+    return IoFailure{"<stdin>", "readStandardInput", IoFailureKind::HardwareFault, "standard input could not be read"};
+  }
+  return text;
+}
+
+int testPrograms(const Invocation& invocation, Platform& platform, std::ostream& out,
+                 std::ostream& diagnostics) {
+  const std::optional<std::vector<TestCase>> cases = readCases(invocation, platform, diagnostics);
+  if (!cases) return 2;
+  const unsigned long long maxCalls = callLimitOf(invocation);
+  // Whatever is buffered goes out before the workers start, never twice.
+  out.flush();
+  diagnostics.flush();
+  const std::vector<std::optional<std::string>> encoded =
+      platform.inWorkers(invocation.programs.size(), [&](size_t index) {
+        return encodeResult(
+            checkProgramOnCases(invocation.programs[index], *cases, maxCalls, platform));
+      });
+  std::vector<ProgramResult> programs;
+  bool allPassed = true;
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    std::optional<ProgramResult> result;
+    if (encoded[i]) result = decodeResult(*encoded[i]);
+    if (!result) {
+      // Its worker crashed: every case of it fails, the others stand.
+      result = ProgramResult{invocation.programs[i], std::nullopt, {}};
+      result->cases.resize(cases->size(), CaseResult{Verdict::kError,
+                                                     "the check of this program stopped unexpectedly",
+                                                     0, std::nullopt});
+    }
+    for (const CaseResult& one : result->cases) allPassed = allPassed && one.verdict == Verdict::kPassed;
+    programs.push_back(std::move(*result));
+  }
+  const ReportFormat format = invocation.format == "json"    ? ReportFormat::kJson
+                              : invocation.format == "junit" ? ReportFormat::kJunit
+                                                             : ReportFormat::kText;
+  writeReport(format, CheckedCases{invocation.casesFile, *cases, maxCalls}, programs, out);
+  return allPassed ? 0 : 1;
+}
+
+int printCaseWorld(const Invocation& invocation, Platform& platform, std::ostream& out,
+                   std::ostream& diagnostics) {
+  const std::optional<std::vector<TestCase>> cases = readCases(invocation, platform, diagnostics);
+  if (!cases) return 2;
+  for (const TestCase& testCase : *cases) {
+    if (testCase.name != invocation.world) continue;
+    out << "1\n" << testCase.world.size();
+    for (const int cell : testCase.world) out << ' ' << cell;
+    out << '\n';
+    return 0;
+  }
+  diagnostics << invocation.casesFile << ": no case is named \"" << withoutControls(invocation.world)
+              << "\"\n";
+  return 1;
+}
+
+int makeCases(const Invocation& invocation, Platform& platform, std::ostream& out,
+              std::ostream& diagnostics) {
+  std::optional<RobotCode> code = checkedRobotCode(invocation.file, platform, diagnostics, diagnostics);
+  if (!code) return 1;
+  std::variant<std::string, IoFailure> input = platform.readStandardInput();
+  if (const IoFailure* failure = std::get_if<IoFailure>(&input)) {
+    diagnostics << formatIoFailure(*failure) << '\n';
+    return 1;
+  }
+  const unsigned long long maxCalls = callLimitOf(invocation);
+  InputNumbers numbers(std::get<std::string>(input));
+  std::optional<int> runs = numbers.next();
+  if (!runs && numbers.failure != "end of input") {
+    diagnostics << "Input error: expected the number of runs, found " << numbers.failure << '\n';
+    return 1;
+  }
+  if (!runs || *runs <= 0) {
+    diagnostics << "dodar: standard input holds no world to make a case of\n";
+    return 1;
+  }
+  std::ostringstream text;
+  text << "# Cases made by dodar --make-cases from " << withoutControls(invocation.file)
+       << ": each run must end as the model's ended.\n"
+          "# Edit them as you need; remove the \"#\" before robot, left and right to\n"
+          "# check where the robot stands and what its grippers hold too.\n";
+  int status = 0;
+  for (int run = 1; run <= *runs; ++run) {
+    const std::optional<int> size = numbers.next();
+    if (!size) {
+      diagnostics << "Input error: expected the size of world " << run << ", found "
+                  << numbers.failure << '\n';
+      return 1;
+    }
+    if (*size <= 0) {
+      text << "\n# World " << run << " has no cells: the simulator does not run on it.\n";
+      continue;
+    }
+    if (*size > kLargestWorld) {
+      diagnostics << "Input error: world " << run << " is too large (" << *size << " cells)\n";
+      return 1;
+    }
+    std::vector<int> world;
+    for (int cell = 1; cell <= *size; ++cell) {
+      const std::optional<int> value = numbers.next();
+      if (!value) {
+        diagnostics << "Input error: expected cell " << cell << " of world " << run << ", found "
+                    << numbers.failure << '\n';
+        return 1;
+      }
+      world.push_back(*value);
+    }
+    WorldEnd end;
+    try {
+      end = runWorld(*code, world, maxCalls);
+    } catch (const std::bad_alloc&) {
+      diagnostics << "dodar: not enough memory to run world " << run << '\n';
+      return 1;
+    }
+    const std::string name = "world " + std::to_string(run);
+    text << '\n';
+    if (!end.error.empty()) text << "# Error on line " << end.line << ": " << end.error << '\n';
+    if (!end.error.empty() && errorKindOfText(end.error) == nullptr) {
+      diagnostics << withoutControls(invocation.file) << ": world " << run
+                  << " made no case: the run was stopped after " << maxCalls << " calls\n";
+      text << "# " << name << " made no case.\n";
+      status = 1;
+      continue;
+    }
+    text << caseText(caseOfRun(name, std::move(world), end), true);
+  }
+  out << text.str();
+  return status;
+}
+
+}  // namespace dodar

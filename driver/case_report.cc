@@ -1,0 +1,279 @@
+// The three forms of the report. Case names hold no control characters (the
+// cases file refuses them), but file names may hold anything: the text form
+// shows them with '?' for control characters, JSON and XML escape them.
+#include "driver/case_report.h"
+
+#include <cstdint>
+
+namespace dodar {
+
+namespace {
+
+/// Calls `each` with every character of `text` as a code point, and with
+/// -1 for every byte that does not start a valid UTF-8 sequence.
+template <class Each>
+void forEachCodePoint(std::string_view text, Each each) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    int length = byte < 0x80 ? 1 : byte >= 0xC2 && byte < 0xE0 ? 2 : byte >= 0xE0 && byte < 0xF0 ? 3
+                                 : byte >= 0xF0 && byte < 0xF5 ? 4 : 0;
+    uint32_t code = length == 1 ? byte : length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
+    for (int i = 1; i < length; ++i) {
+      const auto next = at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+      if ((next & 0xC0) != 0x80) {
+        length = 0;
+        break;
+      }
+      code = code << 6 | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and code points beyond U+10FFFF.
+    if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code < 0xE000))) ||
+        (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
+      length = 0;
+    }
+    if (length == 0) {
+      each(-1, text.substr(at, 1));
+      ++at;
+    } else {
+      each(static_cast<int32_t>(code), text.substr(at, length));
+      at += length;
+    }
+  }
+}
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+std::string shown(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte < 32 || byte == 127 ? '?' : c;
+  }
+  return out;
+}
+
+std::string traceFileOf(const std::string& program) {
+  std::string stem = program;
+  const size_t slash = stem.find_last_of('/');
+  if (stem.ends_with(".kog") && stem.size() - 4 > (slash == std::string::npos ? 0 : slash + 1)) {
+    stem.resize(stem.size() - 4);
+  }
+  return stem + ".trace";
+}
+
+size_t passedCount(const ProgramResult& program) {
+  size_t passed = 0;
+  for (const CaseResult& one : program.cases) passed += one.verdict == Verdict::kPassed;
+  return passed;
+}
+
+void writeText(const CheckedCases& checked, const std::vector<ProgramResult>& programs,
+               std::ostream& out) {
+  for (const ProgramResult& program : programs) {
+    if (program.compileErrors) {
+      out << shown(program.file) << ": does not compile\n" << *program.compileErrors;
+      continue;
+    }
+    out << shown(program.file) << ": " << passedCount(program) << " of " << program.cases.size()
+        << (program.cases.size() == 1 ? " case" : " cases") << " passed\n";
+    for (size_t i = 0; i < program.cases.size(); ++i) {
+      const CaseResult& one = program.cases[i];
+      std::string verdict(verdictName(one.verdict));
+      verdict.resize(8, ' ');
+      out << "  " << verdict << checked.cases[i].name;
+      if (one.verdict == Verdict::kPassed) {
+        out << '\n';
+        continue;
+      }
+      out << ": " << one.detail << "\n"
+          << "          trace: " << watchCommand(checked, checked.cases[i].name, program.file)
+          << '\n';
+    }
+  }
+  if (programs.size() < 2) return;
+  out << "\nSummary (tab-separated, for a grade sheet)\nprogram\tpassed";
+  for (const TestCase& testCase : checked.cases) out << '\t' << testCase.name;
+  out << '\n';
+  for (const ProgramResult& program : programs) {
+    out << shown(program.file) << '\t' << passedCount(program) << '/' << program.cases.size();
+    for (const CaseResult& one : program.cases) out << '\t' << verdictName(one.verdict);
+    out << '\n';
+  }
+}
+
+std::string jsonNumbers(const std::vector<int>& numbers) {
+  std::string text = "[";
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(numbers[i]);
+  }
+  return text + "]";
+}
+
+void writeJson(const CheckedCases& checked, const std::vector<ProgramResult>& programs,
+               std::ostream& out) {
+  bool allPassed = true;
+  for (const ProgramResult& program : programs) {
+    allPassed = allPassed && passedCount(program) == program.cases.size();
+  }
+  out << "{\n  \"cases_file\": " << jsonString(checked.casesFile)
+      << ",\n  \"max_calls\": " << checked.maxCalls
+      << ",\n  \"passed\": " << (allPassed ? "true" : "false") << ",\n  \"programs\": [";
+  for (size_t p = 0; p < programs.size(); ++p) {
+    const ProgramResult& program = programs[p];
+    out << (p == 0 ? "\n" : ",\n") << "    {\n      \"file\": " << jsonString(program.file)
+        << ",\n      \"compile_errors\": "
+        << (program.compileErrors ? jsonString(*program.compileErrors) : "null")
+        << ",\n      \"passed\": " << passedCount(program) << ",\n      \"cases\": [";
+    for (size_t i = 0; i < program.cases.size(); ++i) {
+      const CaseResult& one = program.cases[i];
+      const TestCase& testCase = checked.cases[i];
+      out << (i == 0 ? "\n" : ",\n") << "        {\"name\": " << jsonString(testCase.name)
+          << ", \"verdict\": \"" << verdictName(one.verdict)
+          << "\", \"detail\": " << jsonString(one.detail) << ", \"line\": ";
+      if (one.line > 0) {
+        out << one.line;
+      } else {
+        out << "null";
+      }
+      out << ", \"case_line\": " << testCase.line << ", \"world\": " << jsonNumbers(testCase.world)
+          << ", \"end\": ";
+      if (one.end) {
+        const WorldEnd& end = *one.end;
+        out << "{\"first\": " << end.first << ", \"cells\": " << jsonNumbers(end.cells)
+            << ", \"robot\": " << end.robot << ", \"left\": " << end.left
+            << ", \"right\": " << end.right
+            << ", \"error\": " << (end.error.empty() ? "null" : jsonString(end.error)) << "}";
+      } else {
+        out << "null";
+      }
+      out << ", \"trace\": "
+          << (one.verdict == Verdict::kPassed || one.verdict == Verdict::kCompile
+                  ? "null"
+                  : jsonString(watchCommand(checked, testCase.name, program.file)))
+          << "}";
+    }
+    out << (program.cases.empty() ? "]" : "\n      ]") << "\n    }";
+  }
+  out << (programs.empty() ? "]" : "\n  ]") << "\n}\n";
+}
+
+void writeJunit(const CheckedCases& checked, const std::vector<ProgramResult>& programs,
+                std::ostream& out) {
+  size_t tests = 0;
+  size_t failures = 0;
+  for (const ProgramResult& program : programs) {
+    tests += program.cases.size();
+    failures += program.cases.size() - passedCount(program);
+  }
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" << xmlText(checked.casesFile)
+      << "\" tests=\"" << tests << "\" failures=\"" << failures << "\">\n";
+  for (const ProgramResult& program : programs) {
+    const std::string file = xmlText(program.file);
+    out << "  <testsuite name=\"" << file << "\" tests=\"" << program.cases.size()
+        << "\" failures=\"" << program.cases.size() - passedCount(program) << "\" errors=\"0\">\n";
+    for (size_t i = 0; i < program.cases.size(); ++i) {
+      const CaseResult& one = program.cases[i];
+      const std::string name = checked.cases[i].name;
+      out << "    <testcase classname=\"" << file << "\" name=\"" << xmlText(name) << "\"";
+      if (one.verdict == Verdict::kPassed) {
+        out << "/>\n";
+        continue;
+      }
+      const std::string body = one.verdict == Verdict::kCompile
+                                   ? *program.compileErrors
+                                   : one.detail + "\ntrace: " + watchCommand(checked, name, program.file);
+      out << ">\n      <failure type=\"" << verdictName(one.verdict) << "\" message=\""
+          << xmlText(one.detail) << "\">" << xmlText(body, false) << "</failure>\n    </testcase>\n";
+    }
+    out << "  </testsuite>\n";
+  }
+  out << "</testsuites>\n";
+}
+
+}  // namespace
+
+void writeReport(ReportFormat format, const CheckedCases& checked,
+                 const std::vector<ProgramResult>& programs, std::ostream& out) {
+  switch (format) {
+    case ReportFormat::kText: return writeText(checked, programs, out);
+    case ReportFormat::kJson: return writeJson(checked, programs, out);
+    case ReportFormat::kJunit: return writeJunit(checked, programs, out);
+  }
+}
+
+std::string watchCommand(const CheckedCases& checked, std::string_view caseName,
+                         const std::string& program) {
+  return "dodar --test " + shellWord(checked.casesFile) + " --world " + shellWord(caseName) +
+         " | ZEVAREV_TRACE=1 dodar --run --max-calls " + std::to_string(checked.maxCalls) +
+         " -- " + shellWord(program) + " 2> " + shellWord(traceFileOf(program));
+}
+
+std::string shellWord(std::string_view word) {
+  bool plain = !word.empty();
+  for (const char c : word) {
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      std::string_view("_-+=.,/:@%").find(c) != std::string_view::npos;
+    plain = plain && safe;
+  }
+  if (plain) return std::string(word);
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string jsonString(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  forEachCodePoint(text, [&](int32_t code, std::string_view bytes) {
+    if (code < 0) {
+      out += kReplacement;
+    } else if (code == '"' || code == '\\') {
+      out += '\\';
+      out += static_cast<char>(code);
+    } else if (code == '\n') {
+      out += "\\n";
+    } else if (code == '\t') {
+      out += "\\t";
+    } else if (code < 0x20 || code == 0x7F) {
+      out += "\\u00";
+      out += kHex[code >> 4];
+      out += kHex[code & 15];
+    } else {
+      out += bytes;
+    }
+  });
+  return out + "\"";
+}
+
+std::string xmlText(std::string_view text, bool attribute) {
+  std::string out;
+  forEachCodePoint(text, [&](int32_t code, std::string_view bytes) {
+    if (code < 0 || (code < 0x20 && code != '\t' && code != '\n' && code != '\r') ||
+        code == 0xFFFE || code == 0xFFFF) {
+      out += kReplacement;
+    } else if (code == '<') {
+      out += "&lt;";
+    } else if (code == '>') {
+      out += "&gt;";
+    } else if (code == '&') {
+      out += "&amp;";
+    } else if (code == '"') {
+      out += "&quot;";
+    } else if (attribute && (code == '\n' || code == '\r' || code == '\t')) {
+      out += "&#" + std::to_string(code) + ";";
+    } else {
+      out += bytes;
+    }
+  });
+  return out;
+}
+
+}  // namespace dodar

@@ -1,0 +1,46 @@
+// The report of a check of programs on cases: a table per program and a
+// summary a grade sheet takes, or JSON, or JUnit XML for CI systems and
+// autograders.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/case_check.h"
+#include "driver/cases_file.h"
+
+namespace dodar {
+
+enum class ReportFormat { kText, kJson, kJunit };
+
+/// What was checked, for the report.
+struct CheckedCases {
+  std::string casesFile;
+  const std::vector<TestCase>& cases;
+  unsigned long long maxCalls;
+};
+
+void writeReport(ReportFormat format, const CheckedCases& checked,
+                 const std::vector<ProgramResult>& programs, std::ostream& out);
+
+/// The shell command that writes the step trace of `program` on the case
+/// named `caseName`, for the viewer.
+std::string watchCommand(const CheckedCases& checked, std::string_view caseName,
+                         const std::string& program);
+
+/// `word` as one word of a POSIX shell command: as it is when it holds only
+/// characters no shell treats specially, otherwise in single quotes.
+std::string shellWord(std::string_view word);
+
+/// `text` as a JSON string, quotes included; bytes that are not UTF-8
+/// become U+FFFD.
+std::string jsonString(std::string_view text);
+
+/// `text` for an XML attribute in double quotes, or for character data when
+/// not `attribute`; bytes that are not UTF-8 and characters XML cannot hold
+/// become U+FFFD.
+std::string xmlText(std::string_view text, bool attribute = true);
+
+}  // namespace dodar

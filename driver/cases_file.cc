@@ -1,0 +1,283 @@
+// Reading and writing cases files: a line at a time, each field checked as
+// it comes and each case once it is complete, so that a mistake is reported
+// on the line that holds it.
+#include "driver/cases_file.h"
+
+#include <charconv>
+#include <map>
+#include <set>
+
+namespace dodar {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::vector<std::string_view> words(std::string_view text) {
+  std::vector<std::string_view> found;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && isBlank(text[at])) ++at;
+    const size_t start = at;
+    while (at < text.size() && !isBlank(text[at])) ++at;
+    if (at > start) found.push_back(text.substr(start, at - start));
+  }
+  return found;
+}
+
+/// A word as the error messages quote it: at most 40 characters, and no
+/// byte that a terminal would act on.
+std::string quoted(std::string_view word) {
+  std::string text = "\"";
+  size_t shown = 0;
+  for (const char c : word) {
+    if (++shown > 40) {
+      text += "...";
+      break;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 32 || byte == 127 ? '?' : c;
+  }
+  return text + "\"";
+}
+
+/// A cell, a robot's place or a gripper: a number, "-" for empty.
+std::optional<int> parseCell(std::string_view word) {
+  if (word == "-") return 0;
+  return parseInt(word);
+}
+
+class CasesReader {
+ public:
+  std::variant<std::vector<TestCase>, CasesFileError> read(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    int lineNumber = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string_view::npos) end = text.size();
+      ++lineNumber;
+      line_ = lineNumber;
+      readLine(trimmed(text.substr(at, end - at)));
+      if (failure_) return *failure_;
+      at = end + 1;
+    }
+    line_ = lineNumber;
+    finishCase();
+    if (!failure_ && cases_.empty()) failAt(1, "the file holds no case: each starts with \"case: NAME\"");
+    if (failure_) return *failure_;
+    return std::move(cases_);
+  }
+
+ private:
+  void fail(std::string message) { failAt(line_, std::move(message)); }
+
+  void failAt(int line, std::string message) {
+    if (!failure_) failure_ = CasesFileError{line, std::move(message)};
+  }
+
+  void readLine(std::string_view line) {
+    if (line.empty() || line.front() == '#') return;
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+      fail("expected a field such as \"world: 3 0 5 0\", found " + quoted(line));
+      return;
+    }
+    const std::vector<std::string_view> key = words(line.substr(0, colon));
+    const std::string_view value = trimmed(line.substr(colon + 1));
+    const std::string_view field = key.empty() ? std::string_view() : key.front();
+    if (field == "case" && key.size() == 1) {
+      startCase(value);
+      return;
+    }
+    const bool known = key.size() == 1 ? field == "world" || field == "final" || field == "robot" ||
+                                             field == "left" || field == "right" || field == "error"
+                                       : key.size() == 3 && field == "final" && key[1] == "from";
+    if (!known) {
+      fail("unknown field " + quoted(line.substr(0, colon)) +
+           "; the fields are case, world, final, final from N, robot, left, right and error");
+      return;
+    }
+    if (!open_) {
+      fail("\"" + std::string(field) + ":\" before the first \"case:\"");
+      return;
+    }
+    if (!seen_.insert(std::string(field)).second) {
+      fail("a second \"" + std::string(field) + ":\" in case " + quoted(case_.name));
+      return;
+    }
+    if (field == "world") {
+      readWorld(value);
+    } else if (field == "final") {
+      if (key.size() == 3) {
+        const std::optional<int> from = parseInt(key[2]);
+        if (!from) return malformed(key[2]);
+        case_.finalFrom = *from;
+      }
+      for (const std::string_view word : words(value)) {
+        const std::optional<int> cell = parseCell(word);
+        if (!cell) return malformed(word);
+        case_.final.push_back(*cell);
+      }
+    } else if (field == "error") {
+      for (const ErrorKind& kind : errorKinds()) {
+        if (kind.name == value) case_.error = std::string(value);
+      }
+      if (!case_.error) {
+        std::string names;
+        for (const ErrorKind& kind : errorKinds()) names += (names.empty() ? "" : ", ") + std::string(kind.name);
+        fail("unknown error kind " + quoted(value) + "; the kinds are " + names);
+      }
+    } else {
+      const std::vector<std::string_view> given = words(value);
+      if (given.size() != 1) {
+        fail("\"" + std::string(field) + ":\" takes one value, found " + quoted(value));
+        return;
+      }
+      const std::optional<int> number = field == "robot" ? parseInt(given[0]) : parseCell(given[0]);
+      if (!number) return malformed(given[0]);
+      (field == "robot" ? case_.robot : field == "left" ? case_.left : case_.right) = number;
+    }
+  }
+
+  void malformed(std::string_view word) {
+    fail("malformed number " + quoted(word) +
+         ": a number is an optional sign and decimal digits, within the range of int");
+  }
+
+  void readWorld(std::string_view value) {
+    const std::vector<std::string_view> given = words(value);
+    if (given.empty()) return fail("\"world:\" without its size and cells");
+    const std::optional<int> size = parseInt(given[0]);
+    if (!size) return malformed(given[0]);
+    if (*size < 1) return fail("a world has at least one cell, found size " + std::to_string(*size));
+    if (*size > kLargestWorld) {
+      return fail("the world is too large (" + std::to_string(*size) + " cells; at most " +
+                  std::to_string(kLargestWorld) + ")");
+    }
+    if (given.size() - 1 != static_cast<size_t>(*size)) {
+      return fail("the world has size " + std::to_string(*size) + " but lists " +
+                  std::to_string(given.size() - 1) + (given.size() == 2 ? " cell" : " cells"));
+    }
+    case_.world.reserve(given.size() - 1);
+    for (size_t i = 1; i < given.size(); ++i) {
+      const std::optional<int> cell = parseInt(given[i]);
+      if (!cell) return malformed(given[i]);
+      case_.world.push_back(*cell);
+    }
+    hasWorld_ = true;
+  }
+
+  void startCase(std::string_view name) {
+    finishCase();
+    if (failure_) return;
+    if (name.empty()) return fail("\"case:\" without a name");
+    for (const char c : name) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 32 || byte == 127) return fail("a case name holds a control character");
+    }
+    const auto [first, added] = names_.emplace(std::string(name), line_);
+    if (!added) {
+      return fail("a second case named " + quoted(name) + " (the first is on line " +
+                  std::to_string(first->second) + ")");
+    }
+    case_ = TestCase{};
+    case_.name = std::string(name);
+    case_.line = line_;
+    seen_.clear();
+    hasWorld_ = false;
+    open_ = true;
+  }
+
+  /// Checks the case read so far as a whole, reporting on its "case:" line.
+  void finishCase() {
+    if (!open_ || failure_) return;
+    open_ = false;
+    const std::string name = quoted(case_.name);
+    const bool final = seen_.contains("final");
+    const bool more = seen_.contains("robot") || seen_.contains("left") || seen_.contains("right");
+    if (!hasWorld_) return failAt(case_.line, "case " + name + " has no \"world:\"");
+    if (case_.error && (final || more)) {
+      return failAt(case_.line, "case " + name + " expects an error and a final world at once");
+    }
+    if (!case_.error && !final) {
+      return failAt(case_.line, "case " + name + " says nothing of how the run must end: give \"final:\" or \"error:\"");
+    }
+    cases_.push_back(std::move(case_));
+  }
+
+  std::vector<TestCase> cases_;
+  std::map<std::string, int> names_;
+  TestCase case_;
+  /// The fields the case has given so far.
+  std::set<std::string> seen_;
+  bool hasWorld_ = false;
+  bool open_ = false;
+  int line_ = 0;
+  std::optional<CasesFileError> failure_;
+};
+
+std::string cellText(int cell) { return cell == 0 ? "-" : std::to_string(cell); }
+
+}  // namespace
+
+const std::vector<ErrorKind>& errorKinds() {
+  static const std::vector<ErrorKind> kinds = {
+      {"signal-range", "Robot has moved out of signal range."},
+      {"left-gripper-full", "The left gripper already holds something."},
+      {"right-gripper-full", "The right gripper already holds something."},
+      {"ground-full", "The ground already contains rocks."},
+      {"no-result-for-then", "There is no call result for then/else statement"},
+      {"no-result-to-remember", "There is no call result to remember."},
+      {"nothing-remembered", "There is no remembered value"},
+      {"recursion", "Recursion is not possible"},
+      {"endless-loop", "Robot is caught in an endless loop."},
+  };
+  return kinds;
+}
+
+const ErrorKind* errorKindOfText(std::string_view text) {
+  for (const ErrorKind& kind : errorKinds()) {
+    if (kind.text == text) return &kind;
+  }
+  return nullptr;
+}
+
+std::optional<int> parseInt(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  if (text.front() == '-' && (text.size() == 1 || text[1] < '0' || text[1] > '9')) {
+    return std::nullopt;
+  }
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::variant<std::vector<TestCase>, CasesFileError> parseCases(std::string_view text) {
+  return CasesReader().read(text);
+}
+
+std::string caseText(const TestCase& testCase, bool onlyFinal) {
+  std::string text = "case: " + testCase.name + "\nworld: " + std::to_string(testCase.world.size());
+  for (const int cell : testCase.world) text += " " + std::to_string(cell);
+  text += "\n";
+  if (testCase.error) return text + "error: " + *testCase.error + "\n";
+  text += testCase.finalFrom == 0 ? "final:" : "final from " + std::to_string(testCase.finalFrom) + ":";
+  for (const int cell : testCase.final) text += " " + cellText(cell);
+  text += "\n";
+  const std::string comment = onlyFinal ? "# " : "";
+  if (testCase.robot) text += comment + "robot: " + std::to_string(*testCase.robot) + "\n";
+  if (testCase.left) text += comment + "left: " + cellText(*testCase.left) + "\n";
+  if (testCase.right) text += comment + "right: " + cellText(*testCase.right) + "\n";
+  return text;
+}
+
+}  // namespace dodar
