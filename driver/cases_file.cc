@@ -250,7 +250,10 @@ const ErrorKind* errorKindOfText(std::string_view text) {
 }
 
 std::optional<int> parseInt(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return std::nullopt;
+  }
   if (text.empty() || text.front() == '+') return std::nullopt;
   if (text.front() == '-' && (text.size() == 1 || text[1] < '0' || text[1] > '9')) {
     return std::nullopt;

@@ -1,0 +1,227 @@
+// Cases files and verdicts: the reader's mistakes and what it keeps, the
+// verdict of every kind of run's end, each run-time error recognised by its
+// kind, and the texts that reach shells, JSON and XML.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "driver/case_check.h"
+#include "driver/case_report.h"
+#include "driver/cases_file.h"
+#include "driver/compilation.h"
+#include "tests/driver/fake_platform.h"
+
+namespace dodar {
+namespace {
+
+std::vector<TestCase> parsed(std::string_view text) {
+  auto result = parseCases(text);
+  if (const CasesFileError* error = std::get_if<CasesFileError>(&result)) {
+    ADD_FAILURE() << "line " << error->line << ": " << error->message;
+    return {};
+  }
+  return std::get<std::vector<TestCase>>(std::move(result));
+}
+
+TEST(CasesFileTest, ReportsEachMistakeOnItsLine) {
+  const struct {
+    std::string_view text;
+    int line;
+    std::string_view message;
+  } mistakes[] = {
+      {"", 1, "the file holds no case"},
+      {"# only a comment\n\n", 1, "the file holds no case"},
+      {"world: 1 1\n", 1, "\"world:\" before the first \"case:\""},
+      {"case: a\nworld 1 1\n", 2, "expected a field such as"},
+      {"case: a\nworld: 1 1\nfinal: 1\nfinal from 2: 1\n", 4, "a second \"final:\" in case \"a\""},
+      {"case: a\nworld: 1 1\nfinal: 1\ncase: a\n", 4, "a second case named \"a\" (the first is on line 1)"},
+      {"case:\n", 1, "\"case:\" without a name"},
+      {"case: a\tb\n", 1, "a case name holds a control character"},
+      {"case: a\nworld: 2 1\n", 2, "the world has size 2 but lists 1 cell"},
+      {"case: a\nworld: 1 1 2\n", 2, "the world has size 1 but lists 2 cells"},
+      {"case: a\nworld: 0\n", 2, "a world has at least one cell, found size 0"},
+      {"case: a\nworld:\n", 2, "\"world:\" without its size and cells"},
+      {"case: a\nworld: 1 2147483648\n", 2, "malformed number \"2147483648\""},
+      {"case: a\nworld: 1 +-1\n", 2, "malformed number \"+-1\""},
+      {"case: a\nworld: 1 1\nfinal: 1 x\n", 3, "malformed number \"x\""},
+      {"case: a\nworld: 1 1\nfinal from x: 1\n", 3, "malformed number \"x\""},
+      {"case: a\nworld: 1 1\nrobot: -\n", 3, "malformed number \"-\""},
+      {"case: a\nworld: 1 1\nleft: 1 2\n", 3, "\"left:\" takes one value"},
+      {"case: a\nworld: 1 1\nerror: crash\n", 3, "unknown error kind \"crash\"; the kinds are signal-range,"},
+      {"case: a\nworld: 1 1\nfinal to 3: 1\n", 3, "unknown field \"final to 3\""},
+      {"case: a\nworld: 1 1\n\ncase: b\n", 1, "case \"a\" says nothing of how the run must end"},
+      {"case: a\nworld: 1 1\nerror: recursion\nrobot: 0\n", 1,
+       "case \"a\" expects an error and a final world at once"},
+      {"case: a\nfinal: 1\n", 1, "case \"a\" has no \"world:\""},
+  };
+  for (const auto& mistake : mistakes) {
+    auto result = parseCases(mistake.text);
+    const CasesFileError* error = std::get_if<CasesFileError>(&result);
+    ASSERT_NE(error, nullptr) << mistake.text;
+    EXPECT_EQ(error->line, mistake.line) << mistake.text;
+    EXPECT_TRUE(error->message.starts_with(mistake.message)) << error->message;
+  }
+}
+
+TEST(CasesFileTest, KeepsEveryFieldAndWritesCasesItReadsBack) {
+  const std::vector<TestCase> cases = parsed(
+      "\xEF\xBB\xBF# made on Windows\r\n"
+      "case:  two rocks \r\n"
+      "  world: 4 +3 0 -5 007\r\n"
+      "final from -1: - 0 3 - -5\r\n"
+      "robot: -1\nleft: 9\nright: -\n"
+      "case: off\nworld: 1 0\nerror: signal-range\n"
+      "case: nothing left\nworld: 1 4\nfinal:\n");
+  ASSERT_EQ(cases.size(), 3u);
+  EXPECT_EQ(cases[0].name, "two rocks");
+  EXPECT_EQ(cases[0].line, 2);
+  EXPECT_EQ(cases[0].world, (std::vector<int>{3, 0, -5, 7}));
+  EXPECT_EQ(cases[0].finalFrom, -1);
+  EXPECT_EQ(cases[0].final, (std::vector<int>{0, 0, 3, 0, -5}));
+  EXPECT_EQ(cases[0].robot, -1);
+  EXPECT_EQ(cases[0].left, 9);
+  EXPECT_EQ(cases[0].right, 0);
+  EXPECT_EQ(cases[1].error, "signal-range");
+  EXPECT_TRUE(cases[2].final.empty());
+
+  std::string written;
+  for (const TestCase& testCase : cases) written += caseText(testCase, false);
+  const std::vector<TestCase> again = parsed(written);
+  ASSERT_EQ(again.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(again[i].name, cases[i].name);
+    EXPECT_EQ(again[i].world, cases[i].world);
+    EXPECT_EQ(again[i].error, cases[i].error);
+    EXPECT_EQ(again[i].finalFrom, cases[i].finalFrom);
+    EXPECT_EQ(again[i].final, cases[i].final);
+    EXPECT_EQ(again[i].robot, cases[i].robot);
+    EXPECT_EQ(again[i].left, cases[i].left);
+    EXPECT_EQ(again[i].right, cases[i].right);
+  }
+}
+
+WorldEnd endWith(int first, std::vector<int> cells, int robot = 0, int left = 0, int right = 0) {
+  WorldEnd end;
+  end.first = first;
+  end.cells = std::move(cells);
+  end.robot = robot;
+  end.left = left;
+  end.right = right;
+  return end;
+}
+
+TEST(JudgeTest, TellsTheFirstDifferenceAStudentWouldLookFor) {
+  const TestCase shifted = parsed("case: a\nworld: 2 3 0\nfinal: - 3\nrobot: 1\nleft: -\nright: 2\n")[0];
+  const struct {
+    WorldEnd end;
+    Verdict verdict;
+    std::string_view detail;
+  } runs[] = {
+      {endWith(1, {3}, 1, 0, 2), Verdict::kPassed, ""},
+      {endWith(0, {3}, 1, 0, 2), Verdict::kWrong, "cell 0 should be empty, but holds 3"},
+      {endWith(2, {3}, 1, 0, 2), Verdict::kWrong, "cell 1 should hold 3, but is empty"},
+      {endWith(1, {4}, 1, 0, 2), Verdict::kWrong, "cell 1 should hold 3, but holds 4"},
+      {endWith(1, {3, 0, 0, 8}, 1, 0, 2), Verdict::kWrong, "cell 4 should be empty, but holds 8"},
+      {endWith(-5, {8, 0, 0, 0, 0, 0, 3}, 1, 0, 2), Verdict::kWrong, "cell -5 should be empty, but holds 8"},
+      {endWith(1, {3}, 0, 0, 2), Verdict::kWrong, "the robot should stand on cell 1, but stands on cell 0"},
+      {endWith(1, {3}, 1, 6, 2), Verdict::kWrong, "the left gripper should be empty, but holds 6"},
+      {endWith(1, {3}, 1, 0, 0), Verdict::kWrong, "the right gripper should hold 2, but is empty"},
+  };
+  for (const auto& run : runs) {
+    const CaseResult result = judge(shifted, run.end);
+    EXPECT_EQ(result.verdict, run.verdict) << run.detail;
+    EXPECT_EQ(result.detail, run.detail);
+  }
+}
+
+// Every kind of error a case may expect is the one a real run reports.
+TEST(JudgeTest, KnowsEveryRunTimeErrorByItsKind) {
+  const struct {
+    std::string_view kind;
+    std::string_view program;
+    std::vector<int> world;
+  } errors[] = {
+      {"signal-range", "state main { call move_left; call if_tilt_left; then { return true; } }", {0}},
+      {"left-gripper-full", "state main { call pick_up_left; call move_right; call pick_up_left; return true; }", {1, 2}},
+      {"right-gripper-full", "state main { call pick_up_right; call move_right; call pick_up_right; return true; }", {1, 2}},
+      {"ground-full", "state main { call put_down_left; return true; }", {1}},
+      // The checker refuses every program that could meet this one.
+      {"no-result-for-then", "", {}},
+      {"no-result-to-remember", "state main { call remember; return true; }", {1}},
+      {"nothing-remembered", "state main { call recall; return true; }", {1}},
+      {"recursion", "state main { call main; return true; }", {1}},
+      {"endless-loop", "state main { call move_right; call move_left; call if_tilt_left; then { return true; } }", {1}},
+  };
+  for (const auto& error : errors) {
+    if (error.program.empty()) continue;
+    FakePlatform platform;
+    platform.files["p.kog"] = std::string(error.program);
+    std::ostringstream reports;
+    const std::optional<RobotCode> code = checkedRobotCode("p.kog", platform, reports, reports);
+    ASSERT_TRUE(code) << error.program << "\n" << reports.str();
+    const WorldEnd end = runWorld(*code, error.world, 100000);
+    const ErrorKind* kind = errorKindOfText(end.error);
+    ASSERT_NE(kind, nullptr) << error.kind << ": " << end.error;
+    EXPECT_EQ(kind->name, error.kind);
+    EXPECT_EQ(end.line, 1);
+  }
+  EXPECT_EQ(errorKinds().size(), std::size(errors));
+}
+
+TEST(JudgeTest, RunsEachWorldOnItsOwnAfterAnError) {
+  FakePlatform platform;
+  platform.files["p.kog"] = "state main {\n call pick_up_left;\n call move_right;\n call put_down_left;\n return true;\n}\n";
+  std::ostringstream reports;
+  const std::optional<RobotCode> code = checkedRobotCode("p.kog", platform, reports, reports);
+  ASSERT_TRUE(code);
+  const WorldEnd failed = runWorld(*code, {5, 6}, 0);
+  EXPECT_EQ(failed.error, "The ground already contains rocks.");
+  EXPECT_EQ(failed.line, 4);
+  EXPECT_EQ(failed.left, 5);
+  const WorldEnd ended = runWorld(*code, {5, 0}, 0);
+  EXPECT_EQ(ended.error, "");
+  EXPECT_EQ(ended.first, 1);
+  EXPECT_EQ(ended.cells, std::vector<int>{5});
+  EXPECT_EQ(ended.robot, 1);
+  const WorldEnd limited = runWorld(*code, {5, 0}, 2);
+  EXPECT_EQ(limited.error, "The run was stopped after 2 calls, the most it may make.");
+  EXPECT_EQ(limited.line, 4);
+}
+
+TEST(ResultEncodingTest, ComesBackWholeOrNotAtAll) {
+  ProgramResult result;
+  result.file = "a b\n.kog";
+  result.cases.push_back(CaseResult{Verdict::kWrong, "cell 1 : 2", 0, endWith(-3, {1, -2147483647 - 1}, -9, 4, 0)});
+  result.cases.push_back(CaseResult{Verdict::kLoop, "", 7, std::nullopt});
+  const std::string bytes = encodeResult(result);
+  const std::optional<ProgramResult> back = decodeResult(bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->file, result.file);
+  EXPECT_FALSE(back->compileErrors);
+  ASSERT_EQ(back->cases.size(), 2u);
+  EXPECT_EQ(back->cases[0].detail, "cell 1 : 2");
+  EXPECT_EQ(back->cases[0].end->cells, (std::vector<int>{1, -2147483647 - 1}));
+  EXPECT_EQ(back->cases[0].end->robot, -9);
+  EXPECT_EQ(back->cases[1].verdict, Verdict::kLoop);
+  EXPECT_EQ(back->cases[1].line, 7);
+  // A worker that died half-way gives a part: never taken for a result.
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    EXPECT_FALSE(decodeResult(bytes.substr(0, cut))) << cut;
+  }
+  EXPECT_FALSE(decodeResult(bytes + "1 "));
+}
+
+TEST(ReportTextTest, QuotesForShellsJsonAndXml) {
+  EXPECT_EQ(shellWord("prog-1.kog"), "prog-1.kog");
+  EXPECT_EQ(shellWord("two rocks"), "'two rocks'");
+  EXPECT_EQ(shellWord("it's $(rm -rf ~)"), "'it'\\''s $(rm -rf ~)'");
+  EXPECT_EQ(shellWord(""), "''");
+  EXPECT_EQ(jsonString("a\"b\\c\n\x01\x7f"), "\"a\\\"b\\\\c\\n\\u0001\\u007f\"");
+  EXPECT_EQ(jsonString("caf\xC3\xA9 \xFF\xC3"), "\"caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD\"");
+  EXPECT_EQ(jsonString("\xED\xA0\x80"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+  EXPECT_EQ(xmlText("<a & \"b\">\n\x01"), "&lt;a &amp; &quot;b&quot;&gt;&#10;\xEF\xBF\xBD");
+  EXPECT_EQ(xmlText("line\nnext", false), "line\nnext");
+}
+
+}  // namespace
+}  // namespace dodar
