@@ -28,16 +28,22 @@ namespace {
 
 using emscripten::val;
 
-/// A host with one file, the source, and nothing else: no file is ever
-/// written and no process started (neither --check nor --run asks for one).
+/// A host with one file, the source, and for a check on cases the cases
+/// file, and nothing else: no file is ever written and no process started
+/// (neither --check, --run nor --test asks for one).
 class EnginePlatform final : public Platform {
  public:
   EnginePlatform(std::string text, unsigned long long maxCalls)
       : text_(std::move(text)), maxCalls_(maxCalls) {}
 
   std::variant<std::string, IoFailure> readFile(const std::string& path) override {
+    if (casesFile_ && path == casesFile_->first) return casesFile_->second;
     if (text_.size() > kLargestSource) return sourceTooLarge(path, text_.size());
     return text_;
+  }
+
+  void addCasesFile(std::string name, std::string text) {
+    casesFile_.emplace(std::move(name), std::move(text));
   }
   std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
       const std::string& path) override {
@@ -66,6 +72,7 @@ class EnginePlatform final : public Platform {
 
   std::string text_;
   unsigned long long maxCalls_;
+  std::optional<std::pair<std::string, std::string>> casesFile_;
 };
 
 /// Each report of the check as {line, column, messages}, in the order
@@ -131,8 +138,31 @@ int run(const std::string& name, const std::string& text, double maxCalls, bool 
   return status;
 }
 
+/// What `dodar --test CASES --format=json NAME` prints and returns: the
+/// program `text` checked on the cases of `casesText`, each case run on its
+/// own (a run-time error ends the case, not the instance).
+val test(const std::string& casesName, const std::string& casesText, const std::string& name,
+         const std::string& text, double maxCalls) {
+  EnginePlatform platform(text, 0);
+  platform.addCasesFile(casesName, casesText);
+  std::vector<std::string> arguments = {"--test", casesName, "--format=json"};
+  if (maxCalls >= 1) {
+    arguments.push_back("--max-calls=" + std::to_string(static_cast<unsigned long long>(maxCalls)));
+  }
+  arguments.insert(arguments.end(), {"--", name});
+  std::ostringstream out;
+  std::ostringstream diagnostics;
+  const int status = runDodar(arguments, platform, out, diagnostics);
+  val result = val::object();
+  result.set("status", status);
+  result.set("stdout", out.str());
+  result.set("stderr", diagnostics.str());
+  return result;
+}
+
 EMSCRIPTEN_BINDINGS(dodar_engine) {
   emscripten::function("checkSource", &check);
+  emscripten::function("testSource", &test);
   emscripten::function("runSource", &run);
 }
 

@@ -8,13 +8,18 @@
 //       -> {status, stdout, stderr, diagnostics: [{line, column, messages}]}
 //   await engine.run("prog.kog", text, stdin, {trace: true, maxCalls: 1e6})
 //       -> {status, stdout, stderr, trace}
+//   engine.test("cases.txt", casesText, "prog.kog", text, {maxCalls: 1e6})
+//       -> {status, stdout, stderr, report}
 //
 // check gives what `dodar --check prog.kog` prints and returns, and each
 // report as its position and its message lines. run gives what
 // `dodar --run prog.kog` prints and returns on the standard input `stdin`;
 // with `trace` the run writes the ZEVAREV_TRACE trace on standard error, as
 // the simulator does, and `trace` is that text too. With `maxCalls`, a run
-// that makes more calls is stopped with an error of its own.
+// that makes more calls is stopped with an error of its own. test gives what
+// `dodar --test cases.txt --format=json prog.kog` prints and returns, and
+// `report`, that JSON parsed (null for a cases file with a mistake, which
+// stderr tells); a run-time error ends only its case.
 //
 // Each run has an instance of the WebAssembly of its own, made from the one
 // compiled module, so that nothing of one run reaches the next, and a run
@@ -61,6 +66,14 @@ async function createDodarEngine() {
   return {
     check(name, text) {
       return checker.checkSource(String(name), String(text));
+    },
+
+    test(casesName, casesText, name, text, options = {}) {
+      const maxCalls = Number(options.maxCalls) >= 1 ? Math.floor(Number(options.maxCalls)) : 0;
+      const result = checker.testSource(String(casesName), String(casesText), String(name),
+                                        String(text), maxCalls);
+      result.report = result.status === 2 ? null : JSON.parse(result.stdout);
+      return result;
     },
 
     async run(name, text, stdin = "", options = {}) {

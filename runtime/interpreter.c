@@ -245,10 +245,10 @@ int keep_final_cells(struct zevarev_world_end *end)
         low++;
     while (high >= low && alloc_world[high] == EMPTY)
         high--;
-    end->first = low - alloc_offset;
     end->count = high - low + 1;
     if (end->count == 0)
         return 1;
+    end->first = low - alloc_offset;
     end->cells = (int *)malloc((size_t)end->count * sizeof(int));
     if (end->cells == NULL)
         return 0;

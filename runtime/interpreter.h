@@ -62,7 +62,8 @@ struct zevarev_world_end {
     const char *error;
     int line;
     /* The cells from the first rock to the last: count cells from cell
-     * first (relative to input cell 0); count is 0 when no rock is left. */
+     * first (relative to input cell 0); count and first are 0 when no rock
+     * is left. */
     int first;
     int count;
     int *cells;

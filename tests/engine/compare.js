@@ -1,6 +1,6 @@
 // The engine's side of engine_test.py: each case of the JSON file given is
-// checked and run through the engine, and must give what the native dodar
-// gave. Then what only the engine has: runs in one engine share nothing, a
+// checked and run, or checked on its cases file, through the engine, and
+// must give what the native dodar gave. Then what only the engine has: runs in one engine share nothing, a
 // limit of calls stops a run with a report of its own, and a run that ends
 // in an error ends neither node nor the engine.
 //
@@ -30,6 +30,12 @@ async function main() {
   let failed = 0;
   let runs = 0;
   for (const item of cases) {
+    if (item.test) {
+      const tested = engine.test(item.cases_name, item.cases_text, item.name, item.source,
+                                 {maxCalls: item.max_calls});
+      failed += !same("test", item.label, [tested.status, tested.stdout, tested.stderr], item.test);
+      continue;
+    }
     const checked = engine.check(item.name, item.source);
     failed += !same("check", item.label, [checked.status, checked.stdout, checked.stderr],
                     item.check);

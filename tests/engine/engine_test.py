@@ -72,6 +72,33 @@ def golden_items():
             yield case.label, case.name + ".kog", source, stdin, trace
 
 
+def test_items(dodar, folder):
+    """The checks on cases of the golden cases that make one: each program
+    of the case checked alone, natively and then through the engine."""
+    for case in runner.cases_in_group(TESTS / "cases" / "classes"):
+        arguments = case.inputs.get("args", "").splitlines()
+        if "--test" not in arguments or "--world" in arguments:
+            continue
+        work = Path(folder) / case.name
+        work.mkdir()
+        subprocess.run(["sh", "-c", case.inputs.get("setup", "")], cwd=work, check=True)
+        cases_name = arguments[arguments.index("--test") + 1]
+        if not (work / cases_name).exists():
+            continue
+        limit = arguments[arguments.index("--max-calls") + 1] if "--max-calls" in arguments else "0"
+        for name in sorted(p.name for p in work.glob("*.kog")):
+            command = [dodar, "--test", cases_name, "--format=json", "--", name]
+            if limit != "0":
+                command[1:1] = ["--max-calls", limit]
+            result = subprocess.run(command, capture_output=True, cwd=work, timeout=60)
+            yield {"label": f"{case.label} {name}", "cases_name": cases_name,
+                   "cases_text": (work / cases_name).read_text(encoding="utf-8"),
+                   "name": name, "source": (work / name).read_text(encoding="utf-8"),
+                   "max_calls": int(limit),
+                   "test": [result.returncode, result.stdout.decode("utf-8"),
+                            result.stderr.decode("utf-8")]}
+
+
 def random_items(count, inputs, seed):
     rng = random.Random(seed)
     for index in range(count):
@@ -100,6 +127,7 @@ def main():
                 item.update(stdin=stdin, trace=trace,
                             run=native(dodar, "--run", name, source, stdin, trace, folder))
             items.append(item)
+        items += list(test_items(dodar, folder))
         cases = Path(folder) / "cases.json"
         cases.write_text(json.dumps(items), encoding="utf-8")
         return subprocess.run(["node", str(HERE / "compare.js"), str(args.engine.resolve()),
