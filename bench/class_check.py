@@ -19,6 +19,7 @@ The table shows the median wall-clock time of each and the ratios.
   bench/class_check.py --dodar build/dodar [--runs 3] [--seed 1]
 """
 import argparse
+import os
 import random
 import statistics
 import subprocess
@@ -95,7 +96,6 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     dodar = str(args.dodar.resolve())
-    import os
     with tempfile.TemporaryDirectory(prefix="dodar-class-") as folder:
         work = Path(folder)
         model, worlds = make_class(work, args.seed)

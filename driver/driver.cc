@@ -1,6 +1,9 @@
 // From the command line to the compilation.
 #include "driver/driver.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "driver/case_commands.h"
 #include "driver/command_line.h"
 #include "driver/compilation.h"
@@ -24,10 +27,21 @@ int runDodar(const std::vector<std::string>& arguments, Platform& platform,
     out << usageText();
     return 1;
   }
+  // The actions on cases hold every case's world at once: a cases file too
+  // large for memory is reported, never a crash.
+  const auto onCases = [&](auto action) {
+    try {
+      return action(*invocation, platform, out, diagnostics);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    diagnostics << "dodar: not enough memory\n";
+    return invocation->action == Action::kMakeCases ? 1 : 2;
+  };
   switch (invocation->action) {
-    case Action::kTest: return testPrograms(*invocation, platform, out, diagnostics);
-    case Action::kCaseWorld: return printCaseWorld(*invocation, platform, out, diagnostics);
-    case Action::kMakeCases: return makeCases(*invocation, platform, out, diagnostics);
+    case Action::kTest: return onCases(testPrograms);
+    case Action::kCaseWorld: return onCases(printCaseWorld);
+    case Action::kMakeCases: return onCases(makeCases);
     case Action::kRun:
     case Action::kCheck:
       return checkOrRun(deriveFileNames(invocation->file, invocation->output).sourcePath,
