@@ -148,4 +148,23 @@ WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
   return world;
 }
 
+RunErrorFacts lastRunError() {
+  const zevarev_error_facts& noted = zevarev_last_error;
+  RunErrorFacts facts;
+  facts.error = noted.error;
+  facts.line = noted.line;
+  facts.robot = noted.pos;
+  if (noted.cell_known) facts.cell = noted.cell;
+  facts.left = noted.gripper[0];
+  facts.right = noted.gripper[1];
+  facts.worldSize = noted.size;
+  if (noted.states_left_out > 0) facts.states = {"main", "\u2026"};
+  for (int i = 0; i < noted.state_count; ++i) facts.states.emplace_back(noted.states[i]);
+  facts.earlierCall = noted.earlier_call;
+  facts.earlierLine = noted.earlier_line;
+  return facts;
+}
+
+void afterRunErrorReport(void (*reported)()) { zevarev_error_reported = reported; }
+
 }  // namespace dodar

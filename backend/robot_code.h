@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/syntax.h"
+#include "hints/hints.h"
 #include "runtime/interpreter.h"
 
 namespace dodar {
@@ -53,5 +54,13 @@ struct WorldEnd {
 /// Writes nothing. Throws std::bad_alloc when there is no memory for it.
 WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
                   unsigned long long maxCalls);
+
+/// What the runtime knew at the last run-time error of this process, for
+/// a hint.
+RunErrorFacts lastRunError();
+
+/// Has `reported` called after the report of a run-time error of
+/// `runRobotCode`, before the run ends the process; nullptr for nothing.
+void afterRunErrorReport(void (*reported)());
 
 }  // namespace dodar

@@ -3,7 +3,7 @@
 // rather than kept as data. Every other option is matched by its whole
 // name: "--help" and "--version" only ask for a text; "--run", "--check",
 // "--test" and "--make-cases" for another action than compiling; "--format",
-// "--max-calls" and "--world" qualify an action.
+// "--max-calls", "--world" and "--hints" qualify an action.
 #include "driver/command_line.h"
 
 #include <string>
@@ -111,6 +111,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
       parsed.check = true;
     } else if (argument == "--make-cases") {
       parsed.makeCases = true;
+    } else if (argument == "--hints") {
+      parsed.hints = true;
     } else if (argument.starts_with("--")) {
       parseLongOption(arguments, index, parsed);
     } else if (argument.size() >= 2 && argument[0] == '-') {
@@ -143,6 +145,11 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
   if (!parsed.outputs.empty() && action != Action::kCompile) return std::nullopt;
   if (!parsed.formats.empty() && action != Action::kTest) return std::nullopt;
   if (!parsed.worlds.empty() && !test) return std::nullopt;
+  if (parsed.hints && action != Action::kCompile && action != Action::kCheck &&
+      action != Action::kRun) {
+    return std::nullopt;
+  }
+  invocation.hints = parsed.hints;
   if (!parsed.maxCalls.empty() && action != Action::kRun && action != Action::kTest &&
       action != Action::kMakeCases) {
     return std::nullopt;
@@ -182,7 +189,8 @@ const std::string& usageText() {
       "           --format=F     With --test: report as text, json or junit\n"
       "           --world=NAME   With --test and no file: print that case's world\n"
       "           --make-cases   Write cases for the worlds on standard input\n"
-      "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n";
+      "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n"
+      "           --hints        After each report, a hint on what to do about it\n";
   return text;
 }
 

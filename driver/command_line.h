@@ -30,6 +30,8 @@ struct ParsedArguments {
   bool run = false;
   bool check = false;
   bool makeCases = false;
+  /// "--hints" was given.
+  bool hints = false;
   /// The values of "--test", "--format", "--max-calls" and "--world".
   std::vector<std::string> tests;
   std::vector<std::string> formats;
@@ -40,7 +42,8 @@ struct ParsedArguments {
 /// Sorts the arguments (without the program name) by role. "--" ends the
 /// options; "--NAME[=VALUE]" with NAME a prefix of "output" and "-o[VALUE]"
 /// give the output option, whose value may begin with "-"; "--help", "-h",
-/// "--version", "--run", "--check" and "--make-cases" are matched whole, and
+/// "--version", "--run", "--check", "--make-cases" and "--hints" are matched
+/// whole, and
 /// so are "--test", "--format", "--max-calls" and "--world", whose value
 /// follows "=" or is the next argument; "-" alone and the empty argument are
 /// file arguments.
@@ -69,6 +72,8 @@ struct Invocation {
   /// kRun, kTest and kMakeCases: the most calls a run may make; 0 when not
   /// given.
   unsigned long long maxCalls = 0;
+  /// kCompile, kCheck and kRun: a hint after each report.
+  bool hints = false;
 };
 
 /// The invocation when the line asks for one action with what it needs and
@@ -76,7 +81,8 @@ struct Invocation {
 /// exactly one file, except for "--test" (one or more programs, or none with
 /// "--world"); the output option only for a compile, "--format" and
 /// "--world" only with "--test", "--max-calls" (a whole number from 1) with
-/// "--run", "--test" or "--make-cases". Nothing otherwise.
+/// "--run", "--test" or "--make-cases", "--hints" with a compile, "--check"
+/// or "--run". Nothing otherwise.
 std::optional<Invocation> acceptArguments(const ParsedArguments& parsed);
 
 /// The lines printed for a command line that is not accepted, and for

@@ -6,6 +6,7 @@
 #include "driver/compilation.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "checker/checker.h"
 #include "driver/gcc_command.h"
 #include "frontend/parser.h"
+#include "hints/hints.h"
 
 namespace dodar {
 
@@ -63,16 +65,24 @@ uint64_t largestCText(uint64_t sourceSize) {
 // Reads, parses and checks the source, printing every report; hands a
 // program that checks, with the source its names point into, to `then`,
 // whose status it returns, and returns 1 otherwise.
+// With `hints`, each report is followed by its hint, when one is known.
 template <class Then>
 int checkedProgram(const std::string& sourcePath, Platform& platform, std::ostream& out,
-                   std::ostream& diagnostics, Then then) {
+                   std::ostream& diagnostics, Then then, bool hints = false) {
   std::variant<std::string, IoFailure> read = platform.readFile(sourcePath);
   if (const IoFailure* failure = std::get_if<IoFailure>(&read)) return reportFailure(*failure, out);
   const std::string& source = std::get<std::string>(read);
 
   std::variant<Program, ParseError> parsed = parseProgram(sourcePath, source);
+  const auto report = [&](const ParseError& error, const Program* program) {
+    diagnostics << formatReport(error);
+    if (!hints) return;
+    if (std::optional<Hint> hint = hintFor(HintContext{error, source, program})) {
+      diagnostics << formatHint(*hint, source);
+    }
+  };
   if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
-    diagnostics << formatReport(*error);
+    report(*error, nullptr);
     return 1;
   }
   const Program& program = std::get<Program>(parsed);
@@ -80,7 +90,7 @@ int checkedProgram(const std::string& sourcePath, Platform& platform, std::ostre
   // Each error is printed as it is found: a program of nothing but errors
   // never holds them all.
   const size_t errors = checkProgram(sourcePath, program, [&](ParseError&& error) {
-    diagnostics << formatReport(error);
+    report(error, &program);
   });
   if (errors != 0) return 1;
   return then(source, program);
@@ -192,19 +202,29 @@ int writeAndCompile(const FileNames& names, const std::string& source, const Pro
 }
 
 int compileSteps(const FileNames& names, Platform& platform, std::ostream& out,
-                 std::ostream& diagnostics) {
-  return checkedProgram(names.sourcePath, platform, out, diagnostics,
-                        [&](const std::string& source, const Program& program) {
-                          return writeAndCompile(names, source, program, platform, out, diagnostics);
-                        });
+                 std::ostream& diagnostics, bool hints) {
+  return checkedProgram(
+      names.sourcePath, platform, out, diagnostics,
+      [&](const std::string& source, const Program& program) {
+        return writeAndCompile(names, source, program, platform, out, diagnostics);
+      },
+      hints);
+}
+
+// After the report of a run-time error of --run, its hint.
+void printRunHint() {
+  if (std::optional<std::string> hint = runHintFor(lastRunError())) {
+    std::fputs(("  hint: " + *hint + "\n").c_str(), stderr);
+    std::fflush(stderr);
+  }
 }
 
 }  // namespace
 
 int compile(const FileNames& names, Platform& platform, std::ostream& out,
-            std::ostream& diagnostics) {
+            std::ostream& diagnostics, bool hints) {
   const int status = reportingMemory(names.sourcePath, "compile", out, [&] {
-    return compileSteps(names, platform, out, diagnostics);
+    return compileSteps(names, platform, out, diagnostics, hints);
   });
   // A request to end that came once the C file was about to be created is
   // honoured now, after every report and with the C file gone.
@@ -220,20 +240,23 @@ int Platform::runRobot(const RobotCode& code, unsigned long long maxCalls) {
 }
 
 int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCalls,
-               Platform& platform, std::ostream& out, std::ostream& diagnostics) {
+               Platform& platform, std::ostream& out, std::ostream& diagnostics, bool hints) {
   return reportingMemory(sourcePath, run ? "run" : "check", out, [&] {
     // The program's instructions hold all a run needs: the source and its
     // tree are let go before it starts.
     std::optional<RobotCode> code;
-    const int status = checkedProgram(sourcePath, platform, out, diagnostics,
-                                      [&](const std::string&, const Program& program) {
-                                        if (run) code = translateForRun(program);
-                                        return 0;
-                                      });
+    const int status = checkedProgram(
+        sourcePath, platform, out, diagnostics,
+        [&](const std::string&, const Program& program) {
+          if (run) code = translateForRun(program);
+          return 0;
+        },
+        hints);
     if (!code) return status;
     // The run writes on the same streams.
     out.flush();
     diagnostics.flush();
+    afterRunErrorReport(hints ? printRunHint : nullptr);
     return platform.runRobot(*code, maxCalls);
   });
 }

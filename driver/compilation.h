@@ -18,18 +18,21 @@ namespace dodar {
 
 /// Compiles the source `names.sourcePath` into `names.executableName` and
 /// returns the exit status: 0 when gcc succeeded, 1 otherwise. Diagnostics go
-/// to `diagnostics`; I/O failure reports and the refusal to overwrite the
-/// source go to `out`, one line each.
+/// to `diagnostics`, each followed by its hint with `hints`; I/O failure
+/// reports and the refusal to overwrite the source go to `out`, one line
+/// each.
 int compile(const FileNames& names, Platform& platform, std::ostream& out,
-            std::ostream& diagnostics);
+            std::ostream& diagnostics, bool hints = false);
 
 /// Reads, parses and checks `sourcePath` as `compile` does, with the same
 /// reports; a program that checks is then run without gcc when `run`, with
 /// at most `maxCalls` calls (see `Platform::runRobot`), which gives the
 /// status, and otherwise ends with status 0. No file is written and no
-/// process started.
+/// process started. With `hints`, a hint follows each report, and a
+/// run-time error of the run.
 int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCalls,
-               Platform& platform, std::ostream& out, std::ostream& diagnostics);
+               Platform& platform, std::ostream& out, std::ostream& diagnostics,
+               bool hints = false);
 
 /// Reads, parses and checks `sourcePath` with the reports of `checkOrRun`,
 /// and gives the instructions of a program that checks; nothing, having

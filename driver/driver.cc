@@ -46,10 +46,11 @@ int runDodar(const std::vector<std::string>& arguments, Platform& platform,
     case Action::kCheck:
       return checkOrRun(deriveFileNames(invocation->file, invocation->output).sourcePath,
                         invocation->action == Action::kRun, invocation->maxCalls, platform, out,
-                        diagnostics);
+                        diagnostics, invocation->hints);
     case Action::kCompile: break;
   }
-  return compile(deriveFileNames(invocation->file, invocation->output), platform, out, diagnostics);
+  return compile(deriveFileNames(invocation->file, invocation->output), platform, out, diagnostics,
+                 invocation->hints);
 }
 
 }  // namespace dodar

@@ -12,6 +12,8 @@
 /* A run-time error of a world run on its own (see zevarev_run_world)
  * returns through this; otherwise it returns at once. */
 void hosted_error(const char *err, int linenr);
+/* After the report of a run-time error, before the process ends. */
+void hosted_error_reported(void);
 
 #include "runtime/simulator.c"
 #include "runtime/loop_watch.c"

@@ -225,8 +225,78 @@ jmp_buf *world_catcher;
 char caught_error[128];
 int caught_line;
 
+struct zevarev_error_facts zevarev_last_error;
+void (*zevarev_error_reported)(void);
+
+/* The line of the call statement at an instruction's place. */
+int line_of_place(int place)
+{
+    const int *call;
+
+    if (loaded == NULL || place < 0)
+        return 0;
+    call = loaded->code + place;
+    return call[0] == ZEVAREV_CALL_STATE ? call[2] : call[1];
+}
+
+/* The state's name without the prefix of the C file's names. */
+const char *plain_name(const char *name)
+{
+    return strncmp(name, "ZEVAREV_STATE_", 14) == 0 ? name + 14 : name;
+}
+
+/* Notes what the simulator knows at the error, for a hint. */
+void note_error_facts(const char *err, int linenr)
+{
+    struct zevarev_error_facts *facts = &zevarev_last_error;
+    const struct state_frame *frame;
+    int depth = 0;
+    int kept = 0;
+
+    strncpy(facts->error, err, sizeof facts->error - 1);
+    facts->error[sizeof facts->error - 1] = '\0';
+    facts->line = linenr;
+    facts->pos = pos;
+    facts->cell_known = world != NULL && pos >= -alloc_offset && pos < alloc_size - alloc_offset;
+    facts->cell = facts->cell_known ? world[pos] : 0;
+    facts->gripper[0] = gripper[0];
+    facts->gripper[1] = gripper[1];
+    facts->size = size;
+    facts->earlier_call = 0;
+    facts->earlier_line = 0;
+    if (strcmp(err, "Robot is caught in an endless loop.") == 0 && loop_power > 0) {
+        facts->earlier_call = 1ULL << (loop_power - 1);
+        facts->earlier_line = line_of_place(kept_place);
+    }
+    /* The states from main up to the running one, the nearest kept when
+     * there are more than room for; after a recursion, the state called
+     * again (the active one declared on the error's line) too. */
+    for (frame = running_frame; frame != NULL; frame = frame->caller)
+        depth++;
+    facts->states_left_out = depth > ZEVAREV_FACT_STATES - 1 ? depth - (ZEVAREV_FACT_STATES - 1) : 0;
+    facts->state_count = depth - facts->states_left_out;
+    kept = facts->state_count;
+    for (frame = running_frame; frame != NULL && kept > 0; frame = frame->caller)
+        facts->states[--kept] = plain_name(frame->name);
+    if (strcmp(err, "Recursion is not possible") == 0) {
+        for (frame = running_frame; frame != NULL; frame = frame->caller) {
+            if (frame->line == linenr) {
+                facts->states[facts->state_count++] = plain_name(frame->name);
+                break;
+            }
+        }
+    }
+}
+
+void hosted_error_reported(void)
+{
+    if (zevarev_error_reported != NULL)
+        zevarev_error_reported();
+}
+
 void hosted_error(const char *err, int linenr)
 {
+    note_error_facts(err, linenr);
     if (world_catcher == NULL)
         return;
     strncpy(caught_error, err, sizeof caught_error - 1);

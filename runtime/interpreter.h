@@ -81,6 +81,36 @@ int zevarev_run_world(const struct zevarev_program *program, const int *cells, i
                       struct zevarev_world_end *end);
 void zevarev_world_end_free(struct zevarev_world_end *end);
 
+/* What the simulator knew at the last run-time error, for a hint. */
+#define ZEVAREV_FACT_STATES 32
+struct zevarev_error_facts {
+    /* The error's text and line. */
+    char error[128];
+    int line;
+    /* The robot's cell, whether it lies on the strip and what it holds,
+     * the grippers and the size of the world. */
+    int pos;
+    int cell_known;
+    int cell;
+    int gripper[2];
+    int size;
+    /* For an endless loop: the earlier call with the same configuration,
+     * and its line; 0 otherwise. */
+    unsigned long long earlier_call;
+    int earlier_line;
+    /* The states from main to the running one, and after a recursion the
+     * state called again; of a deeper stack the nearest ones, with the
+     * number of those further down, main among them, left out. */
+    int state_count;
+    int states_left_out;
+    const char *states[ZEVAREV_FACT_STATES + 1];
+};
+extern struct zevarev_error_facts zevarev_last_error;
+
+/* Called, when set, after the report of a run-time error and before the
+ * run ends: a host adds what it has to say there. */
+extern void (*zevarev_error_reported)(void);
+
 #ifdef __cplusplus
 }
 #endif

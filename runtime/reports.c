@@ -76,6 +76,9 @@ void die(const char *err, int linenr)
     fputs("The world looks like this:\n  ", stderr);
     dump(stderr);
     report_ends();
+#ifdef ZEVAREV_HOSTED
+    hosted_error_reported();
+#endif
     exit(1);
 }
 

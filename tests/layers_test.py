@@ -13,7 +13,7 @@ import re
 import sys
 from pathlib import Path
 
-LAYERS = ["base", "frontend", "checker", "runtime", "backend", "driver"]
+LAYERS = ["base", "frontend", "checker", "hints", "runtime", "backend", "driver"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/', re.MULTILINE)
 
 

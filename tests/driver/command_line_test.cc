@@ -170,6 +170,8 @@ TEST(AcceptArgumentsTest, CasesActionsTakeTheirOwnArguments) {
       {"--make-cases", "a.kog", "b.kog"},
       {"--make-cases", "--check", "a.kog"},
       {"--make-case", "a.kog"},
+      {"--hints", "--test", "c", "a.kog"},
+      {"--hints", "--make-cases", "a.kog"},
   };
   for (const Args& arguments : refused) {
     EXPECT_FALSE(acceptArguments(parseArguments(arguments)))
@@ -222,7 +224,8 @@ TEST(UsageTextTest, IsOneLineForEachOption) {
             "           --format=F     With --test: report as text, json or junit\n"
             "           --world=NAME   With --test and no file: print that case's world\n"
             "           --make-cases   Write cases for the worlds on standard input\n"
-            "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n");
+            "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n"
+            "           --hints        After each report, a hint on what to do about it\n");
 }
 
 }  // namespace

@@ -1,0 +1,689 @@
+// The rules of the hints. Each reads the diagnostic's message lines, which
+// are fixed texts, and looks at the source around its position; the first
+// rule that recognises the mistake gives the hint.
+//
+// Columns are the compiler's: a tab advances to the next multiple of 8 plus
+// one, every other byte by one.
+#include "hints/hints.h"
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+#include "base/builtins.h"
+
+namespace dodar {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kKeywords = {"state", "call", "return", "then",
+                                                       "else",  "true", "false"};
+
+bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+/// Edits (insert, delete, replace, swap two neighbours) from a to b, ignoring
+/// case; stops counting above `most`.
+int distance(std::string_view a, std::string_view b, int most) {
+  if (a.size() > 64 || b.size() > 64) return most + 1;
+  const int n = static_cast<int>(a.size());
+  const int m = static_cast<int>(b.size());
+  if (std::abs(n - m) > most) return most + 1;
+  std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
+  for (int i = 0; i <= n; ++i) d[i][0] = i;
+  for (int j = 0; j <= m; ++j) d[0][j] = j;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= m; ++j) {
+      const int cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) &&
+          lower(a[i - 2]) == lower(b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[n][m];
+}
+
+/// How far apart two names may be for one to be taken for a slip of the
+/// other: one edit in a short name, two in a longer one.
+int slack(std::string_view name) { return name.size() >= 6 ? 2 : 1; }
+
+/// The text of line `line` (from 1), without its line feed.
+std::string_view lineOf(std::string_view source, int line) {
+  size_t start = 0;
+  for (int i = 1; i < line; ++i) {
+    const size_t next = source.find('\n', start);
+    if (next == std::string_view::npos) return {};
+    start = next + 1;
+  }
+  size_t end = source.find('\n', start);
+  if (end == std::string_view::npos) end = source.size();
+  std::string_view text = source.substr(start, end - start);
+  if (text.ends_with('\r')) text.remove_suffix(1);
+  return text;
+}
+
+/// The byte offset in `text` where the compiler's `column` falls.
+size_t offsetOf(std::string_view text, int column) {
+  int at = 1;
+  size_t offset = 0;
+  while (offset < text.size() && at < column) {
+    at = text[offset] == '\t' ? (at - 1) / 8 * 8 + 9 : at + 1;
+    ++offset;
+  }
+  return offset;
+}
+
+/// The compiler's column of the byte at `offset` of `text`.
+int columnOf(std::string_view text, size_t offset) {
+  int column = 1;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    column = text[i] == '\t' ? (column - 1) / 8 * 8 + 9 : column + 1;
+  }
+  return column;
+}
+
+/// The offset in the whole source of a line and column.
+size_t sourceOffset(std::string_view source, int line, int column) {
+  const std::string_view text = lineOf(source, line);
+  if (text.data() == nullptr) return source.size();
+  return static_cast<size_t>(text.data() - source.data()) + offsetOf(text, column);
+}
+
+/// The line and column of a source offset.
+std::pair<int, int> positionOf(std::string_view source, size_t offset) {
+  int line = 1;
+  size_t start = 0;
+  for (size_t i = 0; i < offset && i < source.size(); ++i) {
+    if (source[i] == '\n') {
+      ++line;
+      start = i + 1;
+    }
+  }
+  return {line, columnOf(source.substr(start), offset - start)};
+}
+
+/// The diagnostic's message lines.
+std::vector<std::string> linesOf(const ParseError& error) { return messageLines(error); }
+
+/// The first quoted word of the "unexpected" line: `"Return"` gives Return.
+std::optional<std::string> unexpectedWord(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (!line.starts_with("unexpected \"")) continue;
+    const size_t end = line.find('"', 12);
+    if (end == std::string::npos) return std::nullopt;
+    return line.substr(12, end - 12);
+  }
+  return std::nullopt;
+}
+
+/// The items of the "expecting" line.
+std::vector<std::string> expectedItems(const std::vector<std::string>& lines) {
+  std::vector<std::string> items;
+  for (const std::string& line : lines) {
+    if (!line.starts_with("expecting ")) continue;
+    std::string rest = line.substr(10);
+    size_t at = 0;
+    while (at <= rest.size()) {
+      size_t comma = rest.find(", ", at);
+      size_t orWord = rest.find(" or ", at);
+      const size_t end = std::min(comma, orWord);
+      items.push_back(rest.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      if (end == std::string::npos) break;
+      at = end + (end == comma ? 2 : 4);
+    }
+  }
+  return items;
+}
+
+bool expects(const std::vector<std::string>& lines, std::string_view item) {
+  const std::vector<std::string> items = expectedItems(lines);
+  return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+/// The text of a "State 'X' ..." message, X and the rest.
+std::optional<std::pair<std::string, std::string>> stateMessage(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (!line.starts_with("State '")) continue;
+    const size_t end = line.find("' ", 7);
+    if (end == std::string::npos) continue;
+    return std::make_pair(line.substr(7, end - 7), line.substr(end + 2));
+  }
+  return std::nullopt;
+}
+
+/// The source with comments blanked out (line breaks kept), so that a scan
+/// for braces and words sees program text only. Also notes the block
+/// comments that hold another "/*".
+struct Scanned {
+  std::string text;
+  struct Comment {
+    size_t start;
+    size_t end;  // just after its "*/"
+    bool holdsOpener;
+  };
+  std::vector<Comment> blockComments;
+};
+
+Scanned withoutComments(std::string_view source) {
+  Scanned scanned{std::string(source), {}};
+  std::string& text = scanned.text;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, 2, "//") == 0) {
+      while (i < text.size() && text[i] != '\n') text[i++] = ' ';
+    } else if (text.compare(i, 2, "/*") == 0) {
+      const size_t start = i;
+      bool holdsOpener = false;
+      text[i] = text[i + 1] = ' ';
+      i += 2;
+      while (i < text.size() && text.compare(i, 2, "*/") != 0) {
+        if (text.compare(i, 2, "/*") == 0) holdsOpener = true;
+        if (text[i] != '\n') text[i] = ' ';
+        ++i;
+      }
+      if (i < text.size()) {
+        text[i] = text[i + 1] = ' ';
+        i += 2;
+      }
+      scanned.blockComments.push_back({start, i, holdsOpener});
+    } else {
+      ++i;
+    }
+  }
+  return scanned;
+}
+
+/// The last character before `offset` that is not blank, or 0 with npos.
+std::pair<char, size_t> previousSignificant(const std::string& text, size_t offset) {
+  size_t i = std::min(offset, text.size());
+  while (i > 0) {
+    --i;
+    const char c = text[i];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') return {c, i};
+  }
+  return {0, std::string::npos};
+}
+
+/// The word that ends at `end` (exclusive) in `text`.
+std::string_view wordBefore(const std::string& text, size_t end) {
+  size_t start = end;
+  while (start > 0 && isNameChar(text[start - 1])) --start;
+  return std::string_view(text).substr(start, end - start);
+}
+
+/// The declared state names: from the program when it parsed, otherwise
+/// every name after the word "state" in the source.
+std::vector<std::pair<std::string, std::pair<int, int>>> declaredStates(const HintContext& context,
+                                                                         const Scanned& scanned) {
+  std::vector<std::pair<std::string, std::pair<int, int>>> states;
+  if (context.program != nullptr) {
+    const NodeList& nodes = context.program->nodes();
+    for (NodeList::Cursor at = nodes.begin(); at != nodes.end(); ++at) {
+      const Node node = *at;
+      if (node.kind == NodeKind::State) {
+        states.emplace_back(std::string(node.name()), std::make_pair(node.line, node.column));
+      }
+    }
+    return states;
+  }
+  const std::string& text = scanned.text;
+  size_t at = 0;
+  while ((at = text.find("state", at)) != std::string::npos) {
+    const bool starts = at == 0 || !isNameChar(text[at - 1]);
+    size_t name = at + 5;
+    at = name;
+    if (!starts || name >= text.size() || isNameChar(text[name])) continue;
+    while (name < text.size() && (text[name] == ' ' || text[name] == '\t' || text[name] == '\n' ||
+                                  text[name] == '\r')) {
+      ++name;
+    }
+    size_t end = name;
+    while (end < text.size() && isNameChar(text[end])) ++end;
+    if (end > name) {
+      states.emplace_back(text.substr(name, end - name), positionOf(context.source, name));
+    }
+  }
+  return states;
+}
+
+Hint hintAt(const HintContext& context, std::string text) {
+  return Hint{std::move(text), context.error.position().line(), context.error.position().column(), 1,
+              std::nullopt};
+}
+
+/// A hint under the name that follows the source position `line`, `column`
+/// (the name of a declaration at its "state", or of a call at its "call").
+Hint hintAtNameAfter(const HintContext& context, int line, int column, std::string_view name,
+                     std::string text) {
+  const Scanned scanned = withoutComments(context.source);
+  const size_t from = sourceOffset(context.source, line, column);
+  size_t found = scanned.text.find(name, from);
+  while (found != std::string::npos &&
+         ((found > 0 && isNameChar(scanned.text[found - 1])) ||
+          (found + name.size() < scanned.text.size() && isNameChar(scanned.text[found + name.size()])))) {
+    found = scanned.text.find(name, found + 1);
+  }
+  Hint hint{std::move(text), line, column, 1, std::nullopt};
+  if (found != std::string::npos) {
+    std::tie(hint.line, hint.column) = positionOf(context.source, found);
+    hint.width = static_cast<int>(name.size());
+  }
+  return hint;
+}
+
+/// The same under the name of the diagnostic's state or call.
+Hint hintAtName(const HintContext& context, std::string_view name, std::string text) {
+  return hintAtNameAfter(context, context.error.position().line(),
+                         context.error.position().column(), name, std::move(text));
+}
+
+std::string backticked(std::string_view word) { return "`" + std::string(word) + "`"; }
+
+// ---- The rules ----
+
+std::optional<Hint> misspeltName(const HintContext& context) {
+  const auto message = stateMessage(linesOf(context.error));
+  if (!message || message->second != "not declared." || message->first == "main") return std::nullopt;
+  const std::string& name = message->first;
+  const Scanned scanned = withoutComments(context.source);
+  std::string best;
+  int bestDistance = slack(name) + 1;
+  bool bestIsBuiltin = false;
+  int bestLine = 0;
+  for (const std::string_view builtin : builtinNames) {
+    const int d = distance(name, builtin, slack(name));
+    if (d < bestDistance) {
+      best = std::string(builtin);
+      bestDistance = d;
+      bestIsBuiltin = true;
+    }
+  }
+  for (const auto& [state, at] : declaredStates(context, scanned)) {
+    const int d = distance(name, state, slack(name));
+    if (d < bestDistance) {
+      best = state;
+      bestDistance = d;
+      bestIsBuiltin = false;
+      bestLine = at.first;
+    }
+  }
+  Hint hint = hintAtName(context, name, "");
+  if (best.empty()) {
+    hint.text = backticked(name) + " is neither a builtin nor a state of this program. Declare it " +
+                "with `state " + name + " { ... }`, or call one of the builtins: move_left, " +
+                "move_right, pick_up_left, pick_up_right, put_down_left, put_down_right, " +
+                "if_empty_left, if_empty_right, if_tilt_left, if_tilt_right, remember, recall, trace.";
+    return hint;
+  }
+  hint.replacement = best;
+  hint.text = "did you mean " + backticked(best) + "? " +
+              (bestIsBuiltin ? "It is a builtin operation; " + backticked(name) + " is none."
+                             : "It is the state declared on line " + std::to_string(bestLine) + ".");
+  if (sameIgnoringCase(name, best)) hint.text += " Names are told apart by the case of their letters.";
+  return hint;
+}
+
+std::optional<Hint> mainMissing(const HintContext& context) {
+  const auto message = stateMessage(linesOf(context.error));
+  if (!message || message->first != "main" || message->second != "not declared.") return std::nullopt;
+  if (context.error.position().line() != 1 || context.error.position().column() != 1) {
+    return std::nullopt;
+  }
+  const Scanned scanned = withoutComments(context.source);
+  for (const auto& [state, at] : declaredStates(context, scanned)) {
+    if (distance(state, "main", 1) <= 1) {
+      Hint hint = hintAtNameAfter(context, at.first, at.second, state,
+                                  "the program declares " + backticked(state) +
+                                      ", but the state that runs first must be called `main`" +
+                                      (sameIgnoringCase(state, "main") ? ", in small letters." : "."));
+      hint.replacement = "main";
+      return hint;
+    }
+  }
+  return hintAt(context,
+                "every program needs a state called `main`: the robot runs it first on each "
+                "world. Add `state main { ... }` with the calls that do the work.");
+}
+
+std::optional<Hint> callMissing(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  const std::optional<std::string> word = unexpectedWord(lines);
+  if (!word || !expects(lines, "statement")) return std::nullopt;
+  const Scanned scanned = withoutComments(context.source);
+  bool known = std::find(builtinNames.begin(), builtinNames.end(), *word) != builtinNames.end();
+  for (const auto& [state, at] : declaredStates(context, scanned)) known = known || state == *word;
+  if (!known) return std::nullopt;
+  Hint hint = hintAt(context, "a builtin or a state runs through a call statement: `call " + *word +
+                                  ";`.");
+  hint.width = 0;
+  hint.replacement = "call ";
+  return hint;
+}
+
+std::optional<Hint> keywordSlip(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  const std::optional<std::string> word = unexpectedWord(lines);
+  if (!word || word->empty() || !isNameChar((*word)[0])) return std::nullopt;
+  for (const std::string_view keyword : kKeywords) {
+    if (*word == keyword) return std::nullopt;
+  }
+  for (const std::string_view keyword : kKeywords) {
+    Hint hint = hintAt(context, "");
+    hint.width = static_cast<int>(word->size());
+    hint.replacement = std::string(keyword);
+    if (sameIgnoringCase(*word, keyword)) {
+      hint.text = "keywords are written in small letters: " + backticked(keyword) + ".";
+      return hint;
+    }
+    if (distance(*word, keyword, slack(keyword)) <= slack(keyword)) {
+      hint.text = "did you mean the keyword " + backticked(keyword) + "?";
+      return hint;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Hint> semicolonAfterBrace(const HintContext& context) {
+  const std::optional<std::string> word = unexpectedWord(linesOf(context.error));
+  if (!word || *word != ";") return std::nullopt;
+  const Scanned scanned = withoutComments(context.source);
+  const size_t at = sourceOffset(context.source, context.error.position().line(),
+                                 context.error.position().column());
+  if (previousSignificant(scanned.text, at).first != '}') return std::nullopt;
+  Hint hint = hintAt(context,
+                     "`;` never follows `}`: a state and a block end with the `}` alone. "
+                     "Remove this `;`.");
+  hint.replacement = "";
+  return hint;
+}
+
+std::optional<Hint> missingSemicolon(const HintContext& context) {
+  if (!expects(linesOf(context.error), ";")) return std::nullopt;
+  const Scanned scanned = withoutComments(context.source);
+  const size_t at = sourceOffset(context.source, context.error.position().line(),
+                                 context.error.position().column());
+  const auto [previous, where] = previousSignificant(scanned.text, at);
+  if (where == std::string::npos) return std::nullopt;
+  const auto [line, column] = positionOf(context.source, where + 1);
+  Hint hint{"", line, column, 0, std::string(";")};
+  hint.text = line < context.error.position().line()
+                  ? "a `;` is missing at the end of line " + std::to_string(line) +
+                        ": every call and every return ends with `;`, and the error shows only "
+                        "where the next word starts."
+                  : "every call and every return ends with `;`.";
+  return hint;
+}
+
+std::optional<Hint> thenWithoutBraces(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  if (!expects(lines, "{")) return std::nullopt;
+  const Scanned scanned = withoutComments(context.source);
+  const size_t at = sourceOffset(context.source, context.error.position().line(),
+                                 context.error.position().column());
+  const auto [previous, where] = previousSignificant(scanned.text, at);
+  if (where == std::string::npos) return std::nullopt;
+  const std::string_view word = wordBefore(scanned.text, where + 1);
+  if (word != "then" && word != "else") return std::nullopt;
+  return hintAt(context, backticked(word) + " takes a block in braces, even for one statement: `" +
+                             std::string(word) + " { return true; }`.");
+}
+
+std::optional<Hint> nestedComment(const HintContext& context) {
+  const Scanned scanned = withoutComments(context.source);
+  const size_t at = sourceOffset(context.source, context.error.position().line(),
+                                 context.error.position().column());
+  for (auto comment = scanned.blockComments.rbegin(); comment != scanned.blockComments.rend();
+       ++comment) {
+    if (comment->end > at) continue;
+    if (!comment->holdsOpener) return std::nullopt;
+    const auto [startLine, startColumn] = positionOf(context.source, comment->start);
+    const auto [endLine, endColumn] = positionOf(context.source, comment->end - 2);
+    return Hint{"block comments do not nest: the first `*/`, on line " + std::to_string(endLine) +
+                    ", ends the comment that `/*` began on line " + std::to_string(startLine) +
+                    ", and what follows is read as program text.",
+                endLine, endColumn, 2, std::nullopt};
+  }
+  return std::nullopt;
+}
+
+std::optional<Hint> missingBrace(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  if (std::find(lines.begin(), lines.end(), "unexpected end of input") == lines.end() ||
+      !expects(lines, "}")) {
+    return std::nullopt;
+  }
+  const Scanned scanned = withoutComments(context.source);
+  std::vector<size_t> open;
+  for (size_t i = 0; i < scanned.text.size(); ++i) {
+    if (scanned.text[i] == '{') open.push_back(i);
+    if (scanned.text[i] == '}' && !open.empty()) open.pop_back();
+  }
+  if (open.empty()) return std::nullopt;
+  const auto [line, column] = positionOf(context.source, open.back());
+  return Hint{"a `}` is missing: the `{` on line " + std::to_string(line) +
+                  " is never closed. Every `{` needs its `}`.",
+              line, column, 1, std::nullopt};
+}
+
+std::optional<Hint> stateInsideState(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  const std::optional<std::string> word = unexpectedWord(lines);
+  if (!word || *word != "state" || !expects(lines, "}")) return std::nullopt;
+  return hintAt(context, "a state is declared on its own, not inside another: close the state "
+                         "before with `}` first.");
+}
+
+std::optional<Hint> returnValue(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  const bool boolean = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("expecting ") && line.find("boolean") != std::string::npos;
+  });
+  if (!boolean) return std::nullopt;
+  return hintAt(context, "a state returns `true` or `false`: `return true;`.");
+}
+
+std::optional<Hint> elseAlone(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  const std::optional<std::string> word = unexpectedWord(lines);
+  if (!word || *word != "else") return std::nullopt;
+  return hintAt(context, "`else` comes right after the `}` of a `then` block: "
+                         "`then { ... } else { ... }`.");
+}
+
+std::optional<Hint> noReturn(const HintContext& context) {
+  const auto message = stateMessage(linesOf(context.error));
+  if (!message || !message->second.starts_with("contains no return statement")) return std::nullopt;
+  return hintAtName(context, message->first,
+                    "the body of " + backticked(message->first) +
+                        " repeats from the top until a `return` runs, and it has none: add "
+                        "`return true;` (or `return false;`) where its work is done, usually in "
+                        "a `then` block.");
+}
+
+std::optional<Hint> declaredTwice(const HintContext& context) {
+  const auto message = stateMessage(linesOf(context.error));
+  if (!message || !message->second.starts_with("already declared")) return std::nullopt;
+  return hintAtName(context, message->first,
+                    "two states cannot share a name: rename one of them, and the calls that "
+                    "mean it.");
+}
+
+std::optional<Hint> builtinAsState(const HintContext& context) {
+  const auto message = stateMessage(linesOf(context.error));
+  if (!message || message->second != "has the name of a builtin operation.") return std::nullopt;
+  return hintAtName(context, message->first,
+                    backticked(message->first) +
+                        " is a builtin operation already: give the state a name of its own, such "
+                        "as `my_" + message->first + "`.");
+}
+
+std::optional<Hint> unreachableStatement(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  if (std::find(lines.begin(), lines.end(), "Unreachable statement") == lines.end()) {
+    return std::nullopt;
+  }
+  return hintAt(context, "nothing after a `return` in the same block ever runs: the state leaves "
+                         "there. Move this statement before the `return`, or remove it.");
+}
+
+std::optional<Hint> noCallResult(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  if (std::find(lines.begin(), lines.end(), "There is no call result for then/else statement.") ==
+      lines.end()) {
+    return std::nullopt;
+  }
+  return hintAt(context, "`then` decides on the result of the call right before it in the same "
+                         "state: put a call such as `call if_empty_left;` just before it.");
+}
+
+}  // namespace
+
+const std::vector<HintRule>& hintRules() {
+  static const std::vector<HintRule> rules = {
+      {"misspelt name", "a called name close to a builtin or a declared state",
+       "call move_rihgt;", misspeltName},
+      {"main missing", "no state main, or main spelt otherwise", "state Main { ... }", mainMissing},
+      {"call missing", "a builtin or a state named without `call`", "move_left;", callMissing},
+      {"keyword slip", "a keyword in the wrong case or misspelt", "Return true; / cal move_left;",
+       keywordSlip},
+      {"; after }", "a `;` after a closing brace", "state main { ... };", semicolonAfterBrace},
+      {"missing ;", "a call or return without its `;`", "call move_left\\n return true;",
+       missingSemicolon},
+      {"then without braces", "`then` or `else` without a braced block", "then return true;",
+       thenWithoutBraces},
+      {"nested comment", "a block comment inside another", "/* a /* b */ c */", nestedComment},
+      {"missing }", "a block or state never closed", "state main { call move_left;",
+       missingBrace},
+      {"state in a state", "a state declared inside another", "state a { state b { } }",
+       stateInsideState},
+      {"return value", "a return without true or false", "return;", returnValue},
+      {"else alone", "`else` without a `then` block before it", "call x; else { ... }", elseAlone},
+      {"no return", "a state that never returns", "state walk { call move_right; }", noReturn},
+      {"declared twice", "two states with one name", "state a { ... } state a { ... }",
+       declaredTwice},
+      {"builtin as a state", "a state named like a builtin", "state move_left { ... }",
+       builtinAsState},
+      {"unreachable", "a statement after a return", "return true; call move_left;",
+       unreachableStatement},
+      {"no call result", "`then` with no call before it", "state main { then { ... } }",
+       noCallResult},
+  };
+  return rules;
+}
+
+std::optional<Hint> hintFor(const HintContext& context) {
+  for (const HintRule& rule : hintRules()) {
+    if (std::optional<Hint> hint = rule.find(context)) return hint;
+  }
+  return std::nullopt;
+}
+
+std::string formatHint(const Hint& hint, std::string_view source) {
+  const std::string_view text = lineOf(source, hint.line);
+  const std::string number = std::to_string(hint.line);
+  const std::string gutter(number.size(), ' ');
+  // The caret line keeps the tabs of the source line, so that it lines up
+  // wherever the terminal puts its tab stops.
+  const size_t offset = offsetOf(text, hint.column);
+  std::string caret;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) caret += text[i] == '\t' ? '\t' : ' ';
+  caret += '^';
+  if (hint.width > 1) caret += std::string(static_cast<size_t>(hint.width - 1), '~');
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += (byte < 32 && c != '\t') || byte == 127 ? '?' : c;
+  }
+  return "  " + number + " | " + shown + "\n  " + gutter + " | " + caret + "\n  hint: " +
+         hint.text + "\n\n";
+}
+
+const std::vector<RunHintRule>& runHintRules() {
+  static const std::vector<RunHintRule> rules = {
+      {"Robot has moved out of signal range.", "a walk to the right that never finds a gap"},
+      {"The left gripper already holds something.", "pick_up_left twice without putting down"},
+      {"The right gripper already holds something.", "pick_up_right twice without putting down"},
+      {"The ground already contains rocks.", "put_down_left onto a rock"},
+      {"There is no call result to remember.", "remember as a state's first call"},
+      {"There is no remembered value", "recall before any remember"},
+      {"Recursion is not possible", "a state that calls itself"},
+      {"Robot is caught in an endless loop.", "move_right, move_left, again and again"},
+      {"The run was stopped after ", "a run longer than --max-calls"},
+  };
+  return rules;
+}
+
+std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
+  const auto holding = [](int rock) {
+    return rock == 0 ? std::string("nothing") : "rock " + std::to_string(rock);
+  };
+  const std::string where = "cell " + std::to_string(facts.robot);
+  const std::string& error = facts.error;
+  if (error == "Robot has moved out of signal range.") {
+    return "the robot stepped onto " + where + ", beyond the ground it can reach: for a world of " +
+           std::to_string(facts.worldSize) + " cells, cells " +
+           std::to_string(-(500 + facts.worldSize)) + " to " +
+           std::to_string(499 + 2 * facts.worldSize) +
+           ". A walk that looks for something needs a way to stop when it never finds it.";
+  }
+  if (error == "The left gripper already holds something." ||
+      error == "The right gripper already holds something.") {
+    const bool left = error[4] == 'l';
+    return std::string("the ") + (left ? "left" : "right") + " gripper held " +
+           holding(left ? facts.left : facts.right) + " when the robot, on " + where +
+           ", tried to pick up with it again. A gripper holds one rock: put it down first, or " +
+           "use the other gripper.";
+  }
+  if (error == "The ground already contains rocks.") {
+    return where + " already holds " + holding(facts.cell.value_or(0)) +
+           ", and a cell holds one rock at most: the robot must stand on an empty cell to put "
+           "a rock down. Its grippers held " + holding(facts.left) + " (left) and " +
+           holding(facts.right) + " (right).";
+  }
+  if (error == "There is no call result to remember.") {
+    return "`remember` keeps the result of the call just before it in the same state, and "
+           "this state had made no call yet.";
+  }
+  if (error == "There is no remembered value") {
+    return "`recall` gives back what `remember` kept, and nothing had been remembered yet in "
+           "this run (each world starts with nothing remembered).";
+  }
+  if (error == "Recursion is not possible") {
+    std::string chain;
+    for (const std::string& state : facts.states) chain += (chain.empty() ? "" : " \u2192 ") + state;
+    const std::string again = facts.states.empty() ? "a state" : "`" + facts.states.back() + "`";
+    return (chain.empty() ? "" : chain + ": ") + again +
+           " was called while it was still running. A state cannot call itself, not even "
+           "through other states; to do something again and again, let a state's body repeat "
+           "(it does, until a `return` runs).";
+  }
+  if (error == "Robot is caught in an endless loop.") {
+    if (facts.earlierCall == 0) return std::nullopt;
+    return "at call " + std::to_string(facts.earlierCall) +
+           (facts.earlierLine > 0 ? ", on line " + std::to_string(facts.earlierLine) : "") +
+           ", the robot stood exactly as now: the same cells, the same place, the same "
+           "grippers and the same call about to run. From there it can only do the same "
+           "again, for ever (in the trace, step " + std::to_string(facts.earlierCall) +
+           " shows the same situation as the last step).";
+  }
+  if (error.starts_with("The run was stopped after ")) {
+    return "the run made as many calls as it may. If it should end, look for a loop that "
+           "never meets its `return`; if it is only long, allow more calls (--max-calls).";
+  }
+  return std::nullopt;
+}
+
+}  // namespace dodar

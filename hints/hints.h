@@ -1,0 +1,90 @@
+// Hints that teach: beside an exact diagnostic or run-time error, what to do
+// about it, in words a beginner reads. A hint never replaces a message; it is
+// computed from the message, the source and the program's states, by the
+// first rule of `hintRules()` that recognises the mistake.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/diagnostic.h"
+#include "frontend/syntax.h"
+
+namespace dodar {
+
+/// A hint to a diagnostic: its text, the place it points at (the
+/// compiler's line and column, which may differ from the diagnostic's: a
+/// missing ";" belongs at the end of the line before) and, where one edit
+/// mends the mistake, that edit: `width` characters there replaced by
+/// `replacement`.
+struct Hint {
+  std::string text;
+  int line = 0;
+  int column = 0;
+  int width = 0;
+  std::optional<std::string> replacement;
+};
+
+/// What a hint rule looks at: the diagnostic, the source, and the states
+/// of the program when it parsed (none otherwise).
+struct HintContext {
+  const ParseError& error;
+  std::string_view source;
+  const Program* program = nullptr;
+};
+
+/// One row of the table of hints: a name, the mistake it answers, an example
+/// of it, and the rule that recognises it.
+struct HintRule {
+  std::string_view name;
+  std::string_view mistake;
+  std::string_view example;
+  std::optional<Hint> (*find)(const HintContext&);
+};
+
+/// Every rule for diagnostics, in the order they are tried.
+const std::vector<HintRule>& hintRules();
+
+/// The hint of the first rule that recognises the diagnostic's mistake.
+std::optional<Hint> hintFor(const HintContext& context);
+
+/// The hint as the command line shows it after the report: the source line
+/// with a caret under the place, and the text.
+std::string formatHint(const Hint& hint, std::string_view source);
+
+/// What the simulator knew when a run-time error stopped it.
+struct RunErrorFacts {
+  /// The simulator's text and line.
+  std::string error;
+  int line = 0;
+  /// The robot's cell, what lies there (when the cell is on the strip) and
+  /// the grippers' rocks (0 for nothing).
+  int robot = 0;
+  std::optional<int> cell;
+  int left = 0;
+  int right = 0;
+  /// The cells of the world the run began with.
+  int worldSize = 0;
+  /// The states from main to the one that made the failing call.
+  std::vector<std::string> states;
+  /// For an endless loop: the earlier call at which the run stood as it
+  /// stands now, and its line.
+  unsigned long long earlierCall = 0;
+  int earlierLine = 0;
+};
+
+/// One row of the table of run-time hints: the simulator's text it answers
+/// (a prefix) and an example of the mistake.
+struct RunHintRule {
+  std::string_view error;
+  std::string_view example;
+};
+const std::vector<RunHintRule>& runHintRules();
+
+/// The hint to a run-time error: what the robot held and where, and why
+/// that stops the run.
+std::optional<std::string> runHintFor(const RunErrorFacts& facts);
+
+}  // namespace dodar
