@@ -256,7 +256,7 @@ int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCa
     // The run writes on the same streams.
     out.flush();
     diagnostics.flush();
-    afterRunErrorReport(hints ? printRunHint : nullptr);
+    if (hints) afterRunErrorReport(printRunHint);
     return platform.runRobot(*code, maxCalls);
   });
 }

@@ -22,6 +22,7 @@
 #include "driver/file_names.h"
 #include "driver/platform.h"
 #include "frontend/parser.h"
+#include "hints/hints.h"
 
 namespace dodar {
 namespace {
@@ -75,27 +76,56 @@ class EnginePlatform final : public Platform {
   std::optional<std::pair<std::string, std::string>> casesFile_;
 };
 
-/// Each report of the check as {line, column, messages}, in the order
-/// dodar prints them.
+/// A diagnostic's hint as {text, line, column, width, replacement, shown},
+/// `shown` being what `dodar --hints` prints after the report; null when
+/// there is none.
+val hintOf(const ParseError& error, const std::string& text, const Program* program) {
+  const std::optional<Hint> hint = hintFor(HintContext{error, text, program});
+  if (!hint) return val::null();
+  val result = val::object();
+  result.set("text", hint->text);
+  result.set("line", hint->line);
+  result.set("column", hint->column);
+  result.set("width", hint->width);
+  result.set("replacement", hint->replacement ? val(*hint->replacement) : val::null());
+  result.set("shown", formatHint(*hint, text));
+  return result;
+}
+
+/// After a run-time error's report, its hint goes to the file /hint, which
+/// engine.js reads: standard error stays what dodar --run writes.
+void writeRunHint() {
+  const std::optional<std::string> hint = runHintFor(lastRunError());
+  if (!hint) return;
+  if (std::FILE* file = std::fopen("/hint", "wb")) {
+    std::fputs(hint->c_str(), file);
+    std::fclose(file);
+  }
+}
+
+/// Each report of the check as {line, column, messages, hint}, in the
+/// order dodar prints them.
 val diagnosticsOf(const std::string& name, const std::string& text) {
   const std::string sourcePath = deriveFileNames(name, std::nullopt).sourcePath;
   val diagnostics = val::array();
-  const auto add = [&](const ParseError& error) {
+  const auto add = [&](const ParseError& error, const Program* program) {
     val diagnostic = val::object();
     diagnostic.set("line", error.position().line());
     diagnostic.set("column", error.position().column());
     val messages = val::array();
     for (const std::string& line : messageLines(error)) messages.call<void>("push", line);
     diagnostic.set("messages", messages);
+    diagnostic.set("hint", hintOf(error, text, program));
     diagnostics.call<void>("push", diagnostic);
   };
   if (text.size() > kLargestSource) return diagnostics;
   std::variant<Program, ParseError> parsed = parseProgram(sourcePath, text);
   if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
-    add(*error);
+    add(*error, nullptr);
     return diagnostics;
   }
-  checkProgram(sourcePath, std::get<Program>(parsed), [&](ParseError&& error) { add(error); });
+  const Program& program = std::get<Program>(parsed);
+  checkProgram(sourcePath, program, [&](ParseError&& error) { add(error, &program); });
   return diagnostics;
 }
 
@@ -131,6 +161,7 @@ int run(const std::string& name, const std::string& text, double maxCalls, bool 
     unsetenv("ZEVAREV_TRACE");
   }
   EnginePlatform platform(text, maxCalls > 0 ? static_cast<unsigned long long>(maxCalls) : 0);
+  afterRunErrorReport(writeRunHint);
   const int status = runDodar({"--run", "--", name}, platform, std::cout, std::cerr);
   std::cout.flush();
   std::fflush(stdout);

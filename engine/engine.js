@@ -5,18 +5,21 @@
 //   const createDodarEngine = require("./dodar-engine.js");  // or a <script>
 //   const engine = await createDodarEngine();
 //   engine.check("prog.kog", text)
-//       -> {status, stdout, stderr, diagnostics: [{line, column, messages}]}
+//       -> {status, stdout, stderr, diagnostics: [{line, column, messages, hint}]}
 //   await engine.run("prog.kog", text, stdin, {trace: true, maxCalls: 1e6})
-//       -> {status, stdout, stderr, trace}
+//       -> {status, stdout, stderr, trace, hint}
 //   engine.test("cases.txt", casesText, "prog.kog", text, {maxCalls: 1e6})
 //       -> {status, stdout, stderr, report}
 //
 // check gives what `dodar --check prog.kog` prints and returns, and each
-// report as its position and its message lines. run gives what
+// report as its position, its message lines and its hint (null, or {text,
+// line, column, width, replacement, shown}: where it points, the edit that
+// mends the mistake if one does, and what `dodar --hints` prints). run gives what
 // `dodar --run prog.kog` prints and returns on the standard input `stdin`;
 // with `trace` the run writes the ZEVAREV_TRACE trace on standard error, as
 // the simulator does, and `trace` is that text too. With `maxCalls`, a run
-// that makes more calls is stopped with an error of its own. test gives what
+// that makes more calls is stopped with an error of its own; `hint` is the
+// hint to a run-time error (null without one). test gives what
 // `dodar --test cases.txt --format=json prog.kog` prints and returns, and
 // `report`, that JSON parsed (null for a cases file with a mistake, which
 // stderr tells); a run-time error ends only its case.
@@ -90,7 +93,9 @@ async function createDodarEngine() {
       if (status < 0) throw new Error("the engine could not open its standard streams");
       const written = (file) => decoder.decode(core.FS.readFile(file));
       const errors = written("/errors");
-      return {status, stdout: written("/output"), stderr: errors, trace: options.trace ? errors : ""};
+      const hint = core.FS.analyzePath("/hint").exists ? written("/hint") : null;
+      return {status, stdout: written("/output"), stderr: errors, trace: options.trace ? errors : "",
+              hint};
     },
   };
 }

@@ -30,6 +30,18 @@ async function main() {
   let failed = 0;
   let runs = 0;
   for (const item of cases) {
+    if (item.hints) {
+      const checked = engine.check(item.name, item.source);
+      failed += !same("hints", item.label,
+                      checked.diagnostics.map((d) => d.hint && d.hint.shown).filter(Boolean),
+                      item.hints);
+      continue;
+    }
+    if (item.run_hint !== undefined) {
+      const ran = await engine.run(item.name, item.source, item.stdin);
+      failed += !same("run hint", item.label, ran.hint, item.run_hint);
+      continue;
+    }
     if (item.test) {
       const tested = engine.test(item.cases_name, item.cases_text, item.name, item.source,
                                  {maxCalls: item.max_calls});
@@ -76,6 +88,8 @@ async function main() {
     stderr: "\nError on line 3: The run was stopped after 4 calls, the most it may make.\n" +
             "The world looks like this:\n  left is empty, right is empty, world = <->\n",
     trace: "",
+    hint: "the run made as many calls as it may. If it should end, look for a loop that never " +
+          "meets its `return`; if it is only long, allow more calls (--max-calls).",
   });
   // A limit beyond the stretches a run goes in (65,536 calls each): the run
   // stops right before the call after the limit, so the trace's last step is

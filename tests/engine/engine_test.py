@@ -18,6 +18,7 @@ import argparse
 import json
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -99,6 +100,29 @@ def test_items(dodar, folder):
                             result.stderr.decode("utf-8")]}
 
 
+def hint_items(dodar, folder):
+    """The hints of the cases of tests/cases/hints as `dodar --hints` prints
+    them: each diagnostic's block, or the run-time error's line."""
+    block = re.compile(r"^  \d+ \| .*\n  +\| .*\n  hint: .*\n\n", re.MULTILINE)
+    for case in runner.cases_in_group(TESTS / "cases" / "hints"):
+        arguments = case.inputs["args"].splitlines()
+        name = arguments[-1]
+        source = case.inputs["source"].encode("latin-1").decode("utf-8")
+        stdin = case.inputs.get("stdin", "")
+        path = Path(folder) / name
+        path.write_text(source, encoding="utf-8")
+        result = subprocess.run([dodar] + arguments, input=stdin.encode(), capture_output=True,
+                                cwd=folder, timeout=60)
+        path.unlink()
+        stderr = result.stderr.decode("utf-8")
+        item = {"label": f"{case.label} hint", "name": name, "source": source}
+        if "--run" in arguments:
+            item.update(stdin=stdin, run_hint=re.search(r"^  hint: (.*)$", stderr, re.MULTILINE)[1])
+        else:
+            item["hints"] = block.findall(stderr)
+        yield item
+
+
 def random_items(count, inputs, seed):
     rng = random.Random(seed)
     for index in range(count):
@@ -128,6 +152,7 @@ def main():
                             run=native(dodar, "--run", name, source, stdin, trace, folder))
             items.append(item)
         items += list(test_items(dodar, folder))
+        items += list(hint_items(dodar, folder))
         cases = Path(folder) / "cases.json"
         cases.write_text(json.dumps(items), encoding="utf-8")
         return subprocess.run(["node", str(HERE / "compare.js"), str(args.engine.resolve()),
