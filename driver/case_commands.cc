@@ -102,15 +102,6 @@ class InputNumbers {
   std::string_view rest_;
 };
 
-std::string withoutControls(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 32 || byte == 127 ? '?' : c;
-  }
-  return out;
-}
-
 /// The case that expects what the model's run on `world` ended with.
 TestCase caseOfRun(std::string name, std::vector<int> world, const WorldEnd& end) {
   TestCase made;
@@ -195,7 +186,7 @@ int printCaseWorld(const Invocation& invocation, Platform& platform, std::ostrea
     out << '\n';
     return 0;
   }
-  diagnostics << invocation.casesFile << ": no case is named \"" << withoutControls(invocation.world)
+  diagnostics << invocation.casesFile << ": no case is named \"" << printable(invocation.world)
               << "\"\n";
   return 1;
 }
@@ -221,7 +212,7 @@ int makeCases(const Invocation& invocation, Platform& platform, std::ostream& ou
     return 1;
   }
   std::ostringstream text;
-  text << "# Cases made by dodar --make-cases from " << withoutControls(invocation.file)
+  text << "# Cases made by dodar --make-cases from " << printable(invocation.file)
        << ": each run must end as the model's ended.\n"
           "# Edit them as you need; remove the \"#\" before robot, left and right to\n"
           "# check where the robot stands and what its grippers hold too.\n";
@@ -262,7 +253,7 @@ int makeCases(const Invocation& invocation, Platform& platform, std::ostream& ou
     text << '\n';
     if (!end.error.empty()) text << "# Error on line " << end.line << ": " << end.error << '\n';
     if (!end.error.empty() && errorKindOfText(end.error) == nullptr) {
-      diagnostics << withoutControls(invocation.file) << ": world " << run
+      diagnostics << printable(invocation.file) << ": world " << run
                   << " made no case: the run was stopped after " << maxCalls << " calls\n";
       text << "# " << name << " made no case.\n";
       status = 1;

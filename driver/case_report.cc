@@ -44,15 +44,6 @@ void forEachCodePoint(std::string_view text, Each each) {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-std::string shown(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 32 || byte == 127 ? '?' : c;
-  }
-  return out;
-}
-
 std::string traceFileOf(const std::string& program) {
   std::string stem = program;
   const size_t slash = stem.find_last_of('/');
@@ -72,10 +63,10 @@ void writeText(const CheckedCases& checked, const std::vector<ProgramResult>& pr
                std::ostream& out) {
   for (const ProgramResult& program : programs) {
     if (program.compileErrors) {
-      out << shown(program.file) << ": does not compile\n" << *program.compileErrors;
+      out << printable(program.file) << ": does not compile\n" << *program.compileErrors;
       continue;
     }
-    out << shown(program.file) << ": " << passedCount(program) << " of " << program.cases.size()
+    out << printable(program.file) << ": " << passedCount(program) << " of " << program.cases.size()
         << (program.cases.size() == 1 ? " case" : " cases") << " passed\n";
     for (size_t i = 0; i < program.cases.size(); ++i) {
       const CaseResult& one = program.cases[i];
@@ -96,7 +87,7 @@ void writeText(const CheckedCases& checked, const std::vector<ProgramResult>& pr
   for (const TestCase& testCase : checked.cases) out << '\t' << testCase.name;
   out << '\n';
   for (const ProgramResult& program : programs) {
-    out << shown(program.file) << '\t' << passedCount(program) << '/' << program.cases.size();
+    out << printable(program.file) << '\t' << passedCount(program) << '/' << program.cases.size();
     for (const CaseResult& one : program.cases) out << '\t' << verdictName(one.verdict);
     out << '\n';
   }
@@ -208,6 +199,15 @@ std::string watchCommand(const CheckedCases& checked, std::string_view caseName,
   return "dodar --test " + shellWord(checked.casesFile) + " --world " + shellWord(caseName) +
          " | ZEVAREV_TRACE=1 dodar --run --max-calls " + std::to_string(checked.maxCalls) +
          " -- " + shellWord(program) + " 2> " + shellWord(traceFileOf(program));
+}
+
+std::string printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte < 32 || byte == 127 ? '?' : c;
+  }
+  return out;
 }
 
 std::string shellWord(std::string_view word) {

@@ -30,6 +30,10 @@ void writeReport(ReportFormat format, const CheckedCases& checked,
 std::string watchCommand(const CheckedCases& checked, std::string_view caseName,
                          const std::string& program);
 
+/// `text` with '?' for each control character, to show a file name on a
+/// terminal or in a line of its own.
+std::string printable(std::string_view text);
+
 /// `word` as one word of a POSIX shell command: as it is when it holds only
 /// characters no shell treats specially, otherwise in single quotes.
 std::string shellWord(std::string_view word);
