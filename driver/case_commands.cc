@@ -62,7 +62,9 @@ class InputNumbers {
     if (at == digitsFrom) {
       size_t end = 0;
       while (end < rest_.size() && !isBlank(rest_[end])) ++end;
-      failure = "\"" + escaped(rest_.substr(0, end)) + "\"" + (end > 40 ? "..." : "");
+      failure = '"';
+      failure += escaped(rest_.substr(0, end));
+      failure += end > 40 ? "\"..." : "\"";
       return std::nullopt;
     }
     const std::string_view number = rest_.substr(0, at);

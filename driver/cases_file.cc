@@ -105,7 +105,7 @@ class CasesReader {
       return;
     }
     if (!open_) {
-      fail("\"" + std::string(field) + ":\" before the first \"case:\"");
+      fail(std::string(1, '"').append(field).append(":\" before the first \"case:\""));
       return;
     }
     if (!seen_.insert(std::string(field)).second) {
@@ -270,11 +270,11 @@ std::variant<std::vector<TestCase>, CasesFileError> parseCases(std::string_view 
 
 std::string caseText(const TestCase& testCase, bool onlyFinal) {
   std::string text = "case: " + testCase.name + "\nworld: " + std::to_string(testCase.world.size());
-  for (const int cell : testCase.world) text += " " + std::to_string(cell);
+  for (const int cell : testCase.world) (text += ' ') += std::to_string(cell);
   text += "\n";
   if (testCase.error) return text + "error: " + *testCase.error + "\n";
   text += testCase.finalFrom == 0 ? "final:" : "final from " + std::to_string(testCase.finalFrom) + ":";
-  for (const int cell : testCase.final) text += " " + cellText(cell);
+  for (const int cell : testCase.final) (text += ' ') += cellText(cell);
   text += "\n";
   const std::string comment = onlyFinal ? "# " : "";
   if (testCase.robot) text += comment + "robot: " + std::to_string(*testCase.robot) + "\n";

@@ -290,7 +290,12 @@ Hint hintAtName(const HintContext& context, std::string_view name, std::string t
                          context.error.position().column(), name, std::move(text));
 }
 
-std::string backticked(std::string_view word) { return "`" + std::string(word) + "`"; }
+std::string backticked(std::string_view word) {
+  std::string text(1, '`');
+  text += word;
+  text += '`';
+  return text;
+}
 
 // ---- The rules ----
 
