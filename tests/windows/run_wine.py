@@ -306,8 +306,11 @@ def run_unit_test(program, wine):
 
 def comparable(sections):
     sections = case_file.normalise(sections)
-    if "stdout" in sections:
-        sections["stdout"] = without_descriptions(sections["stdout"])
+    # dodar reports an unreadable program on standard output, and an
+    # unreadable cases file on standard error.
+    for stream in ("stdout", "stderr"):
+        if stream in sections:
+            sections[stream] = without_descriptions(sections[stream])
     return case_file.render_expectation(sections)
 
 
