@@ -1,0 +1,790 @@
+// The playground page: the program's editor with the checker's reports as
+// you type, the worlds, runs in a worker, the steps of a run, share links,
+// and window.playground for pages that embed this one and for the tests.
+import { createEditor, showDiagnostics, positionOf, markRunLines, breakpointLines } from "./editor.js";
+import { parseWorlds, formatWorlds } from "./worlds.js";
+import { parseTrace, stackOf, NO_CELL } from "./trace.js";
+import { Runner } from "./runner.js";
+
+/** Calls a run may make: Run without the trace, and a run kept to watch. */
+const RUN_LIMIT = 1_000_000_000;
+const WATCH_LIMIT = 2_000_000;
+/** The longest link and file the page takes. */
+const LINK_LIMIT = 4_000_000;
+const FILE_LIMIT = 256 * 1024 * 1024;
+const STORE = "dodar-playground:";
+const EXAMPLE = `// Carry the rock in cell 0 one cell to the right.
+state main {
+    call pick_up_left;
+    call move_right;
+    call put_down_left;
+    return true;
+}
+`;
+const EXAMPLE_WORLDS = "2\n3  7 0 5\n1  9\n";
+
+const $ = (id) => document.getElementById(id);
+const engineText = $("dodar-engine").textContent;
+
+const page = {
+  engine: null,
+  editor: null,
+  runner: null,
+  checked: null,          // the last check: {stderr, diagnostics, ...}
+  worlds: [],             // parsed from the worlds' text, when it parses
+  selected: null,         // {world, cell} being edited
+  failedWorld: 0,         // the world an input error names
+  trace: null,            // the parsed trace shown, or null
+  runIndex: 0,
+  step: 0,
+  world: null,            // the strip at page.at
+  at: 0,
+  first: 0,               // the strip's first cell shown
+  playing: false,
+  lastRun: null,          // {status, stdout, stderr} of the last Run
+};
+
+// ---- Messages --------------------------------------------------------------
+
+function say(text, kind = "error", action = null) {
+  const box = $("message");
+  box.className = kind;
+  box.replaceChildren(document.createTextNode(text));
+  if (action) {
+    const button = document.createElement("button");
+    button.className = "button";
+    button.type = "button";
+    button.textContent = action.label;
+    button.style.marginLeft = "0.6rem";
+    button.addEventListener("click", () => { action.run(); say(""); });
+    box.append(button);
+  }
+}
+
+function store(key, value) {
+  try { localStorage.setItem(STORE + key, value); } catch { /* storage off: nothing kept */ }
+}
+function stored(key) {
+  try { return localStorage.getItem(STORE + key); } catch { return null; }
+}
+
+// ---- The program -------------------------------------------------------------
+
+function programName() {
+  return $("name").value.trim() || "program.kog";
+}
+function programText() {
+  return page.editor.state.doc.toString();
+}
+
+let checkQueued = false;
+function programChanged() {
+  dropTrace();
+  if (!checkQueued) {
+    checkQueued = true;
+    setTimeout(() => { checkQueued = false; check(); }, 0);
+  }
+  saveSoon();
+}
+
+function check() {
+  const text = programText();
+  const name = programName();
+  const result = page.engine.check(name, text);
+  page.checked = result;
+  showDiagnostics(page.editor, result.diagnostics);
+  const list = $("diagnostics");
+  const stderr = result.stderr;
+  // Each report as the text dodar prints for it: from its first line to
+  // the next report's.
+  const starts = [];
+  let from = 0;
+  for (const d of result.diagnostics) {
+    const head = stderr.indexOf(`:${d.line}:${d.column}: `, from);
+    const at = head < 0 ? from : stderr.lastIndexOf("\n", head) + 1;
+    starts.push(at);
+    from = head < 0 ? from : head + 1;
+  }
+  const items = result.diagnostics.map((d, i) => {
+    const li = document.createElement("li");
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = stderr.slice(starts[i], i + 1 < starts.length ? starts[i + 1] : stderr.length);
+    button.addEventListener("click", () => {
+      const pos = positionOf(page.editor.state.doc, d.line, d.column);
+      page.editor.dispatch({ selection: { anchor: pos }, scrollIntoView: true });
+      page.editor.focus();
+    });
+    li.append(button);
+    return li;
+  });
+  if (!result.diagnostics.length && stderr) {
+    // A report with no position (a file too large): shown as it is.
+    const li = document.createElement("li");
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = stderr;
+    li.append(button);
+    items.push(li);
+  }
+  list.replaceChildren(...items);
+  const status = $("check-status");
+  status.className = result.status === 0 ? "ok" : "";
+  status.textContent = result.status === 0 ? "No problems: the program is ready to run."
+    : `${result.diagnostics.length || 1} problem${result.diagnostics.length === 1 ? "" : "s"}:`;
+}
+
+let saveTimer = 0;
+function saveSoon() {
+  clearTimeout(saveTimer);
+  saveTimer = setTimeout(save, 200);
+}
+function save() {
+  store("program", programText());
+  store("name", $("name").value);
+  store("worlds", $("worlds-text").value);
+}
+addEventListener("pagehide", save);
+
+function setProgram(text, name) {
+  page.editor.dispatch({ changes: { from: 0, to: page.editor.state.doc.length, insert: String(text) } });
+  $("name").value = name === undefined ? "program.kog" : String(name);
+  check();
+  save();
+}
+
+// ---- The worlds ----------------------------------------------------------------
+
+function worldsChanged() {
+  page.failedWorld = 0;
+  dropTrace();
+  showWorlds();
+  saveSoon();
+}
+
+function setWorldsText(text) {
+  $("worlds-text").value = text;
+  worldsChanged();
+}
+
+function fittedRock(value, room) {
+  const rock = document.createElement("span");
+  rock.className = "rock";
+  const text = String(value);
+  rock.textContent = text;
+  rock.style.fontSize = Math.min(0.95, room / (text.length * 0.62)).toFixed(3) + "rem";
+  return rock;
+}
+
+function showWorlds() {
+  const parsed = parseWorlds($("worlds-text").value);
+  $("worlds-problem").textContent = parsed.error ? parsed.error + " The cells below show the worlds before it." : "";
+  page.worlds = parsed.worlds || [];
+  const list = $("world-list");
+  const items = page.worlds.map((cells, w) => {
+    const li = document.createElement("li");
+    if (page.failedWorld === w + 1) li.className = "failed";
+    const title = document.createElement("div");
+    title.className = "title";
+    title.textContent = `World ${w + 1}: ${cells.length} cell${cells.length === 1 ? "" : "s"}`;
+    li.append(title);
+    if (page.failedWorld === w + 1 && page.inputError) {
+      const problem = document.createElement("div");
+      problem.className = "title";
+      problem.textContent = page.inputError;
+      li.append(problem);
+    }
+    const row = document.createElement("div");
+    row.className = "cells";
+    const shown = Math.min(cells.length, 200);
+    for (let c = 0; c < shown; c++) {
+      const button = document.createElement("button");
+      button.type = "button";
+      button.setAttribute("aria-label", `World ${w + 1}, cell ${c}: ${cells[c] ? "rock " + cells[c] : "empty"}`);
+      if (cells[c]) button.append(fittedRock(cells[c], 2.9));
+      if (page.selected && page.selected.world === w && page.selected.cell === c) button.classList.add("selected");
+      button.addEventListener("click", () => selectCell(w, c));
+      row.append(button);
+    }
+    if (cells.length > shown) {
+      const more = document.createElement("span");
+      more.textContent = `and ${cells.length - shown} more cells (edit them in the text)`;
+      row.append(more);
+    }
+    li.append(row);
+    return li;
+  });
+  list.replaceChildren(...items);
+  if (page.selected && !(page.worlds[page.selected.world] && page.selected.cell < page.worlds[page.selected.world].length)) {
+    page.selected = null;
+  }
+  $("cell-edit").hidden = !page.selected;
+}
+
+function selectCell(w, c) {
+  page.selected = { world: w, cell: c };
+  showWorlds();
+  $("cell-label").textContent = `World ${w + 1}, cell ${c}: rock`;
+  $("cell-value").value = page.worlds[w][c] ? String(page.worlds[w][c]) : "";
+  $("cell-value").focus();
+}
+
+function editCells(change) {
+  if (!page.selected) return;
+  const worlds = page.worlds.map((w) => w.slice());
+  const { world, cell } = page.selected;
+  change(worlds[world], cell);
+  $("worlds-text").value = formatWorlds(worlds);
+  worldsChanged();
+  if (page.selected) selectCell(page.selected.world, Math.min(page.selected.cell, Math.max(0, worlds[world].length - 1)));
+}
+
+$("worlds-text").addEventListener("input", worldsChanged);
+$("cell-set").addEventListener("click", () => {
+  const text = $("cell-value").value.trim();
+  if (text !== "" && (!/^[-+]?\d+$/.test(text) || Math.abs(Number(text)) > 2147483647)) {
+    say(`A rock is a whole number from -2147483647 to 2147483647, not "${text.slice(0, 20)}".`);
+    return;
+  }
+  editCells((cells, c) => { cells[c] = text === "" ? 0 : Number(text); });
+});
+$("cell-value").addEventListener("keydown", (event) => { if (event.key === "Enter") $("cell-set").click(); });
+$("cell-clear").addEventListener("click", () => editCells((cells, c) => { cells[c] = 0; }));
+$("cell-add").addEventListener("click", () => editCells((cells, c) => { cells.splice(c + 1, 0, 0); }));
+$("cell-remove").addEventListener("click", () => editCells((cells, c) => { cells.splice(c, 1); }));
+$("add-world").addEventListener("click", () => {
+  const parsed = parseWorlds($("worlds-text").value);
+  if (parsed.error) { say("The worlds' text must be right before a world can be added: " + parsed.error); return; }
+  $("worlds-text").value = formatWorlds([...parsed.worlds, [0, 0, 0]]);
+  worldsChanged();
+});
+
+/** An input error of the last run, shown at its world. */
+function markInputError(stderr) {
+  const m = /^Input error: .*?world (\d+).*$/m.exec(stderr);
+  page.failedWorld = m ? Number(m[1]) : 0;
+  page.inputError = m ? m[0] : "";
+  showWorlds();
+}
+
+// ---- Runs ----------------------------------------------------------------------
+
+function setRunning(running) {
+  $("stop").disabled = !running;
+  $("run").disabled = running;
+}
+
+async function run() {
+  if (page.checked && page.checked.status !== 0) {
+    say("The program has problems; the list under it says which.");
+  }
+  stopPlaying();
+  setRunning(true);
+  $("outcome").className = "";
+  $("outcome").textContent = "Running…";
+  const result = await page.runner.run(programName(), programText(), $("worlds-text").value, { maxCalls: RUN_LIMIT });
+  setRunning(false);
+  if (result.stopped) {
+    $("outcome").textContent = "Stopped.";
+    return result;
+  }
+  page.lastRun = result;
+  $("output").textContent = result.stdout + result.stderr;
+  $("outcome").className = result.status === 0 ? "ok" : "error";
+  $("outcome").textContent = result.status === 0 ? "The run ended well (status 0)." : `The run ended with status ${result.status}.`;
+  markInputError(result.stderr);
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+/** Runs the program with the trace on to watch it; false when stopped. */
+async function makeTrace() {
+  setRunning(true);
+  $("outcome").className = "";
+  $("outcome").textContent = "Running with the trace…";
+  let result;
+  try {
+    result = await page.runner.run(programName(), programText(), $("worlds-text").value,
+      { trace: true, maxCalls: WATCH_LIMIT });
+  } finally {
+    setRunning(false);
+  }
+  if (result.stopped) { $("outcome").textContent = "Stopped."; return false; }
+  let trace;
+  try {
+    trace = parseTrace(result.trace, programText());
+  } catch (error) {
+    say(error.message);
+    return false;
+  }
+  // What the run printed besides the trace.
+  const reports = result.stderr.split("\n").filter((l) => !/^(zevarev-trace 1|run \d|end \d|error L|\d+ L)/.test(l)).join("\n");
+  $("output").textContent = result.stdout + reports;
+  markInputError(result.stderr);
+  if (/stopped after \d+ calls/.test(result.stderr)) {
+    say(`Watching keeps a run's first ${WATCH_LIMIT.toLocaleString("en")} calls; Run runs up to ` +
+      `${RUN_LIMIT.toLocaleString("en")}.`, "note");
+  }
+  showTrace(trace);
+  return true;
+}
+
+function showTrace(trace) {
+  page.trace = trace;
+  const select = $("run-select");
+  select.replaceChildren(...trace.runs.map((r, i) => {
+    const option = document.createElement("option");
+    option.value = String(i);
+    option.textContent = `${r.number} (${r.count.toLocaleString("en")} steps)`;
+    return option;
+  }));
+  chooseRun(0);
+}
+
+function dropTrace() {
+  if (!page.trace) return;
+  stopPlaying();
+  page.trace = null;
+  $("run-select").replaceChildren();
+  $("step-slider").max = "0";
+  $("step-label").textContent = "changed: Step runs it again";
+  markRunLines(page.editor, []);
+}
+
+function chooseRun(index) {
+  const run = page.trace.runs[index];
+  page.runIndex = index;
+  $("run-select").value = String(index);
+  page.world = new Int32Array(run.size + 2 * run.offset);
+  page.world.set(run.cells, run.offset);
+  page.at = 0;
+  page.step = -1;
+  $("step-slider").max = String(run.count);
+  page.first = -1;
+  goTo(0);
+}
+
+/** The world of the shown run as it is after step s (0: before any). */
+function worldAt(s) {
+  const t = page.trace, run = t.runs[page.runIndex];
+  while (page.at < s) {
+    const k = run.first + page.at;
+    if (t.cellAt[k] !== NO_CELL) page.world[t.cellAt[k] + run.offset] = t.cellAfter[k];
+    page.at++;
+  }
+  while (page.at > s) {
+    page.at--;
+    const k = run.first + page.at;
+    if (t.cellAt[k] !== NO_CELL) page.world[t.cellAt[k] + run.offset] = t.cellBefore[k];
+  }
+}
+
+function goTo(s) {
+  const t = page.trace;
+  if (!t) return;
+  const run = t.runs[page.runIndex];
+  s = Math.max(0, Math.min(run.count, s));
+  page.step = s;
+  worldAt(s);
+  render();
+}
+
+async function step(delta) {
+  if (!page.trace) {
+    if (page.runner.running) return;
+    if (!(await makeTrace())) return;
+    if (delta < 0) { goTo(page.trace.runs[0].count); return; }
+  }
+  const run = page.trace.runs[page.runIndex];
+  if (delta > 0 && page.step >= run.count && page.runIndex + 1 < page.trace.runs.length) {
+    chooseRun(page.runIndex + 1);
+    return;
+  }
+  if (delta < 0 && page.step === 0 && page.runIndex > 0) {
+    chooseRun(page.runIndex - 1);
+    goTo(page.trace.runs[page.runIndex].count);
+    return;
+  }
+  goTo(page.step + delta);
+}
+
+async function toBreakpoint() {
+  if (!page.trace && !(await makeTrace())) return;
+  const lines = breakpointLines(page.editor);
+  if (!lines.size) { say("No breakpoint: click left of a line's number, or press F9 on the line, to set one.", "note"); return; }
+  const t = page.trace;
+  for (let r = page.runIndex; r < t.runs.length; r++) {
+    const run = t.runs[r];
+    for (let s = r === page.runIndex ? page.step + 1 : 1; s <= run.count; s++) {
+      if (lines.has(t.line[run.first + s - 1])) {
+        if (r !== page.runIndex) chooseRun(r);
+        goTo(s);
+        return;
+      }
+    }
+  }
+  say("No later step runs a line with a breakpoint.", "note");
+}
+
+// ---- What a step shows -------------------------------------------------------------
+
+function describeStep(t, k) {
+  const name = t.names[t.op[k]];
+  if (t.isState[t.op[k]]) return `call ${name}`;
+  const result = t.result[k] < 0 ? "" : t.result[k] ? ", true" : ", false";
+  return `${name}${result}`;
+}
+
+function render() {
+  const t = page.trace, run = t.runs[page.runIndex], s = page.step;
+  const last = run.first + s - 1;
+  const failedHere = run.error && s === run.count && s > 0;
+  $("step-slider").value = String(s);
+  $("step-label").textContent = `step ${s.toLocaleString("en")} of ${run.count.toLocaleString("en")}`;
+  const where = $("where");
+  where.replaceChildren();
+  const tag = (kind, text) => {
+    const span = document.createElement("span");
+    span.className = "tag " + kind;
+    span.textContent = text;
+    return span;
+  };
+  const marks = [];
+  if (s > 0) {
+    const line = t.line[last];
+    if (failedHere) {
+      where.append(tag("now", "failed"), ` line ${line}: ${t.names[t.op[last]]}. ${run.error.message}`);
+      marks.push({ line, kind: "error" });
+    } else {
+      where.append(tag("now", "just ran"), ` line ${line}: ${describeStep(t, last)}. `);
+      marks.push({ line, kind: "now" });
+    }
+  }
+  if (s < run.count) {
+    const next = run.first + s;
+    where.append(tag("next", "runs next"), ` line ${t.line[next]}: ${t.names[t.op[next]]}.`);
+    marks.push({ line: t.line[next], kind: "next" });
+  } else if (!run.error && s === run.count) {
+    where.append(` The run of world ${run.number} ended: ${run.end || "an empty world"}`);
+  }
+  if (run.error && run.error.line && !failedHere && s === run.count) marks.push({ line: run.error.line, kind: "error" });
+  if (failedHere && run.repeats) {
+    const button = document.createElement("button");
+    button.className = "button";
+    button.type = "button";
+    button.textContent = `Show step ${run.repeats}`;
+    button.addEventListener("click", () => goTo(run.repeats - 1));
+    where.append(` Before this step the robot, the grippers, the strip and the waiting states are as they were before step ${run.repeats}, so it would repeat steps ${run.repeats} to ${s - 1} for ever. `, button);
+  }
+  markRunLines(page.editor, marks);
+
+  const pos = s > 0 ? t.pos[last] : 0;
+  const left = s > 0 ? t.left[last] : 0, right = s > 0 ? t.right[last] : 0;
+  const remembered = s > 0 ? t.remembered[last] : -1;
+  $("fact-left").textContent = left ? String(left) : "empty";
+  $("fact-right").textContent = right ? String(right) : "empty";
+  $("fact-remembered").textContent = remembered < 0 ? "nothing" : remembered ? "true" : "false";
+  drawStrip(run, pos, left, right, failedHere);
+  drawOverview(run, pos);
+
+  // The states: main first, each waiting at the line of its call.
+  const frame = s > 0 ? t.frame[last] : run.rootFrame;
+  const stack = stackOf(t, frame);
+  const items = stack.map((f, i) => {
+    const li = document.createElement("li");
+    const below = stack[i + 1];
+    li.textContent = below ? `${f.state}: waits at line ${below.calledAt} for ${below.state}`
+      : `${f.state}: running${s > 0 && t.frame[last] === frame ? `, line ${t.line[last]}` : ""}`;
+    return li;
+  });
+  // States that returned with this step.
+  if (s > 0) {
+    const before = s > 1 ? t.frame[last - 1] : run.rootFrame;
+    const kept = new Set(stack.map((f) => f));
+    for (let f = before; f >= 0 && !kept.has(t.frames[f]); f = t.frames[f].parent) {
+      const li = document.createElement("li");
+      li.className = "returned";
+      li.textContent = `${t.frames[f].state}: returned`;
+      items.push(li);
+    }
+  }
+  $("stack").replaceChildren(...items);
+  const outcome = $("outcome");
+  if (s === run.count && run.error) { outcome.className = "error"; outcome.textContent = `Error on line ${run.error.line}: ${run.error.message}`; }
+  else if (s === run.count && run.end !== null) { outcome.className = "ok"; outcome.textContent = `World ${run.number} ends as: ${run.end}`; }
+  else { outcome.className = ""; outcome.textContent = ""; }
+}
+
+const PITCH_REM = 3.55;
+function remPx() { return parseFloat(getComputedStyle(document.documentElement).fontSize) || 16; }
+
+function drawStrip(run, pos, left, right, failed) {
+  const box = $("strip-box");
+  const count = Math.max(3, Math.floor(box.clientWidth / (PITCH_REM * remPx())));
+  const lowest = -run.offset, highest = run.size + run.offset - 1;
+  if ($("follow").checked || page.first < lowest) {
+    if (page.first < lowest || pos < page.first + 1 || pos > page.first + count - 2) page.first = pos - Math.floor(count / 2);
+  }
+  page.first = Math.max(lowest, Math.min(highest - count + 1, page.first));
+  const strip = $("strip");
+  const slots = [];
+  for (let c = page.first; c < page.first + count; c++) {
+    const slot = document.createElement("div");
+    slot.className = "slot";
+    const bot = document.createElement("div");
+    bot.className = "bot";
+    if (c === pos) {
+      const robot = document.createElement("div");
+      robot.className = "robot" + (failed ? " failed" : "");
+      robot.style.marginLeft = "-1.75rem";
+      for (const [name, held] of [["left", left], ["right", right]]) {
+        const g = document.createElement("div");
+        g.className = "gripper";
+        const label = document.createElement("span");
+        label.className = "name";
+        label.textContent = name;
+        g.append(label);
+        if (held) g.append(fittedRock(held, 2.6));
+        robot.append(g);
+      }
+      bot.append(robot);
+    }
+    const cell = document.createElement("div");
+    cell.className = "cell" + (c < 0 || c >= run.size ? " outside" : "") + (c === pos ? (failed ? " failed" : " here") : "");
+    const v = page.world[c + run.offset];
+    if (v) cell.append(fittedRock(v, 3.0));
+    const index = document.createElement("span");
+    index.className = "index";
+    index.textContent = String(c);
+    slot.append(bot, cell, index);
+    slots.push(slot);
+  }
+  strip.replaceChildren(...slots);
+  box.setAttribute("aria-label", `The strip, cells ${page.first} to ${page.first + count - 1}; the robot at cell ${pos}`);
+}
+
+function drawOverview(run, pos) {
+  const canvas = $("overview");
+  const ratio = devicePixelRatio || 1;
+  const width = Math.max(1, Math.floor(canvas.clientWidth * ratio)), height = Math.max(1, Math.floor(canvas.clientHeight * ratio));
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+  const g = canvas.getContext("2d");
+  g.clearRect(0, 0, width, height);
+  const from = Math.min(0, pos), to = Math.max(run.size, pos + 1);
+  const cellsPerPx = (to - from) / width;
+  let most = 1;
+  const stride = Math.max(1, Math.floor(cellsPerPx / 8));
+  for (let c = 0; c < run.size; c += stride) most = Math.max(most, Math.abs(page.world[c + run.offset]));
+  g.fillStyle = "#8a4b20";
+  for (let x = 0; x < width; x++) {
+    const a = from + Math.floor(x * cellsPerPx), b = Math.max(a + 1, from + Math.floor((x + 1) * cellsPerPx));
+    let v = 0;
+    for (let c = a; c < b; c += stride) {
+      const w = page.world[c + run.offset];
+      if (Math.abs(w) > Math.abs(v)) v = w;
+    }
+    if (v) {
+      const h = Math.max(2, Math.round((Math.abs(v) / most) * (height - 4)));
+      g.fillRect(x, height - h, Math.max(1, Math.ceil(1 / cellsPerPx) - (cellsPerPx < 0.25 ? 1 : 0)), h);
+    }
+  }
+  const count = Math.max(3, Math.floor($("strip-box").clientWidth / (PITCH_REM * remPx())));
+  g.strokeStyle = "#1d4ed8";
+  g.lineWidth = 2 * ratio;
+  g.strokeRect((page.first - from) / cellsPerPx, 1, Math.max(3, count / cellsPerPx), height - 2);
+  g.fillStyle = "#b91c1c";
+  g.fillRect((pos - from) / cellsPerPx - ratio, 0, 2 * ratio + Math.max(0, 1 / cellsPerPx - 2 * ratio), height);
+  canvas.dataset.from = String(from);
+  canvas.dataset.cellsPerPx = String(cellsPerPx / ratio);
+}
+
+function panTo(first) {
+  if (!page.trace) return;
+  $("follow").checked = false;
+  page.first = Math.round(first);
+  render();
+}
+
+function overviewPan(event) {
+  const canvas = $("overview");
+  if (!page.trace || !canvas.dataset.cellsPerPx) return;
+  const rect = canvas.getBoundingClientRect();
+  const cell = Number(canvas.dataset.from) + (event.clientX - rect.left) * Number(canvas.dataset.cellsPerPx);
+  const count = Math.floor($("strip-box").clientWidth / (PITCH_REM * remPx()));
+  panTo(cell - count / 2);
+}
+$("overview").addEventListener("pointerdown", (event) => {
+  $("overview").setPointerCapture(event.pointerId);
+  overviewPan(event);
+});
+$("overview").addEventListener("pointermove", (event) => { if (event.buttons) overviewPan(event); });
+$("pan-left").addEventListener("click", () => panTo(page.first - Math.max(1, Math.floor($("strip-box").clientWidth / (PITCH_REM * remPx())) - 1)));
+$("pan-right").addEventListener("click", () => panTo(page.first + Math.max(1, Math.floor($("strip-box").clientWidth / (PITCH_REM * remPx())) - 1)));
+$("follow").addEventListener("change", () => { if (page.trace) render(); });
+addEventListener("resize", () => { if (page.trace) render(); });
+
+// ---- Playing ---------------------------------------------------------------------
+
+function stopPlaying() {
+  page.playing = false;
+  $("play").setAttribute("aria-pressed", "false");
+  $("play").textContent = "Play";
+}
+
+async function play() {
+  if (page.playing) { stopPlaying(); return; }
+  if (!page.trace && !(await makeTrace())) return;
+  page.playing = true;
+  $("play").setAttribute("aria-pressed", "true");
+  $("play").textContent = "Pause";
+  let last = performance.now(), owed = 0;
+  const frame = (now) => {
+    if (!page.playing || !page.trace) return;
+    owed += ((now - last) / 1000) * Number($("speed").value);
+    last = now;
+    const whole = Math.floor(owed);
+    owed -= whole;
+    const run = page.trace.runs[page.runIndex];
+    if (whole > 0) goTo(Math.min(run.count, page.step + whole));
+    if (page.step >= run.count) { stopPlaying(); return; }
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+}
+
+// ---- Files and links -------------------------------------------------------------------
+
+function encode(text) {
+  const bytes = new TextEncoder().encode(text);
+  let binary = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+}
+function decode(text) {
+  const binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
+  const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+}
+
+function link() {
+  const params = new URLSearchParams();
+  params.set("name", programName());
+  params.set("program", encode(programText()));
+  params.set("worlds", encode($("worlds-text").value));
+  return location.href.replace(/#.*$/, "") + "#" + params.toString();
+}
+
+/** The program and worlds of the page's link, or null; a link that cannot
+ * be read leaves everything as it was, with a message. */
+function fromLink() {
+  const hash = location.hash.slice(1);
+  if (!hash) return null;
+  if (hash.length > LINK_LIMIT) { say("The link is too long to be a playground link; nothing was opened from it."); return null; }
+  try {
+    const params = new URLSearchParams(hash);
+    if (!params.has("program")) return null;
+    return { name: params.get("name") || "program.kog", program: decode(params.get("program")),
+      worlds: params.has("worlds") ? decode(params.get("worlds")) : "" };
+  } catch {
+    say("This link's program cannot be read (it may have been cut short); nothing was opened from it.");
+    return null;
+  }
+}
+
+async function openFiles(files) {
+  let traceFile = null;
+  for (const file of files) {
+    if (file.size > FILE_LIMIT) { say(`${file.name} is larger than the page takes (${FILE_LIMIT / 1048576} MB).`); return; }
+  }
+  for (const file of files) {
+    const text = await file.text();
+    if (text.startsWith("zevarev-trace 1")) traceFile = { file, text };
+    else if (/\.kog$/i.test(file.name)) setProgram(text, file.name);
+    else setWorldsText(text);
+  }
+  if (traceFile) openTrace(traceFile.text, traceFile.file.name);
+}
+
+function openTrace(text, name = "the trace") {
+  stopPlaying();
+  try {
+    const trace = parseTrace(text, programText());
+    if (!trace.runs.length) throw new Error(`${name} holds no run.`);
+    showTrace(trace);
+    say(`Showing ${name}, a trace of a run outside the page. Changing the program or the worlds puts it away.`, "note");
+  } catch (error) {
+    say(`${name} was not opened: ${error.message}`);
+  }
+}
+
+// ---- Start ---------------------------------------------------------------------------------
+
+async function start() {
+  page.engine = await createDodarEngine();
+  page.runner = new Runner(engineText);
+  const linked = fromLink();
+  const ownProgram = stored("program");
+  page.editor = createEditor($("editor"), linked ? linked.program : ownProgram ?? EXAMPLE, programChanged);
+  $("name").value = linked ? linked.name : stored("name") || "program.kog";
+  $("worlds-text").value = linked ? linked.worlds : stored("worlds") ?? EXAMPLE_WORLDS;
+  if (linked && ownProgram !== null && ownProgram !== linked.program) {
+    const own = { program: ownProgram, name: stored("name") || "program.kog", worlds: stored("worlds") || "" };
+    store("before-link", JSON.stringify(own));
+    say("This page shows the program and worlds of the link you opened. Yours are kept:", "note", {
+      label: "Bring back my program",
+      run: () => { setProgram(own.program, own.name); setWorldsText(own.worlds); },
+    });
+  }
+  check();
+  showWorlds();
+  save();
+  $("name").addEventListener("input", programChanged);
+  $("run").addEventListener("click", run);
+  $("stop").addEventListener("click", () => { page.runner.stop(); stopPlaying(); });
+  $("step").addEventListener("click", () => step(1));
+  $("back").addEventListener("click", () => step(-1));
+  $("play").addEventListener("click", play);
+  $("continue").addEventListener("click", toBreakpoint);
+  $("run-select").addEventListener("change", () => chooseRun(Number($("run-select").value)));
+  $("step-slider").addEventListener("input", () => { stopPlaying(); goTo(Number($("step-slider").value)); });
+  $("open-button").addEventListener("click", () => $("open-file").click());
+  $("open-file").addEventListener("change", () => { openFiles([...$("open-file").files]); $("open-file").value = ""; });
+  document.addEventListener("dragover", (event) => event.preventDefault());
+  document.addEventListener("drop", (event) => { event.preventDefault(); openFiles([...event.dataTransfer.files]); });
+  $("share-button").addEventListener("click", async () => {
+    const text = link();
+    history.replaceState(null, "", text);
+    try { await navigator.clipboard.writeText(text); say("The link is copied; it holds the program and its worlds.", "note"); }
+    catch { say("The page's address now holds the program and its worlds: copy it from the address bar.", "note"); }
+  });
+  $("large-button").addEventListener("click", () => {
+    const large = document.body.classList.toggle("large");
+    $("large-button").setAttribute("aria-pressed", String(large));
+    store("large", large ? "1" : "");
+    if (page.trace) render();
+  });
+  if (stored("large")) $("large-button").click();
+  document.addEventListener("keydown", (event) => {
+    if (!event.altKey) return;
+    if (event.key === "ArrowRight") { event.preventDefault(); step(1); }
+    if (event.key === "ArrowLeft") { event.preventDefault(); step(-1); }
+  });
+
+  window.playground = {
+    setProgram(text, name) { setProgram(text, name); },
+    program: () => programText(),
+    name: () => programName(),
+    setWorlds(text) { setWorldsText(String(text)); },
+    worlds: () => $("worlds-text").value,
+    diagnostics: () => page.engine.check(programName(), programText()).stderr,
+    run,
+    stop: () => page.runner.stop(),
+    link,
+    openTrace,
+    step: (delta = 1) => step(delta),
+    goTo: (s) => goTo(s),
+  };
+  document.body.dataset.ready = "true";
+}
+
+start().catch((error) => say("The page could not start: " + error.message));

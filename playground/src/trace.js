@@ -1,0 +1,185 @@
+// The step trace that a run writes with ZEVAREV_TRACE set (see
+// runtime/trace.c), read into arrays of one entry per step, with the
+// stack of waiting states that the program's source gives each step.
+import { statesOf } from "./language.js";
+
+export const NO_CELL = -1;
+
+/** The trace's lines as steps and runs. `source` is the program the trace
+ * should be of: every step's call must stand on its line there, or this
+ * throws an Error that says which step does not fit. */
+export function parseTrace(text, source) {
+  const lines = text.split("\n");
+  if (lines[0].replace(/\r$/, "") !== "zevarev-trace 1") {
+    throw new Error("This is not a trace: its first line is not \"zevarev-trace 1\".");
+  }
+  const capacity = lines.length;
+  const t = {
+    line: new Int32Array(capacity), op: new Int32Array(capacity), pos: new Int32Array(capacity),
+    left: new Int32Array(capacity), right: new Int32Array(capacity),
+    remembered: new Int8Array(capacity), result: new Int8Array(capacity),
+    cellAt: new Int32Array(capacity), cellBefore: new Int32Array(capacity),
+    cellAfter: new Int32Array(capacity), frame: new Int32Array(capacity),
+    names: [], isState: [], frames: [], runs: [], count: 0,
+  };
+  const sourceLines = source.split(/\r?\n/);
+  const owner = new Map();   // line -> the state declared around it
+  for (const s of statesOf(source)) for (let l = s.first; l <= s.last; l++) owner.set(l, s.name);
+  const nameIds = new Map();
+  const checked = new Set();
+  const nameId = (name, isState) => {
+    const key = (isState ? "s:" : "b:") + name;
+    let id = nameIds.get(key);
+    if (id === undefined) {
+      id = t.names.length;
+      t.names.push(name);
+      t.isState.push(isState);
+      nameIds.set(key, id);
+    }
+    return id;
+  };
+  const value = (word) => (word === "-" ? 0 : Number(word));
+  let run = null, world = null, offset = 0;
+  let pos = 0, left = 0, right = 0, remembered = -1, frame = -1;
+
+  const newFrame = (state, parent, calledAt) => {
+    t.frames.push({ state, parent, calledAt, depth: parent < 0 ? 0 : t.frames[parent].depth + 1 });
+    return t.frames.length - 1;
+  };
+  for (let n = 1; n < lines.length; n++) {
+    const l = lines[n].replace(/\r$/, "");
+    const c = l.charCodeAt(0);
+    if (c >= 48 && c <= 57) {
+      const m = /^(\d+) L(-?\d+) (state )?(\S+)(.*)$/.exec(l);
+      if (!m || !run) continue;
+      const s = t.count++;
+      const line = Number(m[2]);
+      const isState = Boolean(m[3]);
+      const name = m[4];
+      const key = line + " " + name;
+      if (!checked.has(key)) {
+        checked.add(key);
+        const lineText = sourceLines[line - 1];
+        if (lineText === undefined || !new RegExp("\\b" + name + "\\b").test(lineText)) {
+          throw new Error(`This trace is not of the program in the editor: its step ${m[1]} of run ` +
+            `${run.number} calls ${name} on line ${line}, where the program has no such call.`);
+        }
+      }
+      t.line[s] = line;
+      t.op[s] = nameId(name, isState);
+      t.result[s] = -1;
+      t.cellAt[s] = NO_CELL;
+      // The state the call stands in: states that returned are left.
+      const here = owner.get(line);
+      while (frame >= 0 && t.frames[frame].state !== here && t.frames[frame].parent >= 0) {
+        frame = t.frames[frame].parent;
+      }
+      if (isState) {
+        frame = newFrame(name, frame, line);
+      } else {
+        for (const part of m[5].trim().split(" ")) {
+          if (!part) continue;
+          const eq = part.indexOf("=");
+          if (eq < 0) { t.result[s] = part === "true" ? 1 : 0; continue; }
+          const what = part.slice(0, eq), v = part.slice(eq + 1);
+          if (what === "pos") pos = Number(v);
+          else if (what === "left") left = value(v);
+          else if (what === "right") right = value(v);
+          else if (what === "remembered") remembered = v === "true" ? 1 : 0;
+          else if (what === "cell") {
+            t.cellAt[s] = pos;
+            t.cellBefore[s] = world[pos + offset];
+            t.cellAfter[s] = value(v);
+            world[pos + offset] = value(v);
+          }
+        }
+      }
+      t.pos[s] = pos;
+      t.left[s] = left;
+      t.right[s] = right;
+      t.remembered[s] = remembered;
+      t.frame[s] = frame;
+    } else if (l.startsWith("run ")) {
+      const m = /^run (\d+) size (-?\d+) world ?(.*)$/.exec(l);
+      if (!m) continue;
+      const size = Number(m[2]);
+      const cells = m[3] ? m[3].split(" ").map(value) : [];
+      offset = 1000 + size;
+      world = new Int32Array(size + 2 * offset);
+      world.set(cells, offset);
+      run = { number: Number(m[1]), size, cells: Int32Array.from(cells), offset, first: t.count,
+        count: 0, end: null, error: null, repeats: 0 };
+      t.runs.push(run);
+      pos = 0; left = 0; right = 0; remembered = -1;
+      frame = newFrame("main", -1, 0);
+      run.rootFrame = frame;
+    } else if (l.startsWith("end ") && run) {
+      run.count = t.count - run.first;
+      run.end = l.replace(/^end \d+ world ?/, "");
+    } else if (l.startsWith("error L") && run) {
+      const m = /^error L(-?\d+) (.*)$/.exec(l);
+      run.count = t.count - run.first;
+      run.error = { line: Number(m[1]), message: m[2] };
+      if (/endless loop/.test(m[2]) && run.count > 1) {
+        run.repeats = repeatedStep(t, run);
+      }
+    }
+  }
+  if (run && !run.end && !run.error) run.count = t.count - run.first;
+  return t;
+}
+
+/** The world (cells from -offset) before step `s` of `run` (s counts from
+ * 1; 1 is the input), and the robot and grippers then. */
+export function stateBefore(t, run, s) {
+  const world = new Int32Array(run.size + 2 * run.offset);
+  world.set(run.cells, run.offset);
+  for (let k = run.first; k < run.first + s - 1; k++) {
+    if (t.cellAt[k] !== NO_CELL) world[t.cellAt[k] + run.offset] = t.cellAfter[k];
+  }
+  const last = run.first + s - 2;
+  return s <= 1 ? { world, pos: 0, left: 0, right: 0, remembered: -1, frame: run.rootFrame }
+    : { world, pos: t.pos[last], left: t.left[last], right: t.right[last],
+      remembered: t.remembered[last], frame: t.frame[last] };
+}
+
+/** The stack of states from `frame` down: [{state, calledAt}], main first. */
+export function stackOf(t, frame) {
+  const stack = [];
+  for (let f = frame; f >= 0; f = t.frames[f].parent) stack.unshift(t.frames[f]);
+  return stack;
+}
+
+/** The frame of the state in which step `i`'s call stands. */
+function callFrame(t, i) {
+  return t.isState[t.op[i]] ? t.frames[t.frame[i]].parent : t.frame[i];
+}
+
+/** A run stopped as caught in an endless loop stopped at a call whose
+ * configuration is that of an earlier call: the robot, grippers, the
+ * remembered value, the strip, the call about to run and the waiting
+ * states. The run compares each call with one kept at call 1, 2, 4, 8, ...
+ * so the earlier call is the last such number below the stopped one whose
+ * configuration is the same. Returns its number, or 0. */
+function repeatedStep(t, run) {
+  const stopped = run.count;
+  const now = stateBefore(t, run, stopped);
+  const sameStack = (a, b) => {
+    for (; a >= 0 && b >= 0; a = t.frames[a].parent, b = t.frames[b].parent) {
+      if (t.frames[a].state !== t.frames[b].state || t.frames[a].calledAt !== t.frames[b].calledAt) return false;
+    }
+    return a === b || (a < 0 && b < 0);
+  };
+  let k = 1;
+  while (k * 2 < stopped) k *= 2;
+  for (; k >= 1; k /= 2) {
+    const then = stateBefore(t, run, k);
+    const a = run.first + k - 1, b = run.first + stopped - 1;
+    if (t.line[a] === t.line[b] && t.op[a] === t.op[b] && then.pos === now.pos &&
+        then.left === now.left && then.right === now.right && then.remembered === now.remembered &&
+        then.world.every((v, i) => v === now.world[i])) {
+      if (sameStack(callFrame(t, a), callFrame(t, b))) return k;
+    }
+  }
+  return 0;
+}
