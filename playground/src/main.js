@@ -493,7 +493,7 @@ function render() {
     const li = document.createElement("li");
     const below = stack[i + 1];
     li.textContent = below ? `${f.state}: waits at line ${below.calledAt} for ${below.state}`
-      : `${f.state}: running${s > 0 && t.frame[last] === frame ? `, line ${t.line[last]}` : ""}`;
+      : `${f.state}: running${s > 0 && !t.isState[t.op[last]] ? `, line ${t.line[last]}` : ""}`;
     return li;
   });
   // States that returned with this step.
@@ -780,6 +780,10 @@ async function start() {
     run,
     stop: () => page.runner.stop(),
     link,
+    cursor() {
+      const head = page.editor.state.selection.main.head, line = page.editor.state.doc.lineAt(head);
+      return { line: line.number, column: head - line.from + 1 };
+    },
     openTrace,
     step: (delta = 1) => step(delta),
     goTo: (s) => goTo(s),
