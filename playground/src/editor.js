@@ -140,6 +140,7 @@ export function createEditor(parent, text, onChange) {
         autocompletion({ override: [completeNames] }), zevarevLanguage(), runLines,
         keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...historyKeymap,
           ...completionKeymap, indentWithTab]),
+        EditorView.lineWrapping,
         EditorView.contentAttributes.of({ "aria-label": "Program text", spellcheck: "false", tabindex: "0" }),
         EditorView.updateListener.of((update) => { if (update.docChanged) onChange(); }),
       ],

@@ -514,12 +514,25 @@ function render() {
   else { outcome.className = ""; outcome.textContent = ""; }
 }
 
-const PITCH_REM = 3.55;
-function remPx() { return parseFloat(getComputedStyle(document.documentElement).fontSize) || 16; }
+/** How many cells the strip shows, and how wide a cell is in rem. */
+function cellRem() {
+  const box = $("strip-box");
+  const style = getComputedStyle(box);
+  const probe = document.createElement("div");
+  probe.style.width = "calc(var(--cell) + var(--gap))";
+  box.append(probe);
+  const pitch = probe.getBoundingClientRect().width;
+  probe.remove();
+  return { pitch: pitch || 54, cell: parseFloat(style.getPropertyValue("--cell")) || 3.4 };
+}
+function cellsShown() {
+  return Math.max(3, Math.floor(($("strip-box").clientWidth - 10) / cellRem().pitch));
+}
 
 function drawStrip(run, pos, left, right, failed) {
   const box = $("strip-box");
-  const count = Math.max(3, Math.floor(box.clientWidth / (PITCH_REM * remPx())));
+  const count = cellsShown();
+  const room = cellRem().cell - 0.4;
   const lowest = -run.offset, highest = run.size + run.offset - 1;
   if ($("follow").checked || page.first < lowest) {
     if (page.first < lowest || pos < page.first + 1 || pos > page.first + count - 2) page.first = pos - Math.floor(count / 2);
@@ -535,7 +548,6 @@ function drawStrip(run, pos, left, right, failed) {
     if (c === pos) {
       const robot = document.createElement("div");
       robot.className = "robot" + (failed ? " failed" : "");
-      robot.style.marginLeft = "-1.75rem";
       for (const [name, held] of [["left", left], ["right", right]]) {
         const g = document.createElement("div");
         g.className = "gripper";
@@ -543,7 +555,7 @@ function drawStrip(run, pos, left, right, failed) {
         label.className = "name";
         label.textContent = name;
         g.append(label);
-        if (held) g.append(fittedRock(held, 2.6));
+        if (held) g.append(fittedRock(held, room - 0.3));
         robot.append(g);
       }
       bot.append(robot);
@@ -551,7 +563,7 @@ function drawStrip(run, pos, left, right, failed) {
     const cell = document.createElement("div");
     cell.className = "cell" + (c < 0 || c >= run.size ? " outside" : "") + (c === pos ? (failed ? " failed" : " here") : "");
     const v = page.world[c + run.offset];
-    if (v) cell.append(fittedRock(v, 3.0));
+    if (v) cell.append(fittedRock(v, room));
     const index = document.createElement("span");
     index.className = "index";
     index.textContent = String(c);
@@ -572,6 +584,9 @@ function drawOverview(run, pos) {
   g.clearRect(0, 0, width, height);
   const from = Math.min(0, pos), to = Math.max(run.size, pos + 1);
   const cellsPerPx = (to - from) / width;
+  // The input's cells on a light ground, rocks as bars as high as their number.
+  g.fillStyle = "#e8edf5";
+  g.fillRect((0 - from) / cellsPerPx, 0, run.size / cellsPerPx, height);
   let most = 1;
   const stride = Math.max(1, Math.floor(cellsPerPx / 8));
   for (let c = 0; c < run.size; c += stride) most = Math.max(most, Math.abs(page.world[c + run.offset]));
@@ -588,12 +603,13 @@ function drawOverview(run, pos) {
       g.fillRect(x, height - h, Math.max(1, Math.ceil(1 / cellsPerPx) - (cellsPerPx < 0.25 ? 1 : 0)), h);
     }
   }
-  const count = Math.max(3, Math.floor($("strip-box").clientWidth / (PITCH_REM * remPx())));
+  const count = cellsShown();
+  // The part shown framed, the robot a line.
   g.strokeStyle = "#1d4ed8";
   g.lineWidth = 2 * ratio;
   g.strokeRect((page.first - from) / cellsPerPx, 1, Math.max(3, count / cellsPerPx), height - 2);
   g.fillStyle = "#b91c1c";
-  g.fillRect((pos - from) / cellsPerPx - ratio, 0, 2 * ratio + Math.max(0, 1 / cellsPerPx - 2 * ratio), height);
+  g.fillRect((pos + 0.5 - from) / cellsPerPx - ratio, 0, 2 * ratio, height);
   canvas.dataset.from = String(from);
   canvas.dataset.cellsPerPx = String(cellsPerPx / ratio);
 }
@@ -610,16 +626,15 @@ function overviewPan(event) {
   if (!page.trace || !canvas.dataset.cellsPerPx) return;
   const rect = canvas.getBoundingClientRect();
   const cell = Number(canvas.dataset.from) + (event.clientX - rect.left) * Number(canvas.dataset.cellsPerPx);
-  const count = Math.floor($("strip-box").clientWidth / (PITCH_REM * remPx()));
-  panTo(cell - count / 2);
+  panTo(cell - cellsShown() / 2);
 }
 $("overview").addEventListener("pointerdown", (event) => {
   $("overview").setPointerCapture(event.pointerId);
   overviewPan(event);
 });
 $("overview").addEventListener("pointermove", (event) => { if (event.buttons) overviewPan(event); });
-$("pan-left").addEventListener("click", () => panTo(page.first - Math.max(1, Math.floor($("strip-box").clientWidth / (PITCH_REM * remPx())) - 1)));
-$("pan-right").addEventListener("click", () => panTo(page.first + Math.max(1, Math.floor($("strip-box").clientWidth / (PITCH_REM * remPx())) - 1)));
+$("pan-left").addEventListener("click", () => panTo(page.first - Math.max(1, cellsShown() - 1)));
+$("pan-right").addEventListener("click", () => panTo(page.first + Math.max(1, cellsShown() - 1)));
 $("follow").addEventListener("change", () => { if (page.trace) render(); });
 addEventListener("resize", () => { if (page.trace) render(); });
 

@@ -317,8 +317,9 @@ async function main() {
       await press(page, "run");
       const layout = () => page.evaluate(() => ({
         sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+        // A line's height: that of the lowest line (long lines wrap).
         lines: Math.floor(document.querySelector(".cm-scroller").clientHeight /
-          document.querySelector(".cm-line").getBoundingClientRect().height),
+          Math.min(...[...document.querySelectorAll(".cm-line")].map((l) => l.getBoundingClientRect().height))),
       }));
       const shown = await layout();
       check(`${width} px: no sideways scroll, 12 program lines or more`, [shown.sideways, shown.lines >= 12], [false, true]);
