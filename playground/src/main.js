@@ -88,6 +88,7 @@ function programChanged() {
 }
 
 function check() {
+  if (!page.engine) return;   // it checks the program once it is ready
   const text = programText();
   const name = programName();
   const result = page.engine.check(name, text);
@@ -317,10 +318,15 @@ async function makeTrace() {
     return false;
   }
   // What the run printed besides the trace.
-  const reports = result.stderr.split("\n").filter((l) => !/^(zevarev-trace 1|run \d|end \d|error L|\d+ L)/.test(l)).join("\n");
+  const reports = trace.reports.map((line) => line + "\n").join("");
   $("output").textContent = result.stdout + reports;
-  markInputError(result.stderr);
-  if (/stopped after \d+ calls/.test(result.stderr)) {
+  markInputError(reports);
+  if (!trace.runs.length) {
+    $("outcome").className = "error";
+    $("outcome").textContent = "No world was run: the output says why.";
+    return false;
+  }
+  if (trace.runs.some((r) => r.error && /stopped after \d+ calls/.test(r.error.message))) {
     say(`Watching keeps a run's first ${WATCH_LIMIT.toLocaleString("en")} calls; Run runs up to ` +
       `${RUN_LIMIT.toLocaleString("en")}.`, "note");
   }
@@ -514,8 +520,15 @@ function render() {
   else { outcome.className = ""; outcome.textContent = ""; }
 }
 
-/** How many cells the strip shows, and how wide a cell is in rem. */
+/** How wide a cell is with its gap in px, and without in rem: measured
+ * once for each size of the window and of the text. */
+let cellSizes = null;
+addEventListener("resize", () => { cellSizes = null; });
 function cellRem() {
+  if (!cellSizes) cellSizes = measureCells();
+  return cellSizes;
+}
+function measureCells() {
   const box = $("strip-box");
   const style = getComputedStyle(box);
   const probe = document.createElement("div");
@@ -735,13 +748,18 @@ function openTrace(text, name = "the trace") {
 // ---- Start ---------------------------------------------------------------------------------
 
 async function start() {
-  page.engine = await createDodarEngine();
-  page.runner = new Runner(engineText);
+  // The editor first, so that one can write at once; the engine's
+  // WebAssembly compiles meanwhile.
+  const engineReady = createDodarEngine();
   const linked = fromLink();
   const ownProgram = stored("program");
   page.editor = createEditor($("editor"), linked ? linked.program : ownProgram ?? EXAMPLE, programChanged);
   $("name").value = linked ? linked.name : stored("name") || "program.kog";
   $("worlds-text").value = linked ? linked.worlds : stored("worlds") ?? EXAMPLE_WORLDS;
+  showWorlds();
+  document.body.dataset.editorMs = String(Math.round(performance.now()));
+  page.engine = await engineReady;
+  page.runner = new Runner(engineText);
   if (linked && ownProgram !== null && ownProgram !== linked.program) {
     const own = { program: ownProgram, name: stored("name") || "program.kog", worlds: stored("worlds") || "" };
     store("before-link", JSON.stringify(own));
@@ -776,6 +794,7 @@ async function start() {
     const large = document.body.classList.toggle("large");
     $("large-button").setAttribute("aria-pressed", String(large));
     store("large", large ? "1" : "");
+    cellSizes = null;
     if (page.trace) render();
   });
   if (stored("large")) $("large-button").click();
@@ -803,6 +822,7 @@ async function start() {
     step: (delta = 1) => step(delta),
     goTo: (s) => goTo(s),
   };
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
   document.body.dataset.ready = "true";
 }
 

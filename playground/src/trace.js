@@ -9,11 +9,12 @@ export const NO_CELL = -1;
  * should be of: every step's call must stand on its line there, or this
  * throws an Error that says which step does not fit. */
 export function parseTrace(text, source) {
-  const lines = text.split("\n");
-  if (lines[0].replace(/\r$/, "") !== "zevarev-trace 1") {
+  if (!text.startsWith("zevarev-trace 1\n") && !text.startsWith("zevarev-trace 1\r\n")) {
     throw new Error("This is not a trace: its first line is not \"zevarev-trace 1\".");
   }
-  const capacity = lines.length;
+  // One entry a line at most.
+  let capacity = 1;
+  for (let k = text.indexOf("\n"); k !== -1; k = text.indexOf("\n", k + 1)) capacity++;
   const t = {
     line: new Int32Array(capacity), op: new Int32Array(capacity), pos: new Int32Array(capacity),
     left: new Int32Array(capacity), right: new Int32Array(capacity),
@@ -21,12 +22,14 @@ export function parseTrace(text, source) {
     cellAt: new Int32Array(capacity), cellBefore: new Int32Array(capacity),
     cellAfter: new Int32Array(capacity), frame: new Int32Array(capacity),
     names: [], isState: [], frames: [], runs: [], count: 0,
+    reports: [],   // the lines that are not the trace's: what the run itself wrote
   };
   const sourceLines = source.split(/\r?\n/);
-  const owner = new Map();   // line -> the state declared around it
-  for (const s of statesOf(source)) for (let l = s.first; l <= s.last; l++) owner.set(l, s.name);
+  const owner = [];   // line -> the state declared around it
+  for (const s of statesOf(source)) for (let l = s.first; l <= s.last; l++) owner[l] = s.name;
   const nameIds = new Map();
-  const checked = new Set();
+  const checkedLines = [];   // per name: the lines where its call was found
+  const byHash = new Map();  // a hash of a name's characters -> the names' ids
   const nameId = (name, isState) => {
     const key = (isState ? "s:" : "b:") + name;
     let id = nameIds.get(key);
@@ -34,64 +37,106 @@ export function parseTrace(text, source) {
       id = t.names.length;
       t.names.push(name);
       t.isState.push(isState);
+      checkedLines.push(new Set());
       nameIds.set(key, id);
     }
     return id;
   };
-  const value = (word) => (word === "-" ? 0 : Number(word));
   let run = null, world = null, offset = 0;
   let pos = 0, left = 0, right = 0, remembered = -1, frame = -1;
-
   const newFrame = (state, parent, calledAt) => {
     t.frames.push({ state, parent, calledAt, depth: parent < 0 ? 0 : t.frames[parent].depth + 1 });
     return t.frames.length - 1;
   };
-  for (let n = 1; n < lines.length; n++) {
-    const l = lines[n].replace(/\r$/, "");
-    const c = l.charCodeAt(0);
+
+  // The number at p ("-" alone is an empty cell, 0); p moves past it.
+  let p = 0, end = 0;
+  const number = () => {
+    let negative = false, value = 0;
+    if (text.charCodeAt(p) === 45) {
+      negative = true;
+      p++;
+    }
+    for (let c = text.charCodeAt(p); c >= 48 && c <= 57; c = text.charCodeAt(++p)) value = value * 10 + c - 48;
+    return negative ? -value : value;
+  };
+  const wordEnd = (from) => {
+    let k = from;
+    while (k < end && text.charCodeAt(k) !== 32) k++;
+    return k;
+  };
+  const has = (word) => text.startsWith(word, p);
+
+  for (let i = text.indexOf("\n") + 1; i > 0 && i < text.length; i = end + 1) {
+    end = text.indexOf("\n", i);
+    if (end === -1) end = text.length;
+    if (end > i && text.charCodeAt(end - 1) === 13) end--;   // written in text mode on Windows
+    const c = text.charCodeAt(i);
     if (c >= 48 && c <= 57) {
-      const m = /^(\d+) L(-?\d+) (state )?(\S+)(.*)$/.exec(l);
-      if (!m || !run) continue;
+      if (!run) continue;
+      p = i;
+      const number1 = number();
+      if (!has(" L")) continue;
+      p += 2;
+      const line = number();
+      p++;
+      const isState = has("state ");
+      if (isState) p += 6;
+      // The name's id, found by a hash of its characters without making
+      // a string of them: a step is one of a million.
+      let hash = isState ? 7 : 3, nameEnd = p;
+      for (let ch = text.charCodeAt(nameEnd); nameEnd < end && ch !== 32; ch = text.charCodeAt(++nameEnd)) {
+        hash = (hash * 31 + ch) | 0;
+      }
+      let id = -1;
+      for (const candidate of byHash.get(hash) || []) {
+        const known = t.names[candidate];
+        if (t.isState[candidate] === isState && known.length === nameEnd - p && text.startsWith(known, p)) id = candidate;
+      }
+      const name = id < 0 ? text.slice(p, nameEnd) : t.names[id];
+      if (id < 0) {
+        id = nameId(name, isState);
+        if (!byHash.has(hash)) byHash.set(hash, []);
+        byHash.get(hash).push(id);
+      }
+      p = nameEnd;
       const s = t.count++;
-      const line = Number(m[2]);
-      const isState = Boolean(m[3]);
-      const name = m[4];
-      const key = line + " " + name;
-      if (!checked.has(key)) {
-        checked.add(key);
+      if (!checkedLines[id].has(line)) {
         const lineText = sourceLines[line - 1];
         if (lineText === undefined || !new RegExp("\\b" + name + "\\b").test(lineText)) {
-          throw new Error(`This trace is not of the program in the editor: its step ${m[1]} of run ` +
+          throw new Error(`This trace is not of the program in the editor: its step ${number1} of run ` +
             `${run.number} calls ${name} on line ${line}, where the program has no such call.`);
         }
+        checkedLines[id].add(line);
       }
       t.line[s] = line;
-      t.op[s] = nameId(name, isState);
+      t.op[s] = id;
       t.result[s] = -1;
       t.cellAt[s] = NO_CELL;
       // The state the call stands in: states that returned are left.
-      const here = owner.get(line);
+      const here = owner[line];
       while (frame >= 0 && t.frames[frame].state !== here && t.frames[frame].parent >= 0) {
         frame = t.frames[frame].parent;
       }
       if (isState) {
         frame = newFrame(name, frame, line);
       } else {
-        for (const part of m[5].trim().split(" ")) {
-          if (!part) continue;
-          const eq = part.indexOf("=");
-          if (eq < 0) { t.result[s] = part === "true" ? 1 : 0; continue; }
-          const what = part.slice(0, eq), v = part.slice(eq + 1);
-          if (what === "pos") pos = Number(v);
-          else if (what === "left") left = value(v);
-          else if (what === "right") right = value(v);
-          else if (what === "remembered") remembered = v === "true" ? 1 : 0;
-          else if (what === "cell") {
+        while (p < end) {
+          p++;   // the blank before each part
+          if (has("pos=")) { p += 4; pos = number(); }
+          else if (has("left=")) { p += 5; left = number(); }
+          else if (has("right=")) { p += 6; right = number(); }
+          else if (has("cell=")) {
+            p += 5;
+            const v = number();
             t.cellAt[s] = pos;
             t.cellBefore[s] = world[pos + offset];
-            t.cellAfter[s] = value(v);
-            world[pos + offset] = value(v);
-          }
+            t.cellAfter[s] = v;
+            world[pos + offset] = v;
+          } else if (has("remembered=")) { p += 11; remembered = has("true") ? 1 : 0; p = wordEnd(p); }
+          else if (has("true")) { t.result[s] = 1; p += 4; }
+          else if (has("false")) { t.result[s] = 0; p += 5; }
+          else p = wordEnd(p);
         }
       }
       t.pos[s] = pos;
@@ -99,11 +144,11 @@ export function parseTrace(text, source) {
       t.right[s] = right;
       t.remembered[s] = remembered;
       t.frame[s] = frame;
-    } else if (l.startsWith("run ")) {
-      const m = /^run (\d+) size (-?\d+) world ?(.*)$/.exec(l);
+    } else if (text.startsWith("run ", i)) {
+      const m = /^run (\d+) size (-?\d+) world ?(.*)$/.exec(text.slice(i, end));
       if (!m) continue;
       const size = Number(m[2]);
-      const cells = m[3] ? m[3].split(" ").map(value) : [];
+      const cells = m[3] ? m[3].split(" ").map((w) => (w === "-" ? 0 : Number(w))) : [];
       offset = 1000 + size;
       world = new Int32Array(size + 2 * offset);
       world.set(cells, offset);
@@ -113,16 +158,19 @@ export function parseTrace(text, source) {
       pos = 0; left = 0; right = 0; remembered = -1;
       frame = newFrame("main", -1, 0);
       run.rootFrame = frame;
-    } else if (l.startsWith("end ") && run) {
+    } else if (text.startsWith("end ", i) && run) {
       run.count = t.count - run.first;
-      run.end = l.replace(/^end \d+ world ?/, "");
-    } else if (l.startsWith("error L") && run) {
-      const m = /^error L(-?\d+) (.*)$/.exec(l);
+      run.end = text.slice(i, end).replace(/^end \d+ world ?/, "");
+    } else if (text.startsWith("error L", i) && run) {
+      const m = /^error L(-?\d+) (.*)$/.exec(text.slice(i, end));
+      if (!m) { t.reports.push(text.slice(i, end)); continue; }
       run.count = t.count - run.first;
       run.error = { line: Number(m[1]), message: m[2] };
       if (/endless loop/.test(m[2]) && run.count > 1) {
         run.repeats = repeatedStep(t, run);
       }
+    } else {
+      t.reports.push(text.slice(i, end));
     }
   }
   if (run && !run.end && !run.error) run.count = t.count - run.first;
