@@ -492,9 +492,11 @@ function render() {
   drawStrip(run, pos, left, right, failedHere);
   drawOverview(run, pos);
 
-  // The states: main first, each waiting at the line of its call.
+  // The states: main first, each waiting at the line of its call; at the
+  // end of a run, every state has returned.
   const frame = s > 0 ? t.frame[last] : run.rootFrame;
-  const stack = stackOf(t, frame);
+  const ended = s === run.count && run.end !== null;
+  const stack = ended ? [] : stackOf(t, frame);
   const items = stack.map((f, i) => {
     const li = document.createElement("li");
     const below = stack[i + 1];
@@ -503,13 +505,14 @@ function render() {
     return li;
   });
   // States that returned with this step.
-  if (s > 0) {
-    const before = s > 1 ? t.frame[last - 1] : run.rootFrame;
-    const kept = new Set(stack.map((f) => f));
+  if (s > 0 || ended) {
+    const before = ended ? frame : s > 1 ? t.frame[last - 1] : run.rootFrame;
+    const kept = new Set(stack);
     for (let f = before; f >= 0 && !kept.has(t.frames[f]); f = t.frames[f].parent) {
       const li = document.createElement("li");
       li.className = "returned";
-      li.textContent = `${t.frames[f].state}: returned`;
+      const value = t.frames[f].returns;
+      li.textContent = `${t.frames[f].state}: returned${value === null ? "" : " " + value}`;
       items.push(li);
     }
   }

@@ -1,7 +1,7 @@
 // The step trace that a run writes with ZEVAREV_TRACE set (see
 // runtime/trace.c), read into arrays of one entry per step, with the
 // stack of waiting states that the program's source gives each step.
-import { statesOf } from "./language.js";
+import { statesOf, parseBodies, returnAfter } from "./language.js";
 
 export const NO_CELL = -1;
 
@@ -45,8 +45,18 @@ export function parseTrace(text, source) {
   let run = null, world = null, offset = 0;
   let pos = 0, left = 0, right = 0, remembered = -1, frame = -1;
   const newFrame = (state, parent, calledAt) => {
-    t.frames.push({ state, parent, calledAt, depth: parent < 0 ? 0 : t.frames[parent].depth + 1 });
+    t.frames.push({ state, parent, calledAt, depth: parent < 0 ? 0 : t.frames[parent].depth + 1,
+      lastLine: 0, lastName: "", lastResult: null, returns: null });
     return t.frames.length - 1;
+  };
+  // A state that returns: what it returned follows from its last call's
+  // result and its statements, and is its caller's last result.
+  const bodies = parseBodies(source);
+  const leave = (f) => {
+    const left = t.frames[f];
+    left.returns = bodies ? returnAfter(bodies.get(left.state), left.lastLine, left.lastName, left.lastResult) : null;
+    if (left.parent >= 0) t.frames[left.parent].lastResult = left.returns;
+    return left.parent;
   };
 
   // The number at p ("-" alone is an empty cell, 0); p moves past it.
@@ -115,10 +125,13 @@ export function parseTrace(text, source) {
       t.cellAt[s] = NO_CELL;
       // The state the call stands in: states that returned are left.
       const here = owner[line];
-      while (frame >= 0 && t.frames[frame].state !== here && t.frames[frame].parent >= 0) {
-        frame = t.frames[frame].parent;
-      }
+      while (frame >= 0 && t.frames[frame].state !== here && t.frames[frame].parent >= 0) frame = leave(frame);
+      const caller = t.frames[frame];
+      caller.lastLine = line;
+      caller.lastName = name;
+      caller.lastResult = true;
       if (isState) {
+        caller.lastResult = null;
         frame = newFrame(name, frame, line);
       } else {
         while (p < end) {
@@ -138,6 +151,7 @@ export function parseTrace(text, source) {
           else if (has("false")) { t.result[s] = 0; p += 5; }
           else p = wordEnd(p);
         }
+        if (t.result[s] === 0) caller.lastResult = false;
       }
       t.pos[s] = pos;
       t.left[s] = left;
@@ -160,6 +174,7 @@ export function parseTrace(text, source) {
       run.rootFrame = frame;
     } else if (text.startsWith("end ", i) && run) {
       run.count = t.count - run.first;
+      while (frame >= 0) frame = leave(frame);
       run.end = text.slice(i, end).replace(/^end \d+ world ?/, "");
     } else if (text.startsWith("error L", i) && run) {
       const m = /^error L(-?\d+) (.*)$/.exec(text.slice(i, end));

@@ -185,6 +185,22 @@ async function main() {
       [["main: waits at line 5 for walk", "walk: waits at line 15 for walk", "walk: running"],
         "Error on line 9: Recursion is not possible"]);
 
+      // Return values: `no` returns false after its remember, and at the
+      // end of a run every state has returned.
+      await page.evaluate((p) => { playground.setProgram(p, "bubble_sort.kog"); playground.setWorlds("1\n4 3 1 2 0\n"); },
+        read(example("bubble_sort.kog")));
+      await press(page, "step");
+      await page.evaluate(() => playground.goTo(14));
+      check("a state's return value as it returns", await page.$$eval("#stack li", (l) => l.map((e) => e.textContent)),
+        ["main: waits at line 5 for pass_swaps_nothing", "pass_swaps_nothing: waits at line 14 for compare_pairs",
+          "compare_pairs: running, line 41", "no: returned false"]);
+      await page.evaluate(() => playground.goTo(1e9));
+      check("at the end of a run, every state has returned", await page.$$eval("#stack li", (l) => l.map((e) => e.textContent)),
+        ["pass_swaps_nothing: returned true", "main: returned true"]);
+      await page.evaluate((p, w) => { playground.setProgram(p, "error_recursion.kog"); playground.setWorlds(w); },
+        read(example("error_recursion.kog")), read(example("error_recursion.stdin")));
+      await press(page, "step");
+
       // A breakpoint on line 14 (a click in its gutter): to the next time it runs.
       await page.evaluate(() => playground.goTo(0));
       const at = await page.evaluate(() => {
