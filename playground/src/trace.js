@@ -4,6 +4,8 @@
 import { statesOf, parseBodies, returnAfter } from "./language.js";
 
 export const NO_CELL = -1;
+/** The largest world the page keeps: each cell takes a few bytes a step. */
+const MOST_CELLS = 50_000_000;
 
 /** The trace's lines as steps and runs. `source` is the program the trace
  * should be of: every step's call must stand on its line there, or this
@@ -113,7 +115,7 @@ export function parseTrace(text, source) {
       const s = t.count++;
       if (!checkedLines[id].has(line)) {
         const lineText = sourceLines[line - 1];
-        if (lineText === undefined || !new RegExp("\\b" + name + "\\b").test(lineText)) {
+        if (lineText === undefined || !callsOn(lineText, name)) {
           throw new Error(`This trace is not of the program in the editor: its step ${number1} of run ` +
             `${run.number} calls ${name} on line ${line}, where the program has no such call.`);
         }
@@ -162,6 +164,7 @@ export function parseTrace(text, source) {
       const m = /^run (\d+) size (-?\d+) world ?(.*)$/.exec(text.slice(i, end));
       if (!m) continue;
       const size = Number(m[2]);
+      if (size > MOST_CELLS) throw new Error(`Its run ${m[1]} has a world of ${size} cells; the page shows worlds of up to ${MOST_CELLS.toLocaleString("en")}.`);
       const cells = m[3] ? m[3].split(" ").map((w) => (w === "-" ? 0 : Number(w))) : [];
       offset = 1000 + size;
       world = new Int32Array(size + 2 * offset);
@@ -190,6 +193,16 @@ export function parseTrace(text, source) {
   }
   if (run && !run.end && !run.error) run.count = t.count - run.first;
   return t;
+}
+
+/** Whether the source line `text` has the word `name` (a name from a file:
+ * any characters but blanks). */
+function callsOn(text, name) {
+  const isNameChar = (c) => c !== undefined && /[A-Za-z0-9_\u00C0-\u00FF]/.test(c);
+  for (let at = text.indexOf(name); at !== -1; at = text.indexOf(name, at + 1)) {
+    if (!isNameChar(text[at - 1]) && !isNameChar(text[at + name.length])) return true;
+  }
+  return false;
 }
 
 /** The world (cells from -offset) before step `s` of `run` (s counts from
