@@ -91,7 +91,11 @@ const runLines = StateField.define({
 
 /** Marks lines as [{line, kind: "now" | "next" | "error"}] and scrolls the
  * first into view when it is not. */
+let lastMarks = "";
 export function markRunLines(view, marks) {
+  const key = JSON.stringify(marks);
+  if (key === lastMarks) return;
+  lastMarks = key;
   const effects = [setRunLines.of(marks)];
   const first = marks[0];
   if (first && first.line >= 1 && first.line <= view.state.doc.lines) {

@@ -158,6 +158,7 @@ function setProgram(text, name) {
 
 function worldsChanged() {
   page.failedWorld = 0;
+  page.verdicts = null;
   dropTrace();
   showWorlds();
   saveSoon();
@@ -194,6 +195,14 @@ function showWorlds() {
       problem.className = "title";
       problem.textContent = page.inputError;
       li.append(problem);
+    }
+    const verdict = page.verdicts && page.verdicts[w];
+    if (verdict) {
+      const line = document.createElement("div");
+      const ok = verdict.verdict === "passed";
+      line.className = "verdict " + (ok ? "passed" : "failed");
+      line.textContent = `${ok ? "✓" : "✗"} ${verdict.name}: ${verdict.verdict}${verdict.detail ? " — " + verdict.detail : ""}`;
+      li.append(line);
     }
     const row = document.createElement("div");
     row.className = "cells";
@@ -268,6 +277,74 @@ function markInputError(stderr) {
   showWorlds();
 }
 
+// ---- Exercises ---------------------------------------------------------------------
+// A cases file (what `dodar --test` reads) opened in the page: its worlds
+// become the worlds to run, and after each run the engine checks the
+// program on its cases, each verdict shown at its world. Shown only where
+// the engine has test().
+
+function canTest() {
+  return Boolean(page.engine && typeof page.engine.test === "function");
+}
+
+/** The worlds of a cases file's `world:` lines, as the simulator's input. */
+function casesWorlds(text) {
+  const worlds = [];
+  for (const line of text.split(/\r?\n/)) {
+    const m = /^\s*world\s*:(.*)$/.exec(line);
+    if (m) worlds.push(m[1].trim().replace(/\s+/g, " "));
+  }
+  return `${worlds.length}\n${worlds.join("\n")}\n`;
+}
+
+function openExercise(text, name) {
+  if (!canTest()) {
+    say(`${name} is a cases file, which this page's engine cannot check.`);
+    return;
+  }
+  page.exercise = { text, name };
+  page.verdicts = null;
+  $("exercise").hidden = false;
+  $("exercise-title").textContent = `Exercise: ${name}`;
+  $("exercise-summary").textContent = "Run or check the program to see which worlds pass.";
+  setWorldsText(casesWorlds(text));
+  store("exercise", JSON.stringify(page.exercise));
+}
+
+function closeExercise() {
+  page.exercise = null;
+  page.verdicts = null;
+  $("exercise").hidden = true;
+  store("exercise", "");
+  showWorlds();
+}
+
+async function checkExercise() {
+  if (!page.exercise) return null;
+  $("exercise-summary").textContent = "Checking…";
+  let result;
+  try {
+    result = await page.runner.test(page.exercise.name, page.exercise.text, programName(), programText());
+  } catch (error) {
+    $("exercise-summary").textContent = "The cases could not be checked: " + error.message;
+    return null;
+  }
+  if (result.stopped) { $("exercise-summary").textContent = "Stopped."; return result; }
+  if (!result.report) {
+    page.verdicts = null;
+    $("exercise-summary").textContent = result.stderr.trim() || "The cases file cannot be read.";
+    showWorlds();
+    return result;
+  }
+  const program = result.report.programs[0];
+  page.verdicts = program.cases;
+  const passed = program.cases.filter((c) => c.verdict === "passed").length;
+  $("exercise-summary").textContent = program.compile_errors ? "The program does not compile: its problems are listed under it."
+    : `${passed} of ${program.cases.length} worlds pass.`;
+  showWorlds();
+  return result;
+}
+
 // ---- Runs ----------------------------------------------------------------------
 
 function setRunning(running) {
@@ -294,6 +371,7 @@ async function run() {
   $("outcome").className = result.status === 0 ? "ok" : "error";
   $("outcome").textContent = result.status === 0 ? "The run ended well (status 0)." : `The run ended with status ${result.status}.`;
   markInputError(result.stderr);
+  if (page.exercise) await checkExercise();
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
@@ -616,7 +694,7 @@ function drawOverview(run, pos) {
     }
     if (v) {
       const h = Math.max(2, Math.round((Math.abs(v) / most) * (height - 4)));
-      g.fillRect(x, height - h, Math.max(1, Math.ceil(1 / cellsPerPx) - (cellsPerPx < 0.25 ? 1 : 0)), h);
+      g.fillRect(x, height - h, 1, h);
     }
   }
   const count = cellsShown();
@@ -730,6 +808,7 @@ async function openFiles(files) {
   for (const file of files) {
     const text = await file.text();
     if (text.startsWith("zevarev-trace 1")) traceFile = { file, text };
+    else if (/\.cases$/i.test(file.name) || /^\s*case\s*:/m.test(text)) openExercise(text, file.name);
     else if (/\.kog$/i.test(file.name)) setProgram(text, file.name);
     else setWorldsText(text);
   }
@@ -771,9 +850,19 @@ async function start() {
       run: () => { setProgram(own.program, own.name); setWorldsText(own.worlds); },
     });
   }
+  try {
+    const exercise = JSON.parse(stored("exercise") || "null");
+    if (exercise && canTest()) {
+      page.exercise = exercise;
+      $("exercise").hidden = false;
+      $("exercise-title").textContent = `Exercise: ${exercise.name}`;
+    }
+  } catch { /* no exercise kept */ }
   check();
   showWorlds();
   save();
+  $("exercise-check").addEventListener("click", checkExercise);
+  $("exercise-close").addEventListener("click", closeExercise);
   $("name").addEventListener("input", programChanged);
   $("run").addEventListener("click", run);
   $("stop").addEventListener("click", () => { page.runner.stop(); stopPlaying(); });
@@ -822,6 +911,9 @@ async function start() {
       return { line: line.number, column: head - line.from + 1 };
     },
     openTrace,
+    canCheckCases: () => canTest(),
+    openExercise: (text, name = "exercise.cases") => openExercise(String(text), String(name)),
+    checkExercise,
     step: (delta = 1) => step(delta),
     goTo: (s) => goTo(s),
   };

@@ -5,10 +5,11 @@
 const WORKER_MAIN = `
 const ready = createDodarEngine();
 onmessage = async (event) => {
-  const { id, name, text, stdin, trace, maxCalls } = event.data;
+  const { id, kind, name, text, stdin, trace, maxCalls, casesName, casesText } = event.data;
   try {
     const engine = await ready;
-    const result = await engine.run(name, text, stdin, { trace, maxCalls });
+    const result = kind === "test" ? engine.test(casesName, casesText, name, text, { maxCalls })
+      : await engine.run(name, text, stdin, { trace, maxCalls });
     postMessage({ id, result });
   } catch (error) {
     postMessage({ id, error: String((error && error.message) || error) });
@@ -51,12 +52,22 @@ export class Runner {
   /** `dodar --run` of the program on `stdin`: {status, stdout, stderr,
    * trace}, or {stopped: true} when stop() ends it first. */
   run(name, text, stdin, options) {
+    return this.post({ kind: "run", name, text, stdin, trace: Boolean(options.trace), maxCalls: options.maxCalls || 0 });
+  }
+
+  /** The engine's test of the program on a cases file: {status, stdout,
+   * stderr, report}, or {stopped: true}. */
+  test(casesName, casesText, name, text) {
+    return this.post({ kind: "test", casesName, casesText, name, text, maxCalls: 0 });
+  }
+
+  post(job) {
     if (this.pending) this.stop();
     this.spare();
     return new Promise((resolve, reject) => {
       const id = this.nextId++;
       this.pending = { id, resolve, reject };
-      this.worker.postMessage({ id, name, text, stdin, trace: Boolean(options.trace), maxCalls: options.maxCalls || 0 });
+      this.worker.postMessage({ id, ...job });
     });
   }
 

@@ -288,6 +288,28 @@ async function main() {
       check("a trace of another program is refused", await text(page, "message"),
         "hello.trace was not opened: This trace is not of the program in the editor: its step 1 of run 1 calls pick_up_left on line 3, where the program has no such call.");
       check("...and the trace shown stays", await text(page, "step-label"), before);
+
+      // A cases file: its worlds to run, and after a run each world's
+      // verdict; with an engine that has no test(), the exercise panel stays
+      // hidden and the page says why.
+      const cases = path.join(work, "shift.cases");
+      fs.writeFileSync(cases, "# Nothing moves.\ncase: stays\nworld: 4 3 0 5 0\nfinal: 3 - 5\n" +
+        "case: shifted\nworld: 3 3 0 5\nfinal: - 3 - 5\n");
+      await page.evaluate(() => playground.setProgram("state main { return true; }\n", "still.kog"));
+      await input.uploadFile(cases);
+      if (await page.evaluate(() => playground.canCheckCases())) {
+        await page.waitForFunction(() => !document.getElementById("exercise").hidden);
+        check("a cases file's worlds", await page.evaluate(() => playground.worlds()), "2\n4 3 0 5 0\n3 3 0 5\n");
+        await press(page, "run");
+        await page.waitForFunction(() => document.querySelectorAll("#world-list .verdict").length === 2);
+        check("each world's verdict after a run", [await text(page, "exercise-summary"),
+          await page.$$eval("#world-list .verdict", (l) => l.map((e) => e.textContent.replace(/ —[^]*$/, "")))],
+        ["1 of 2 worlds pass.", ["✓ stays: passed", "✗ shifted: wrong"]]);
+      } else {
+        await page.waitForFunction(() => document.getElementById("message").textContent.includes("cases file"));
+        check("a cases file without the engine's test", [await text(page, "message"), await page.$eval("#exercise", (e) => e.hidden)],
+          ["shift.cases is a cases file, which this page's engine cannot check.", true]);
+      }
       await page.close();
     }
 
@@ -344,8 +366,8 @@ async function main() {
       const large = await layout();
       check(`${width} px in large text: no sideways scroll`, large.sideways, false);
       check(`${width} px in large text: axe-core`, await axeViolations(page), []);
+      await page.click("#large-button");   // back to the usual size, which the page keeps
       if (screenshot && width === 1400) {
-        await page.click("#large-button");
         await page.evaluate(() => playground.goTo(40));
         await page.screenshot({ path: path.resolve(screenshot) });
         console.log(`wrote ${screenshot}`);
