@@ -61,8 +61,17 @@ function say(text, kind = "error", action = null) {
   }
 }
 
+let storageFull = false;
 function store(key, value) {
-  try { localStorage.setItem(STORE + key, value); } catch { /* storage off: nothing kept */ }
+  try {
+    localStorage.setItem(STORE + key, value);
+  } catch {
+    // Storage off or full: the page goes on, and says once that a reload
+    // would lose what it could not keep.
+    if (!storageFull) say("The browser keeps no more for this page: what you change now is lost on a reload. " +
+      "Save the program and worlds in files, or copy the share link.", "note");
+    storageFull = true;
+  }
 }
 function stored(key) {
   try { return localStorage.getItem(STORE + key); } catch { return null; }
@@ -443,6 +452,8 @@ function chooseRun(index) {
   page.at = 0;
   page.step = -1;
   $("step-slider").max = String(run.count);
+  // Room for the longest label of the run, so that nothing moves as it counts.
+  $("step-label").style.minWidth = `${`step ${run.count.toLocaleString("en")} of ${run.count.toLocaleString("en")}`.length}ch`;
   page.first = -1;
   goTo(0);
 }
@@ -879,6 +890,11 @@ async function start() {
   $("share-button").addEventListener("click", async () => {
     const text = link();
     history.replaceState(null, "", text);
+    if (text.length > 32000) {
+      say(`The link is ${text.length.toLocaleString("en")} characters long, more than many chats and mail programs keep: ` +
+        "send the program and worlds as files instead.", "note");
+      return;
+    }
     try { await navigator.clipboard.writeText(text); say("The link is copied; it holds the program and its worlds.", "note"); }
     catch { say("The page's address now holds the program and its worlds: copy it from the address bar.", "note"); }
   });
