@@ -10,7 +10,7 @@
 //
 //   node bench/playground.js [--page build-wasm/zevarev-playground.html] [--loads 5]
 //        [--rocks 280] [--keys 20]
-// (after `npm ci` in tests/playground, whose puppeteer-core this uses)
+// (after `npm ci` in tests/viewer, whose puppeteer-core this uses)
 "use strict";
 
 const fs = require("fs");

@@ -1,32 +1,9 @@
-// Starting Debian's chromium headless for the playground's test and
-// benchmark: puppeteer-core drives the system browser and downloads none.
+// Opening the playground page for its test and benchmark, in the headless
+// chromium of the viewer's tests (tests/viewer: `npm ci` there).
 "use strict";
 
-const fs = require("fs");
-const os = require("os");
-const path = require("path");
-const puppeteer = require("puppeteer-core");
-
-const REPO = path.resolve(__dirname, "..", "..");
-
-/** A headless chromium with a profile of its own, removed by `close`. */
-async function launchBrowser() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "dodar-chromium-"));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      `--user-data-dir=${profile}`],
-  });
-  return {
-    browser,
-    async close() {
-      await browser.close();
-      fs.rmSync(profile, { recursive: true, force: true });
-    },
-  };
-}
+// The browser and the npm packages are those of the viewer's tests.
+const { REPO, launchBrowser } = require("../viewer/browser");
 
 /** The page at `file` (a path, or a file: address with its link), in
  * `browser` (or a context of it), ready; requests outside file: addresses

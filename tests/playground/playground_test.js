@@ -6,7 +6,8 @@
 //
 // Usage: node tests/playground/playground_test.js --dodar build/dodar
 //        [--page build-wasm/zevarev-playground.html] [--screenshot docs/playground.png]
-// (after `npm ci` in tests/playground; chromium at /usr/bin/chromium or $CHROMIUM)
+// (after `npm ci` in tests/viewer, whose puppeteer-core and axe-core this uses;
+// chromium at /usr/bin/chromium or $CHROMIUM)
 "use strict";
 
 const { execFileSync, spawnSync } = require("child_process");
@@ -67,7 +68,7 @@ async function typeProgram(page, program) {
 /** Violations axe-core finds in the page as it stands. */
 async function axeViolations(page) {
   if (!(await page.evaluate(() => typeof axe !== "undefined"))) {
-    await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js") });
+    await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js", { paths: [path.join(REPO, "tests", "viewer")] }) });
   }
   return page.evaluate(async () => {
     const result = await axe.run(document, { resultTypes: ["violations"] });

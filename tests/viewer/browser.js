@@ -1,6 +1,6 @@
-// Starting Debian's chromium headless for the viewer's test and benchmark,
-// and making traces to give it: puppeteer-core drives the system browser and
-// downloads none.
+// Starting Debian's chromium headless for the tests and benchmarks of the
+// viewer and the playground, and making traces to give the viewer:
+// puppeteer-core drives the system browser and downloads none.
 "use strict";
 
 const { execFileSync, spawnSync } = require("child_process");
