@@ -13,6 +13,8 @@ const WATCH_LIMIT = 2_000_000;
 const LINK_LIMIT = 4_000_000;
 const FILE_LIMIT = 256 * 1024 * 1024;
 const STORE = "dodar-playground:";
+/** Worlds shown cell by cell, and their cells shown each. */
+const MOST_WORLDS_SHOWN = 50;
 const EXAMPLE = `// Carry the rock in cell 0 one cell to the right.
 state main {
     call pick_up_left;
@@ -165,11 +167,15 @@ function setProgram(text, name) {
 
 // ---- The worlds ----------------------------------------------------------------
 
+let worldsTimer = 0;
 function worldsChanged() {
   page.failedWorld = 0;
   page.verdicts = null;
   dropTrace();
-  showWorlds();
+  // Large worlds' text is read again once typing pauses.
+  clearTimeout(worldsTimer);
+  if ($("worlds-text").value.length > 1_000_000) worldsTimer = setTimeout(showWorlds, 300);
+  else showWorlds();
   saveSoon();
 }
 
@@ -192,7 +198,7 @@ function showWorlds() {
   $("worlds-problem").textContent = parsed.error ? parsed.error + " The cells below show the worlds before it." : "";
   page.worlds = parsed.worlds || [];
   const list = $("world-list");
-  const items = page.worlds.map((cells, w) => {
+  const items = page.worlds.slice(0, MOST_WORLDS_SHOWN).map((cells, w) => {
     const li = document.createElement("li");
     if (page.failedWorld === w + 1) li.className = "failed";
     const title = document.createElement("div");
@@ -233,6 +239,11 @@ function showWorlds() {
     li.append(row);
     return li;
   });
+  if (page.worlds.length > MOST_WORLDS_SHOWN) {
+    const more = document.createElement("li");
+    more.textContent = `and ${(page.worlds.length - MOST_WORLDS_SHOWN).toLocaleString("en")} more worlds (edit them in the text)`;
+    items.push(more);
+  }
   list.replaceChildren(...items);
   if (page.selected && !(page.worlds[page.selected.world] && page.selected.cell < page.worlds[page.selected.world].length)) {
     page.selected = null;
@@ -487,7 +498,14 @@ async function step(delta) {
   if (!page.trace) {
     if (page.runner.running) return;
     if (!(await makeTrace())) return;
-    if (delta < 0) { goTo(page.trace.runs[0].count); return; }
+    if (delta < 0) {
+      // Back from the end: of the run that failed, or of the last.
+      const runs = page.trace.runs;
+      const failed = runs.findIndex((r) => r.error);
+      chooseRun(failed >= 0 ? failed : runs.length - 1);
+      goTo(page.trace.runs[page.runIndex].count);
+      return;
+    }
   }
   const run = page.trace.runs[page.runIndex];
   if (delta > 0 && page.step >= run.count && page.runIndex + 1 < page.trace.runs.length) {
