@@ -395,15 +395,22 @@ async function run() {
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
+/** Calls that each run watched may make: WATCH_LIMIT in all, so that the
+ * steps of many worlds fit in memory, and never fewer than 100,000. */
+function watchLimit() {
+  return Math.max(100_000, Math.floor(WATCH_LIMIT / Math.max(1, page.worlds.length)));
+}
+
 /** Runs the program with the trace on to watch it; false when stopped. */
 async function makeTrace() {
+  const limit = watchLimit();
   setRunning(true);
   $("outcome").className = "";
   $("outcome").textContent = "Running with the trace…";
   let result;
   try {
     result = await page.runner.run(programName(), programText(), $("worlds-text").value,
-      { trace: true, maxCalls: WATCH_LIMIT });
+      { trace: true, maxCalls: limit });
   } finally {
     setRunning(false);
   }
@@ -425,8 +432,8 @@ async function makeTrace() {
     return false;
   }
   if (trace.runs.some((r) => r.error && /stopped after \d+ calls/.test(r.error.message))) {
-    say(`Watching keeps a run's first ${WATCH_LIMIT.toLocaleString("en")} calls; Run runs up to ` +
-      `${RUN_LIMIT.toLocaleString("en")}.`, "note");
+    say(`Watching keeps the first ${limit.toLocaleString("en")} calls of each run (of ` +
+      `${WATCH_LIMIT.toLocaleString("en")} for all the worlds); Run runs up to ${RUN_LIMIT.toLocaleString("en")} a world.`, "note");
   }
   showTrace(trace);
   return true;

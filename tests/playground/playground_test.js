@@ -331,7 +331,7 @@ async function main() {
       await press(page, "step");
       await page.evaluate(() => playground.goTo(1e9));
       check("a watched run stops at its limit, and says so", [
-        (await text(page, "message")).startsWith("Watching keeps a run's first 2,000,000 calls"),
+        (await text(page, "message")).startsWith("Watching keeps the first 2,000,000 calls of each run"),
         (await text(page, "outcome")).endsWith("The run was stopped after 2000000 calls, the most it may make.")],
       [true, true]);
       await page.evaluate((w) => { playground.setProgram("state main { return true; }\n"); playground.setWorlds(w); },
