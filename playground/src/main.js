@@ -184,12 +184,25 @@ function setWorldsText(text) {
   worldsChanged();
 }
 
-function fittedRock(value, room) {
+/** A rock with its number as large as fits `width` by `height` rem, on
+ * as many lines (up to three) as make it largest. */
+function fittedRock(value, width, height = 2.1) {
   const rock = document.createElement("span");
   rock.className = "rock";
   const text = String(value);
-  rock.textContent = text;
-  rock.style.fontSize = Math.min(0.95, room / (text.length * 0.62)).toFixed(3) + "rem";
+  rock.title = text;
+  const room = width - 0.4;   // the rock's padding
+  let best = 1, size = 0;
+  for (let lines = 1; lines <= 3 && lines <= text.length; lines++) {
+    const fits = Math.min(0.95, room / (Math.ceil(text.length / lines) * 0.64), height / (lines * 1.1));
+    if (fits > size + 0.01) { size = fits; best = lines; }
+  }
+  const per = Math.ceil(text.length / best);
+  const parts = [];
+  for (let k = 0; k < text.length; k += per) parts.push(text.slice(k, k + per));
+  rock.textContent = parts.join("\n");
+  if (best > 1) rock.classList.add("lines");
+  rock.style.fontSize = size.toFixed(3) + "rem";
   return rock;
 }
 
@@ -226,7 +239,7 @@ function showWorlds() {
       const button = document.createElement("button");
       button.type = "button";
       button.setAttribute("aria-label", `World ${w + 1}, cell ${c}: ${cells[c] ? "rock " + cells[c] : "empty"}`);
-      if (cells[c]) button.append(fittedRock(cells[c], 2.9));
+      if (cells[c]) button.append(fittedRock(cells[c], 3.1, 1.9));
       if (page.selected && page.selected.world === w && page.selected.cell === c) button.classList.add("selected");
       button.addEventListener("click", () => selectCell(w, c));
       row.append(button);
@@ -662,7 +675,7 @@ function cellsShown() {
 function drawStrip(run, pos, left, right, failed) {
   const box = $("strip-box");
   const count = cellsShown();
-  const room = cellRem().cell - 0.4;
+  const room = cellRem().cell;
   const lowest = -run.offset, highest = run.size + run.offset - 1;
   if ($("follow").checked || page.first < lowest) {
     if (page.first < lowest || pos < page.first + 1 || pos > page.first + count - 2) page.first = pos - Math.floor(count / 2);
@@ -685,7 +698,7 @@ function drawStrip(run, pos, left, right, failed) {
         label.className = "name";
         label.textContent = name;
         g.append(label);
-        if (held) g.append(fittedRock(held, room - 0.3));
+        if (held) g.append(fittedRock(held, room - 0.35, 1.9));
         robot.append(g);
       }
       bot.append(robot);
@@ -693,7 +706,7 @@ function drawStrip(run, pos, left, right, failed) {
     const cell = document.createElement("div");
     cell.className = "cell" + (c < 0 || c >= run.size ? " outside" : "") + (c === pos ? (failed ? " failed" : " here") : "");
     const v = page.world[c + run.offset];
-    if (v) cell.append(fittedRock(v, room));
+    if (v) cell.append(fittedRock(v, room - 0.1));
     const index = document.createElement("span");
     index.className = "index";
     index.textContent = String(c);
