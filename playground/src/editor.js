@@ -4,7 +4,7 @@
 import { EditorState, StateField, StateEffect, RangeSet } from "@codemirror/state";
 import {
   EditorView, keymap, lineNumbers, highlightActiveLineGutter, drawSelection, gutter, GutterMarker,
-  Decoration, highlightSpecialChars,
+  Decoration, highlightSpecialChars, WidgetType,
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { autocompletion, completionKeymap, closeBrackets, closeBracketsKeymap } from "@codemirror/autocomplete";
@@ -68,6 +68,23 @@ export function breakpointLines(view) {
 
 // ---- The lines of the step shown --------------------------------------------
 
+const LABELS = { now: "just ran", next: "runs next", error: "failed" };
+
+/** The label at the end of a marked line. */
+class RunLabel extends WidgetType {
+  constructor(kind) {
+    super();
+    this.kind = kind;
+  }
+  eq(other) { return other.kind === this.kind; }
+  toDOM() {
+    const label = document.createElement("span");
+    label.className = "run-label " + this.kind;
+    label.textContent = LABELS[this.kind];
+    return label;
+  }
+}
+
 const setRunLines = StateEffect.define();
 const runLines = StateField.define({
   create: () => Decoration.none,
@@ -78,10 +95,12 @@ const runLines = StateField.define({
       const marks = [];
       for (const { line, kind } of effect.value) {
         if (line >= 1 && line <= transaction.state.doc.lines) {
-          marks.push(Decoration.line({ class: "run-" + kind }).range(transaction.state.doc.line(line).from));
+          const at = transaction.state.doc.line(line);
+          marks.push(Decoration.line({ class: "run-" + kind }).range(at.from));
+          marks.push(Decoration.widget({ widget: new RunLabel(kind), side: 1 }).range(at.to));
         }
       }
-      marks.sort((a, b) => a.from - b.from);
+      marks.sort((a, b) => a.from - b.from || a.startSide - b.startSide);
       decorations = Decoration.set(marks, true);
     }
     return decorations;
@@ -89,17 +108,18 @@ const runLines = StateField.define({
   provide: (field) => EditorView.decorations.from(field),
 });
 
-/** Marks lines as [{line, kind: "now" | "next" | "error"}] and scrolls the
- * first into view when it is not. */
+/** Marks lines as [{line, kind: "now" | "next" | "error"}], each labelled,
+ * and scrolls the line that runs next (or the first) into view, with a few
+ * lines around it, when it is not. */
 let lastMarks = "";
 export function markRunLines(view, marks) {
   const key = JSON.stringify(marks);
   if (key === lastMarks) return;
   lastMarks = key;
   const effects = [setRunLines.of(marks)];
-  const first = marks[0];
-  if (first && first.line >= 1 && first.line <= view.state.doc.lines) {
-    effects.push(EditorView.scrollIntoView(view.state.doc.line(first.line).from, { y: "nearest" }));
+  const shown = marks.find((m) => m.kind === "next") || marks[0];
+  if (shown && shown.line >= 1 && shown.line <= view.state.doc.lines) {
+    effects.push(EditorView.scrollIntoView(view.state.doc.line(shown.line).from, { y: "nearest", yMargin: 50 }));
   }
   view.dispatch({ effects });
 }

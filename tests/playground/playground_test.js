@@ -154,9 +154,9 @@ async function main() {
         read(example("error_endless_loop.kog")), read(example("error_endless_loop.stdin")));
       await press(page, "step");
       check("the first step", await text(page, "where"), "just ran line 7: pick_up_right. runs next line 8: if_empty_right.");
-      check("the lines of the step are marked", await page.$$eval(".cm-line.run-now, .cm-line.run-next",
+      check("the lines of the step are marked and labelled", await page.$$eval(".cm-line.run-now, .cm-line.run-next",
         (lines) => lines.map((l) => l.className.match(/run-\w+/)[0] + " " + l.textContent.trim())),
-      ["run-now call pick_up_right;", "run-next call if_empty_right;"]);
+      ["run-now call pick_up_right;just ran", "run-next call if_empty_right;runs next"]);
       for (let i = 0; i < 3; i++) await press(page, "step");
       check("past the first run's end, the second run starts", await page.$eval("#run-select", (s) => s.value), "1");
       for (let i = 0; i < 7; i++) await press(page, "step");
@@ -164,7 +164,7 @@ async function main() {
         "failed line 7: pick_up_right. Robot is caught in an endless loop. Before this step the robot, the grippers, " +
         "the strip and the waiting states are as they were before step 4, so it would repeat steps 4 to 6 for ever. Show step 4");
       check("the error's line is marked", await page.$$eval(".cm-line.run-error", (l) => l.map((e) => e.textContent.trim())),
-        ["call pick_up_right;"]);
+        ["call pick_up_right;failed"]);
       check("the outcome", await text(page, "outcome"), "Error on line 7: Robot is caught in an endless loop.");
       await press(page, "back");
       check("one step back from the error", [await text(page, "where"), await text(page, "outcome")],
