@@ -569,6 +569,10 @@ function describeStep(t, k) {
 
 function render() {
   const t = page.trace, run = t.runs[page.runIndex], s = page.step;
+  // Every size first, before anything changes, so that no change forces a
+  // layout in the middle of a frame.
+  const canvas = $("overview");
+  const sizes = { shown: cellsShown(), width: canvas.clientWidth, height: canvas.clientHeight };
   const last = run.first + s - 1;
   const failedHere = run.error && s === run.count && s > 0;
   $("step-slider").value = String(s);
@@ -616,8 +620,8 @@ function render() {
   $("fact-left").textContent = left ? String(left) : "empty";
   $("fact-right").textContent = right ? String(right) : "empty";
   $("fact-remembered").textContent = remembered < 0 ? "nothing" : remembered ? "true" : "false";
-  drawStrip(run, pos, left, right, failedHere);
-  drawOverview(run, pos);
+  drawStrip(run, pos, left, right, failedHere, sizes);
+  drawOverview(run, pos, sizes);
 
   // The states: main first, each waiting at the line of its call; at the
   // end of a run, every state has returned.
@@ -672,9 +676,9 @@ function cellsShown() {
   return Math.max(3, Math.floor(($("strip-box").clientWidth - 10) / cellRem().pitch));
 }
 
-function drawStrip(run, pos, left, right, failed) {
+function drawStrip(run, pos, left, right, failed, sizes) {
   const box = $("strip-box");
-  const count = cellsShown();
+  const count = sizes.shown;
   const room = cellRem().cell;
   const lowest = -run.offset, highest = run.size + run.offset - 1;
   if ($("follow").checked || page.first < lowest) {
@@ -717,10 +721,10 @@ function drawStrip(run, pos, left, right, failed) {
   box.setAttribute("aria-label", `The strip, cells ${page.first} to ${page.first + count - 1}; the robot at cell ${pos}`);
 }
 
-function drawOverview(run, pos) {
+function drawOverview(run, pos, sizes) {
   const canvas = $("overview");
   const ratio = devicePixelRatio || 1;
-  const width = Math.max(1, Math.floor(canvas.clientWidth * ratio)), height = Math.max(1, Math.floor(canvas.clientHeight * ratio));
+  const width = Math.max(1, Math.floor(sizes.width * ratio)), height = Math.max(1, Math.floor(sizes.height * ratio));
   if (canvas.width !== width) canvas.width = width;
   if (canvas.height !== height) canvas.height = height;
   const g = canvas.getContext("2d");
@@ -746,7 +750,7 @@ function drawOverview(run, pos) {
       g.fillRect(x, height - h, 1, h);
     }
   }
-  const count = cellsShown();
+  const count = sizes.shown;
   // The part shown framed, the robot a line.
   g.strokeStyle = "#1d4ed8";
   g.lineWidth = 2 * ratio;
