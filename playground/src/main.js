@@ -270,6 +270,7 @@ function selectCell(w, c) {
   $("cell-label").textContent = `World ${w + 1}, cell ${c}: rock`;
   $("cell-value").value = page.worlds[w][c] ? String(page.worlds[w][c]) : "";
   $("cell-value").focus();
+  $("cell-value").select();
 }
 
 function editCells(change) {

@@ -124,6 +124,34 @@ async function main() {
       const native = nativeRun(work, "first.kog", await page.evaluate(() => playground.program()), worlds);
       check("Run shows what dodar --run prints", await text(page, "output"), native.stdout + native.stderr);
       check("the worlds typed are kept as typed", await page.evaluate(() => playground.worlds()), worlds);
+
+      // Cells edited by clicking: world 2's cell 1 becomes rock -7, a cell
+      // is inserted after it, and world 1's cell 0 is emptied.
+      await page.click('#world-list li:nth-child(2) .cells button:nth-child(2)');
+      await page.keyboard.type("-7");
+      await page.keyboard.press("Enter");
+      await page.click("#cell-add");
+      await page.click('#world-list li:nth-child(1) .cells button:nth-child(2)');
+      await page.click("#cell-clear");
+      check("cells edited by clicking write the worlds' text", await page.evaluate(() => playground.worlds()),
+        "3\n2  0 0\n4  1 -7 0 3\n1  4\n");
+
+      // State names complete; a reload keeps the program, its name and the worlds.
+      await page.click(".cm-content");
+      await page.keyboard.down("Control");
+      await page.keyboard.press("End");
+      await page.keyboard.up("Control");
+      await page.keyboard.type("\nstate walk_on { return true; }\n// wal");
+      await page.keyboard.down("Control");
+      await page.keyboard.press("Space");
+      await page.keyboard.up("Control");
+      await page.waitForSelector(".cm-tooltip-autocomplete");
+      check("state names complete", await page.$$eval(".cm-tooltip-autocomplete li", (l) => l.map((e) => e.textContent)).then((o) => o.some((t) => t.startsWith("walk_on"))), true);
+      await page.keyboard.press("Escape");
+      const before = await page.evaluate(() => [playground.program(), playground.name(), playground.worlds()]);
+      await page.reload();
+      await page.waitForSelector("body[data-ready]");
+      check("a reload loses nothing", await page.evaluate(() => [playground.program(), playground.name(), playground.worlds()]), before);
       check("no request left the page and nothing failed", problems, []);
       await page.close();
     }
