@@ -3,7 +3,7 @@
 // and window.playground for pages that embed this one and for the tests.
 import { createEditor, showDiagnostics, positionOf, markRunLines, breakpointLines } from "./editor.js";
 import { parseWorlds, formatWorlds } from "./worlds.js";
-import { parseTrace, stackOf, NO_CELL } from "./trace.js";
+import { stackOf, NO_CELL } from "./trace.js";
 import { Runner } from "./runner.js";
 
 /** Calls a run may make: Run without the trace, and a run kept to watch. */
@@ -27,6 +27,7 @@ const EXAMPLE_WORLDS = "2\n3  7 0 5\n1  9\n";
 
 const $ = (id) => document.getElementById(id);
 const engineText = $("dodar-engine").textContent;
+const workerText = $("playground-worker").textContent;
 
 const page = {
   engine: null,
@@ -429,13 +430,8 @@ async function makeTrace() {
     setRunning(false);
   }
   if (result.stopped) { $("outcome").textContent = "Stopped."; return false; }
-  let trace;
-  try {
-    trace = parseTrace(result.trace, programText());
-  } catch (error) {
-    say(error.message);
-    return false;
-  }
+  if (result.parseError) { say(result.parseError); return false; }
+  const trace = result.parsed;
   // What the run printed besides the trace.
   const reports = trace.reports.map((line) => line + "\n").join("");
   $("output").textContent = result.stdout + reports;
@@ -869,16 +865,21 @@ async function openFiles(files) {
   if (traceFile) openTrace(traceFile.text, traceFile.file.name);
 }
 
-function openTrace(text, name = "the trace") {
+async function openTrace(text, name = "the trace") {
   stopPlaying();
+  const program = programText();
+  let result;
   try {
-    const trace = parseTrace(text, programText());
-    if (!trace.runs.length) throw new Error(`${name} holds no run.`);
-    showTrace(trace);
-    say(`Showing ${name}, a trace of a run outside the page. Changing the program or the worlds puts it away.`, "note");
+    result = await page.runner.parse(text, program);
   } catch (error) {
     say(`${name} was not opened: ${error.message}`);
+    return;
   }
+  if (result.stopped) return;
+  if (!result.parsed.runs.length) { say(`${name} was not opened: it holds no run.`); return; }
+  if (programText() !== program) { say(`${name} was not opened: the program changed while it was read.`); return; }
+  showTrace(result.parsed);
+  say(`Showing ${name}, a trace of a run outside the page. Changing the program or the worlds puts it away.`, "note");
 }
 
 // ---- Start ---------------------------------------------------------------------------------
@@ -895,7 +896,7 @@ async function start() {
   showWorlds();
   document.body.dataset.editorMs = String(Math.round(performance.now()));
   page.engine = await engineReady;
-  page.runner = new Runner(engineText);
+  page.runner = new Runner(engineText, workerText);
   if (linked && ownProgram !== null && ownProgram !== linked.program) {
     const own = { program: ownProgram, name: stored("name") || "program.kog", worlds: stored("worlds") || "" };
     store("before-link", JSON.stringify(own));

@@ -1,25 +1,11 @@
 // Runs in a worker made from the engine's own text, which stands in the page
-// as the script #dodar-engine: a run that never ends is ended by ending its
+// as the script #dodar-engine, and the worker's script (worker.js, in the
+// page as #playground-worker): a run that never ends is ended by ending its
 // worker, and a new worker takes its place.
 
-const WORKER_MAIN = `
-const ready = createDodarEngine();
-onmessage = async (event) => {
-  const { id, kind, name, text, stdin, trace, maxCalls, casesName, casesText } = event.data;
-  try {
-    const engine = await ready;
-    const result = kind === "test" ? engine.test(casesName, casesText, name, text, { maxCalls })
-      : await engine.run(name, text, stdin, { trace, maxCalls });
-    postMessage({ id, result });
-  } catch (error) {
-    postMessage({ id, error: String((error && error.message) || error) });
-  }
-};
-`;
-
 export class Runner {
-  constructor(engineText) {
-    this.url = URL.createObjectURL(new Blob([engineText, "\n", WORKER_MAIN], { type: "text/javascript" }));
+  constructor(engineText, workerText) {
+    this.url = URL.createObjectURL(new Blob([engineText, "\n", workerText], { type: "text/javascript" }));
     this.worker = null;
     this.pending = null;
     this.nextId = 1;
@@ -49,8 +35,9 @@ export class Runner {
 
   get running() { return this.pending !== null; }
 
-  /** `dodar --run` of the program on `stdin`: {status, stdout, stderr,
-   * trace}, or {stopped: true} when stop() ends it first. */
+  /** `dodar --run` of the program on `stdin`: {status, stdout, stderr};
+   * with the trace, {status, stdout, parsed, parseError} with the trace read
+   * (parseTrace); {stopped: true} when stop() ends it first. */
   run(name, text, stdin, options) {
     return this.post({ kind: "run", name, text, stdin, trace: Boolean(options.trace), maxCalls: options.maxCalls || 0 });
   }
@@ -59,6 +46,11 @@ export class Runner {
    * stderr, report}, or {stopped: true}. */
   test(casesName, casesText, name, text) {
     return this.post({ kind: "test", casesName, casesText, name, text, maxCalls: 0 });
+  }
+
+  /** The trace `traceText` read against the program `text`: {parsed}. */
+  parse(traceText, text) {
+    return this.post({ kind: "parse", traceText, text });
   }
 
   post(job) {

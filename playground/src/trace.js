@@ -1,7 +1,7 @@
 // The step trace that a run writes with ZEVAREV_TRACE set (see
 // runtime/trace.c), read into arrays of one entry per step, with the
 // stack of waiting states that the program's source gives each step.
-import { statesOf, parseBodies, returnAfter } from "./language.js";
+import { statesOf, parseBodies, returnAfter } from "./program.js";
 
 export const NO_CELL = -1;
 /** The largest world the page keeps: each cell takes a few bytes a step. */
