@@ -422,14 +422,18 @@ async function makeTrace() {
   setRunning(true);
   $("outcome").className = "";
   $("outcome").textContent = "Running with the trace…";
+  const program = programText(), worlds = $("worlds-text").value;
   let result;
   try {
-    result = await page.runner.run(programName(), programText(), $("worlds-text").value,
-      { trace: true, maxCalls: limit });
+    result = await page.runner.run(programName(), program, worlds, { trace: true, maxCalls: limit });
   } finally {
     setRunning(false);
   }
   if (result.stopped) { $("outcome").textContent = "Stopped."; return false; }
+  if (programText() !== program || $("worlds-text").value !== worlds) {
+    $("outcome").textContent = "The program or the worlds changed during the run: Step runs them again.";
+    return false;
+  }
   if (result.parseError) { say(result.parseError); return false; }
   const trace = result.parsed;
   // What the run printed besides the trace.
