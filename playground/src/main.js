@@ -44,6 +44,7 @@ const page = {
   at: 0,
   first: 0,               // the strip's first cell shown
   playing: false,
+  marked: 0,              // when the program's lines were last marked
   lastRun: null,          // {status, stdout, stderr} of the last Run
 };
 
@@ -613,7 +614,13 @@ function render() {
     button.addEventListener("click", () => goTo(run.repeats - 1));
     where.append(` Before this step the robot, the grippers, the strip and the waiting states are as they were before step ${run.repeats}, so it would repeat steps ${run.repeats} to ${s - 1} for ever. `, button);
   }
-  markRunLines(page.editor, marks);
+  // Playing fast, the program's marks follow ten times a second: the
+  // editor's update is the dearest part of a frame.
+  const now = performance.now();
+  if (!page.playing || Number($("speed").value) <= 20 || now - page.marked > 100) {
+    markRunLines(page.editor, marks);
+    page.marked = now;
+  }
 
   const pos = s > 0 ? t.pos[last] : 0;
   const left = s > 0 ? t.left[last] : 0, right = s > 0 ? t.right[last] : 0;
@@ -789,7 +796,9 @@ addEventListener("resize", () => { if (page.trace) render(); });
 // ---- Playing ---------------------------------------------------------------------
 
 function stopPlaying() {
+  const was = page.playing;
   page.playing = false;
+  if (was && page.trace) render();   // the program's marks, which playing fast left behind
   $("play").setAttribute("aria-pressed", "false");
   $("play").textContent = "Play";
 }
