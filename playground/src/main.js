@@ -964,7 +964,8 @@ async function start() {
   });
   if (stored("large")) $("large-button").click();
   document.addEventListener("keydown", (event) => {
-    if (!event.altKey) return;
+    // Not where the keys move a cursor: the editor and the fields.
+    if (!event.altKey || event.target.closest(".cm-editor, input, textarea, select")) return;
     if (event.key === "ArrowRight") { event.preventDefault(); step(1); }
     if (event.key === "ArrowLeft") { event.preventDefault(); step(-1); }
   });
