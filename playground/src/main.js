@@ -765,6 +765,10 @@ function drawOverview(run, pos, sizes) {
   g.strokeRect((page.first - from) / cellsPerPx, 1, Math.max(3, count / cellsPerPx), height - 2);
   g.fillStyle = "#b91c1c";
   g.fillRect((pos + 0.5 - from) / cellsPerPx - ratio, 0, 2 * ratio, height);
+  canvas.setAttribute("aria-valuemin", String(-run.offset));
+  canvas.setAttribute("aria-valuemax", String(run.size + run.offset - 1));
+  canvas.setAttribute("aria-valuenow", String(page.first));
+  canvas.setAttribute("aria-valuetext", `cells ${page.first} to ${page.first + count - 1}, the robot at ${pos}`);
   canvas.dataset.from = String(from);
   canvas.dataset.cellsPerPx = String(cellsPerPx / ratio);
 }
@@ -786,6 +790,15 @@ function overviewPan(event) {
 $("overview").addEventListener("pointerdown", (event) => {
   $("overview").setPointerCapture(event.pointerId);
   overviewPan(event);
+});
+$("overview").addEventListener("keydown", (event) => {
+  if (!page.trace) return;
+  const run = page.trace.runs[page.runIndex], screen = Math.max(1, cellsShown() - 1);
+  const to = { ArrowLeft: page.first - screen, ArrowRight: page.first + screen, PageUp: page.first - 10 * screen,
+    PageDown: page.first + 10 * screen, Home: 0, End: run.size - cellsShown() }[event.key];
+  if (to === undefined) return;
+  event.preventDefault();
+  panTo(to);
 });
 $("overview").addEventListener("pointermove", (event) => { if (event.buttons) overviewPan(event); });
 $("pan-left").addEventListener("click", () => panTo(page.first - Math.max(1, cellsShown() - 1)));

@@ -357,6 +357,15 @@ async function main() {
       check("Stop ends it, and the page answers", [await text(page, "outcome"), await page.$eval("#run", (b) => b.disabled)],
         ["Stopped.", false]);
       await press(page, "step");
+      // The overview pans by keyboard as by mouse, and the strip stops following the robot.
+      const firstShown = () => page.$eval("#overview", (c) => Number(c.getAttribute("aria-valuenow")));
+      const from = await firstShown();
+      await page.focus("#overview");
+      await page.keyboard.press("ArrowRight");
+      await page.keyboard.press("ArrowRight");
+      const cells = await page.$$eval("#strip .slot", (s) => s.length);
+      check("the overview pans by keyboard", [await firstShown() - from, await page.$eval("#follow", (f) => f.checked)],
+        [2 * (cells - 1), false]);
       await page.evaluate(() => playground.goTo(1e9));
       check("a watched run stops at its limit, and says so", [
         (await text(page, "message")).startsWith("Watching keeps the first 2,000,000 calls of each run"),
