@@ -1,9 +1,10 @@
 #!/usr/bin/env node
 // The playground page in Debian's chromium headless: how soon the editor
-// is usable and the engine ready when the page is opened from disk, how soon the checker's reports show after a
-// keystroke in a 2,000-line program, and a traced run of about a million
-// steps: how soon its first step shows, and how many frames a second it
-// draws while playing.
+// is usable and the engine ready when the page is opened from disk, how
+// soon the checker's reports show after a keystroke in a 2,000-line
+// program, and a traced run of about a million steps: how soon its first step shows (from a first short run) and all of
+// its steps (from the whole run, which follows), and how many frames a
+// second it draws while playing.
 //
 // The long run is the bubble sort of examples/ on the first rocks of a
 // 10,000-cell world (the row ends at the first empty cell).
@@ -107,18 +108,22 @@ async function main() {
       const { page } = await openPage(browser, pageFile);
       await page.evaluate((p, w) => { playground.setProgram(p, "bubble_sort.kog"); playground.setWorlds(w); },
         fs.readFileSync(path.join(REPO, "examples", "bubble_sort.kog"), "utf8"), world(10000, rocks));
-      const first = [];
+      const first = [], whole = [];
       let steps = "";
       for (let load = 0; load < loads; load++) {
-        await page.evaluate(() => playground.setWorlds(playground.worlds()));   // puts the last run away
+        await page.evaluate((w) => playground.setWorlds(w), world(10000, rocks) + (load % 2 ? " " : ""));   // puts the last run away
         const started = Date.now();
         await page.click("#step");
         await page.waitForFunction(() => document.getElementById("step-label").textContent.startsWith("step 1 of"),
           { timeout: 120000, polling: 5 });
         first.push(Date.now() - started);
+        await page.waitForFunction(() => /^step 1 of [\d,]+$/.test(document.getElementById("step-label").textContent),
+          { timeout: 120000, polling: 5 });
+        whole.push(Date.now() - started);
         steps = await page.$eval("#step-label", (e) => e.textContent.replace(/^step 1 of /, ""));
       }
-      console.log(`traced run of ${steps} steps: first step shown after median ${median(first)} ms of ${loads} (${first.join(", ")})`);
+      console.log(`traced run of ${steps} steps: first step shown after median ${median(first)} ms of ${loads} ` +
+        `(${first.join(", ")}); every step after ${median(whole)} ms (${whole.join(", ")})`);
       for (const speed of ["100", "100000"]) {
         await page.evaluate(() => playground.goTo(0));
         await page.select("#speed", speed);

@@ -44,6 +44,7 @@ const page = {
   at: 0,
   first: 0,               // the strip's first cell shown
   playing: false,
+  whole: null,            // the whole run on its way, while its first steps show
   marked: 0,              // when the program's lines were last marked
   lastRun: null,          // {status, stdout, stderr} of the last Run
 };
@@ -417,24 +418,67 @@ function watchLimit() {
   return Math.max(100_000, Math.floor(WATCH_LIMIT / Math.max(1, page.worlds.length)));
 }
 
-/** Runs the program with the trace on to watch it; false when stopped. */
+/** Calls of a first short run, whose steps show while the whole run goes on. */
+const PREVIEW_CALLS = 5000;
+
+/** Runs the program with the trace on to watch it; false when stopped. A
+ * first run of a few calls shows the first steps at once; when it was cut
+ * short, the whole run follows in the worker and takes its place, at the
+ * step shown then. */
 async function makeTrace() {
   const limit = watchLimit();
+  const program = programText(), worlds = $("worlds-text").value;
+  const result = await tracedRun(program, worlds, Math.min(PREVIEW_CALLS, limit));
+  if (!result) return false;
+  const cut = result.parsed && result.parsed.runs.find((r) => r.error && /stopped after \d+ calls/.test(r.error.message));
+  if (!cut || limit <= PREVIEW_CALLS) return finishTrace(result, limit);
+  // The run cut short goes on: its steps so far show, without its end.
+  cut.error = null;
+  cut.partial = true;
+  showTrace(result.parsed);
+  page.whole = wholeTrace(program, worlds, limit, result.parsed);
+  return true;
+}
+
+async function wholeTrace(program, worlds, limit, preview) {
+  const result = await tracedRun(program, worlds, limit, "Running the rest of the run…");
+  page.whole = null;
+  if (page.trace !== preview) return;
+  if (!result) {
+    // Stopped: the first steps stay, and say where the run was stopped.
+    for (const run of preview.runs) if (run.partial) run.partial = "stopped";
+    render();
+    return;
+  }
+  const keep = { runIndex: page.runIndex, step: page.step };
+  if (finishTrace(result, limit) && keep.runIndex < page.trace.runs.length) {
+    chooseRun(keep.runIndex);
+    goTo(keep.step);
+  }
+}
+
+/** A traced run in the worker; null when it was stopped, or when the program
+ * or the worlds changed meanwhile. */
+async function tracedRun(program, worlds, maxCalls, doing = "Running with the trace…") {
   setRunning(true);
   $("outcome").className = "";
-  $("outcome").textContent = "Running with the trace…";
-  const program = programText(), worlds = $("worlds-text").value;
+  $("outcome").textContent = doing;
   let result;
   try {
-    result = await page.runner.run(programName(), program, worlds, { trace: true, maxCalls: limit });
+    result = await page.runner.run(programName(), program, worlds, { trace: true, maxCalls });
   } finally {
     setRunning(false);
   }
-  if (result.stopped) { $("outcome").textContent = "Stopped."; return false; }
+  if (result.stopped) { $("outcome").textContent = "Stopped."; return null; }
   if (programText() !== program || $("worlds-text").value !== worlds) {
     $("outcome").textContent = "The program or the worlds changed during the run: Step runs them again.";
-    return false;
+    return null;
   }
+  return result;
+}
+
+/** Shows the trace of a whole run; false when there is none to show. */
+function finishTrace(result, limit) {
   if (result.parseError) { say(result.parseError); return false; }
   const trace = result.parsed;
   // What the run printed besides the trace.
@@ -460,7 +504,7 @@ function showTrace(trace) {
   select.replaceChildren(...trace.runs.map((r, i) => {
     const option = document.createElement("option");
     option.value = String(i);
-    option.textContent = `${r.number} (${r.count.toLocaleString("en")} steps)`;
+    option.textContent = `${r.number} (${r.count.toLocaleString("en")}${r.partial ? "+" : ""} steps)`;
     return option;
   }));
   chooseRun(0);
@@ -468,6 +512,7 @@ function showTrace(trace) {
 
 function dropTrace() {
   if (!page.trace) return;
+  if (page.whole) page.runner.stop();   // the rest of a run no longer wanted
   stopPlaying();
   page.trace = null;
   $("run-select").replaceChildren();
@@ -578,7 +623,7 @@ function render() {
   const last = run.first + s - 1;
   const failedHere = run.error && s === run.count && s > 0;
   $("step-slider").value = String(s);
-  $("step-label").textContent = `step ${s.toLocaleString("en")} of ${run.count.toLocaleString("en")}`;
+  $("step-label").textContent = `step ${s.toLocaleString("en")} of ${run.count.toLocaleString("en")}${run.partial ? "+" : ""}`;
   const where = $("where");
   where.replaceChildren();
   const tag = (kind, text) => {
@@ -602,6 +647,8 @@ function render() {
     const next = run.first + s;
     where.append(tag("next", "runs next"), ` line ${t.line[next]}: ${t.names[t.op[next]]}.`);
     marks.push({ line: t.line[next], kind: "next" });
+  } else if (run.partial) {
+    where.append(run.partial === "stopped" ? " The run was stopped after this step." : " The steps after this one are on their way.");
   } else if (!run.error && s === run.count) {
     where.append(` The run of world ${run.number} ended: ${run.end || "an empty world"}`);
   }
@@ -659,7 +706,7 @@ function render() {
   const outcome = $("outcome");
   if (s === run.count && run.error) { outcome.className = "error"; outcome.textContent = `Error on line ${run.error.line}: ${run.error.message}`; }
   else if (s === run.count && run.end !== null) { outcome.className = "ok"; outcome.textContent = `World ${run.number} ends as: ${run.end}`; }
-  else { outcome.className = ""; outcome.textContent = ""; }
+  else if (!page.whole) { outcome.className = ""; outcome.textContent = ""; }
 }
 
 /** How wide a cell is with its gap in px, and without in rem: measured

@@ -356,7 +356,16 @@ async function main() {
       await page.click("#stop");
       check("Stop ends it, and the page answers", [await text(page, "outcome"), await page.$eval("#run", (b) => b.disabled)],
         ["Stopped.", false]);
-      await press(page, "step");
+      // Step: the first steps show at once while the whole run goes on in
+      // the worker, which then takes their place at the step shown.
+      await page.click("#step");
+      await page.waitForFunction(() => document.getElementById("step-label").textContent === "step 1 of 5,000+");
+      await page.click("#step");
+      await page.click("#step");
+      check("the first steps, the rest on its way", [await text(page, "step-label"), await page.$eval("#stop", (b) => b.disabled)],
+        ["step 3 of 5,000+", false]);
+      await page.waitForFunction(() => !document.getElementById("run").disabled, { timeout: 120000 });
+      check("the whole run takes their place", await text(page, "step-label"), "step 3 of 2,000,000");
       // The overview pans by keyboard as by mouse, and the strip stops following the robot.
       const firstShown = () => page.$eval("#overview", (c) => Number(c.getAttribute("aria-valuenow")));
       const from = await firstShown();
@@ -371,6 +380,13 @@ async function main() {
         (await text(page, "message")).startsWith("Watching keeps the first 2,000,000 calls of each run"),
         (await text(page, "outcome")).endsWith("The run was stopped after 2000000 calls, the most it may make.")],
       [true, true]);
+      await page.evaluate(() => playground.setWorlds(playground.worlds() + " "));
+      await page.click("#step");
+      await page.waitForFunction(() => document.getElementById("step-label").textContent === "step 1 of 5,000+");
+      await page.click("#stop");
+      await page.evaluate(() => playground.goTo(1e9));
+      check("Stop while the rest of a run is on its way: the first steps stay", [await text(page, "step-label"),
+        (await text(page, "where")).endsWith("The run was stopped after this step.")], ["step 5,000 of 5,000+", true]);
       await page.evaluate((w) => { playground.setProgram("state main { return true; }\n"); playground.setWorlds(w); },
         `1\n20000 ${rocks}` + "\n");
       await press(page, "run");
