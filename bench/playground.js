@@ -17,6 +17,7 @@
 const fs = require("fs");
 const path = require("path");
 const { REPO, launchBrowser, openPage } = require("../tests/playground/browser");
+const { rowWorld } = require("../tests/viewer/browser");
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
@@ -37,15 +38,6 @@ function longProgram(lines) {
       `    call remember;\n    return true;\n}\n\n`;
   }
   return text;
-}
-
-/** A world of `cells` cells whose first `rocks` rocks form the row to sort. */
-function world(cells, rocks) {
-  let seed = 17;
-  const random = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return 1 + (seed % 999); };
-  const values = [];
-  for (let i = 0; i < cells; i++) values.push(i === rocks ? 0 : random());
-  return `1\n${cells}\n${values.join(" ")}\n`;
 }
 
 async function main() {
@@ -107,11 +99,11 @@ async function main() {
     {
       const { page } = await openPage(browser, pageFile);
       await page.evaluate((p, w) => { playground.setProgram(p, "bubble_sort.kog"); playground.setWorlds(w); },
-        fs.readFileSync(path.join(REPO, "examples", "bubble_sort.kog"), "utf8"), world(10000, rocks));
+        fs.readFileSync(path.join(REPO, "examples", "bubble_sort.kog"), "utf8"), rowWorld(10000, rocks));
       const first = [], whole = [];
       let steps = "";
       for (let load = 0; load < loads; load++) {
-        await page.evaluate((w) => playground.setWorlds(w), world(10000, rocks) + (load % 2 ? " " : ""));   // puts the last run away
+        await page.evaluate((w) => playground.setWorlds(w), rowWorld(10000, rocks) + (load % 2 ? " " : ""));   // puts the last run away
         const started = Date.now();
         await page.click("#step");
         await page.waitForFunction(() => document.getElementById("step-label").textContent.startsWith("step 1 of"),
