@@ -14,7 +14,7 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { REPO, launchBrowser, openViewer, traceOf } = require("../tests/viewer/browser");
+const { REPO, launchBrowser, openViewer, rowWorld, traceOf } = require("../tests/viewer/browser");
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
@@ -22,15 +22,6 @@ function option(name, fallback) {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-/** A world of `cells` cells whose first `rocks` rocks form the row to sort. */
-function world(cells, rocks) {
-  let seed = 17;
-  const random = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return 1 + (seed % 999); };
-  const values = [];
-  for (let i = 0; i < cells; i++) values.push(i === rocks ? 0 : random());
-  return `1\n${cells}\n${values.join(" ")}\n`;
-}
 
 async function main() {
   const dodar = path.resolve(option("--dodar", path.join(REPO, "build", "dodar")));
@@ -40,7 +31,7 @@ async function main() {
   const { browser, close } = await launchBrowser();
   try {
     const stdin = path.join(work, "world.txt");
-    fs.writeFileSync(stdin, world(10000, rocks));
+    fs.writeFileSync(stdin, rowWorld(10000, rocks));
     const trace = traceOf(dodar, path.join(REPO, "examples", "bubble_sort.kog"), stdin, work);
     const program = path.join(work, "bubble_sort.kog");
     const bytes = fs.statSync(trace).size;

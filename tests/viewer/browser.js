@@ -1,6 +1,6 @@
-// Starting Debian's chromium headless for the viewer's test and benchmark,
-// and making traces to give it: puppeteer-core drives the system browser and
-// downloads none.
+// Starting Debian's chromium headless for the tests and benchmarks of the
+// viewer and the playground, and making traces to give the viewer:
+// puppeteer-core drives the system browser and downloads none.
 "use strict";
 
 const { execFileSync, spawnSync } = require("child_process");
@@ -31,21 +31,39 @@ async function launchBrowser() {
   };
 }
 
-/** A page showing the viewer, at a size between a laptop and a projector. */
-async function openViewer(browser, width = 1400, height = 900) {
+/** A page at the address `address` (file:), at a size between a laptop and
+ * a projector unless told; it must need nothing from any network: requests
+ * other than file:, blob: and data: fail and are counted as problems, as
+ * are the page's errors. With `ready`, waits for that selector. */
+async function openPage(browser, address, { width = 1400, height = 900, ready = null } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height });
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
   page.on("console", (message) => { if (message.type() === "error") problems.push(message.text()); });
-  // The page must need nothing from any network.
   await page.setRequestInterception(true);
   page.on("request", (request) => {
-    if (request.url().startsWith("file:")) request.continue();
+    if (/^(file|blob|data):/.test(request.url())) request.continue();
     else { problems.push(`request to ${request.url()}`); request.abort(); }
   });
-  await page.goto("file://" + PAGE);
+  await page.goto(address);
+  if (ready) await page.waitForSelector(ready, { timeout: 30000 });
   return { page, problems };
+}
+
+/** A page showing the viewer. */
+function openViewer(browser, width = 1400, height = 900) {
+  return openPage(browser, "file://" + PAGE, { width, height });
+}
+
+/** The input of one world of `cells` random rocks from 1 to 999 but for an
+ * empty cell at `rocks`: the row to sort ends there. */
+function rowWorld(cells, rocks) {
+  let seed = 17;
+  const random = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return 1 + (seed % 999); };
+  const values = [];
+  for (let i = 0; i < cells; i++) values.push(i === rocks ? 0 : random());
+  return `1\n${cells}\n${values.join(" ")}\n`;
 }
 
 /** Compiles `source` (a .kog file) with dodar in `dir` and runs it on
@@ -65,4 +83,4 @@ function traceOf(dodar, source, stdinPath, dir) {
   return tracePath;
 }
 
-module.exports = { REPO, PAGE, launchBrowser, openViewer, traceOf };
+module.exports = { REPO, PAGE, launchBrowser, openPage, openViewer, rowWorld, traceOf };

@@ -1,0 +1,173 @@
+// The program's editor: CodeMirror with ZEVAREV's highlighting and names,
+// the checker's reports underlined, breakpoints in a gutter of their own,
+// and the lines of the step shown marked.
+import { EditorState, StateField, StateEffect, RangeSet } from "@codemirror/state";
+import {
+  EditorView, keymap, lineNumbers, highlightActiveLineGutter, drawSelection, gutter, GutterMarker,
+  Decoration, highlightSpecialChars, WidgetType,
+} from "@codemirror/view";
+import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
+import { autocompletion, completionKeymap, closeBrackets, closeBracketsKeymap } from "@codemirror/autocomplete";
+import { lintGutter, setDiagnostics } from "@codemirror/lint";
+import { bracketMatching, indentOnInput } from "@codemirror/language";
+import { searchKeymap } from "@codemirror/search";
+import { zevarevLanguage, completeNames } from "./language.js";
+
+// ---- Breakpoints -----------------------------------------------------------
+
+const toggleBreakpoint = StateEffect.define({ map: (value, mapping) => ({ pos: mapping.mapPos(value.pos) }) });
+const breakpointMarker = new (class extends GutterMarker {
+  toDOM() {
+    const dot = document.createElement("span");
+    dot.textContent = "●";
+    dot.setAttribute("aria-label", "breakpoint");
+    return dot;
+  }
+})();
+const breakpoints = StateField.define({
+  create: () => RangeSet.empty,
+  update(set, transaction) {
+    set = set.map(transaction.changes);
+    for (const effect of transaction.effects) {
+      if (!effect.is(toggleBreakpoint)) continue;
+      let has = false;
+      set.between(effect.value.pos, effect.value.pos, () => { has = true; });
+      set = has ? set.update({ filter: (from) => from !== effect.value.pos })
+        : set.update({ add: [breakpointMarker.range(effect.value.pos)] });
+    }
+    return set;
+  },
+});
+
+function toggleAt(view, pos) {
+  const line = view.state.doc.lineAt(pos);
+  view.dispatch({ effects: toggleBreakpoint.of({ pos: line.from }) });
+  return true;
+}
+
+const breakpointGutter = [
+  breakpoints,
+  gutter({
+    class: "cm-breakpoint-gutter",
+    markers: (view) => view.state.field(breakpoints),
+    initialSpacer: () => breakpointMarker,
+    domEventHandlers: {
+      mousedown(view, line) { return toggleAt(view, line.from); },
+    },
+  }),
+  keymap.of([{ key: "F9", run: (view) => toggleAt(view, view.state.selection.main.head) }]),
+];
+
+/** The line numbers that hold a breakpoint. */
+export function breakpointLines(view) {
+  const lines = new Set();
+  const cursor = view.state.field(breakpoints).iter();
+  for (; cursor.value; cursor.next()) lines.add(view.state.doc.lineAt(cursor.from).number);
+  return lines;
+}
+
+// ---- The lines of the step shown --------------------------------------------
+
+const LABELS = { now: "just ran", next: "runs next", error: "failed" };
+
+/** The label at the end of a marked line. */
+class RunLabel extends WidgetType {
+  constructor(kind) {
+    super();
+    this.kind = kind;
+  }
+  eq(other) { return other.kind === this.kind; }
+  toDOM() {
+    const label = document.createElement("span");
+    label.className = "run-label " + this.kind;
+    label.textContent = LABELS[this.kind];
+    return label;
+  }
+}
+
+const setRunLines = StateEffect.define();
+const runLines = StateField.define({
+  create: () => Decoration.none,
+  update(decorations, transaction) {
+    decorations = decorations.map(transaction.changes);
+    for (const effect of transaction.effects) {
+      if (!effect.is(setRunLines)) continue;
+      const marks = [];
+      for (const { line, kind } of effect.value) {
+        if (line >= 1 && line <= transaction.state.doc.lines) {
+          const at = transaction.state.doc.line(line);
+          marks.push(Decoration.line({ class: "run-" + kind }).range(at.from));
+          marks.push(Decoration.widget({ widget: new RunLabel(kind), side: 1 }).range(at.to));
+        }
+      }
+      marks.sort((a, b) => a.from - b.from || a.startSide - b.startSide);
+      decorations = Decoration.set(marks, true);
+    }
+    return decorations;
+  },
+  provide: (field) => EditorView.decorations.from(field),
+});
+
+/** Marks lines as [{line, kind: "now" | "next" | "error"}], each labelled,
+ * and scrolls the line that runs next (or the first) into view, with a few
+ * lines around it, when it is not. */
+let lastMarks = "";
+export function markRunLines(view, marks) {
+  const key = JSON.stringify(marks);
+  if (key === lastMarks) return;
+  lastMarks = key;
+  const effects = [setRunLines.of(marks)];
+  const shown = marks.find((m) => m.kind === "next") || marks[0];
+  if (shown && shown.line >= 1 && shown.line <= view.state.doc.lines) {
+    effects.push(EditorView.scrollIntoView(view.state.doc.line(shown.line).from, { y: "nearest", yMargin: 50 }));
+  }
+  view.dispatch({ effects });
+}
+
+// ---- The editor ------------------------------------------------------------
+
+/** A position of the document from the checker's line and column, where a
+ * tab moves to the next of the columns 1, 9, 17, ... */
+export function positionOf(doc, line, column) {
+  if (line < 1) return 0;
+  if (line > doc.lines) return doc.length;
+  const text = doc.line(line);
+  let col = 1;
+  let k = 0;
+  for (; k < text.length && col < column; k++) {
+    col = text.text[k] === "\t" ? col + 8 - ((col - 1) % 8) : col + 1;
+  }
+  return text.from + k;
+}
+
+/** Underlines the reports [{line, column, messages}]. */
+export function showDiagnostics(view, reports) {
+  const doc = view.state.doc;
+  const diagnostics = reports.map((r) => {
+    const from = positionOf(doc, r.line, r.column);
+    const line = doc.lineAt(from);
+    const word = /^[A-Za-z0-9_]+/.exec(doc.sliceString(from, line.to));
+    const to = word ? from + word[0].length : Math.min(from + 1, line.to);
+    return { from, to: Math.max(to, from), severity: "error", message: r.messages.join("\n") };
+  });
+  view.dispatch(setDiagnostics(view.state, diagnostics));
+}
+
+export function createEditor(parent, text, onChange) {
+  return new EditorView({
+    parent,
+    state: EditorState.create({
+      doc: text,
+      extensions: [
+        lineNumbers(), breakpointGutter, lintGutter(), highlightActiveLineGutter(), highlightSpecialChars(),
+        history(), drawSelection(), indentOnInput(), bracketMatching(), closeBrackets(),
+        autocompletion({ override: [completeNames] }), zevarevLanguage(), runLines,
+        keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...historyKeymap,
+          ...completionKeymap, indentWithTab]),
+        EditorView.lineWrapping,
+        EditorView.contentAttributes.of({ "aria-label": "Program text", spellcheck: "false", tabindex: "0" }),
+        EditorView.updateListener.of((update) => { if (update.docChanged) onChange(); }),
+      ],
+    }),
+  });
+}

@@ -1,0 +1,67 @@
+// ZEVAREV in the editor: highlighting, the states of a program, and the
+// completion of names.
+import { StreamLanguage, HighlightStyle, syntaxHighlighting } from "@codemirror/language";
+import { tags } from "@lezer/highlight";
+import { statesOf } from "./program.js";
+
+export const BUILTINS = ["move_left", "move_right", "pick_up_left", "pick_up_right", "put_down_left",
+  "put_down_right", "if_empty_left", "if_empty_right", "if_tilt_left", "if_tilt_right",
+  "remember", "recall", "trace"];
+export const KEYWORDS = ["state", "call", "then", "else", "return"];
+const BUILTIN_SET = new Set(BUILTINS);
+const KEYWORD_SET = new Set(KEYWORDS);
+
+const zevarev = StreamLanguage.define({
+  name: "zevarev",
+  startState: () => ({ inComment: false }),
+  token(stream, state) {
+    if (state.inComment) {
+      if (stream.skipTo("*/")) { stream.pos += 2; state.inComment = false; } else stream.skipToEnd();
+      return "comment";
+    }
+    if (stream.eatSpace()) return null;
+    if (stream.match("//")) { stream.skipToEnd(); return "comment"; }
+    if (stream.match("/*")) { state.inComment = true; return "comment"; }
+    const word = stream.match(/^[A-Za-z_][A-Za-z0-9_]*/);
+    if (word) {
+      const w = word[0];
+      if (KEYWORD_SET.has(w)) return "keyword";
+      if (w === "true" || w === "false") return "bool";
+      if (BUILTIN_SET.has(w)) return "standard";
+      return "variableName";
+    }
+    stream.next();
+    return null;
+  },
+  tokenTable: { standard: tags.standard(tags.name), bool: tags.bool },
+  languageData: { commentTokens: { line: "//", block: { open: "/*", close: "*/" } } },
+});
+
+// Colours of at least 4.5:1 on white and on the highlighted lines.
+const style = HighlightStyle.define([
+  { tag: tags.keyword, color: "#6d28d9", fontWeight: "600" },
+  { tag: tags.bool, color: "#9a3412" },
+  { tag: tags.standard(tags.name), color: "#0f5f58" },
+  { tag: tags.comment, color: "#4b5563", fontStyle: "italic" },
+]);
+
+export function zevarevLanguage() {
+  return [zevarev, syntaxHighlighting(style)];
+}
+
+/** Completes state names, builtins and keywords. */
+export function completeNames(context) {
+  const word = context.matchBefore(/[A-Za-z_][A-Za-z0-9_]*/);
+  if (!word || (word.from === word.to && !context.explicit)) return null;
+  const text = context.state.doc.toString();
+  const states = [...new Set(statesOf(text).map((s) => s.name))];
+  return {
+    from: word.from,
+    options: [
+      ...states.map((label) => ({ label, type: "function", detail: "state" })),
+      ...BUILTINS.map((label) => ({ label, type: "method", detail: "builtin" })),
+      ...KEYWORDS.concat(["true", "false"]).map((label) => ({ label, type: "keyword" })),
+    ],
+    validFor: /^[A-Za-z0-9_]*$/,
+  };
+}

@@ -1,0 +1,1058 @@
+// The playground page: the program's editor with the checker's reports as
+// you type, the worlds, runs in a worker, the steps of a run, share links,
+// and window.playground for pages that embed this one and for the tests.
+import { createEditor, showDiagnostics, positionOf, markRunLines, breakpointLines } from "./editor.js";
+import { parseWorlds, formatWorlds } from "./worlds.js";
+import { stackOf, NO_CELL } from "./trace.js";
+import { Runner } from "./runner.js";
+
+/** Calls a run may make: Run without the trace, and a run kept to watch. */
+const RUN_LIMIT = 1_000_000_000;
+const WATCH_LIMIT = 2_000_000;
+/** The longest link and file the page takes. */
+const LINK_LIMIT = 4_000_000;
+const FILE_LIMIT = 256 * 1024 * 1024;
+const STORE = "dodar-playground:";
+/** Worlds shown cell by cell, and their cells shown each. */
+const MOST_WORLDS_SHOWN = 50;
+const EXAMPLE = `// Carry the rock in cell 0 one cell to the right.
+state main {
+    call pick_up_left;
+    call move_right;
+    call put_down_left;
+    return true;
+}
+`;
+const EXAMPLE_WORLDS = "2\n3  7 0 5\n1  9\n";
+
+const $ = (id) => document.getElementById(id);
+const engineText = $("dodar-engine").textContent;
+const workerText = $("playground-worker").textContent;
+
+const page = {
+  engine: null,
+  editor: null,
+  runner: null,
+  checked: null,          // the last check: {stderr, diagnostics, ...}
+  worlds: [],             // parsed from the worlds' text, when it parses
+  selected: null,         // {world, cell} being edited
+  failedWorld: 0,         // the world an input error names
+  trace: null,            // the parsed trace shown, or null
+  runIndex: 0,
+  step: 0,
+  world: null,            // the strip at page.at
+  at: 0,
+  first: 0,               // the strip's first cell shown
+  playing: false,
+  whole: null,            // the whole run on its way, while its first steps show
+  marked: 0,              // when the program's lines were last marked
+  lastRun: null,          // {status, stdout, stderr} of the last Run
+};
+
+// ---- Messages --------------------------------------------------------------
+
+function say(text, kind = "error", action = null) {
+  const box = $("message");
+  box.className = kind;
+  box.replaceChildren(document.createTextNode(text));
+  if (action) {
+    const button = document.createElement("button");
+    button.className = "button";
+    button.type = "button";
+    button.textContent = action.label;
+    button.style.marginLeft = "0.6rem";
+    button.addEventListener("click", () => { action.run(); say(""); });
+    box.append(button);
+  }
+}
+
+let storageFull = false;
+function store(key, value) {
+  try {
+    localStorage.setItem(STORE + key, value);
+  } catch {
+    // Storage off or full: the page goes on, and says once that a reload
+    // would lose what it could not keep.
+    if (!storageFull) say("The browser keeps no more for this page: what you change now is lost on a reload. " +
+      "Save the program and worlds in files, or copy the share link.", "note");
+    storageFull = true;
+  }
+}
+function stored(key) {
+  try { return localStorage.getItem(STORE + key); } catch { return null; }
+}
+
+// ---- The program -------------------------------------------------------------
+
+function programName() {
+  return $("name").value.trim() || "program.kog";
+}
+function programText() {
+  return page.editor.state.doc.toString();
+}
+
+let checkQueued = false;
+function programChanged() {
+  dropTrace();
+  if (!checkQueued) {
+    checkQueued = true;
+    setTimeout(() => { checkQueued = false; check(); }, 0);
+  }
+  saveSoon();
+}
+
+function check() {
+  if (!page.engine) return;   // it checks the program once it is ready
+  const text = programText();
+  const name = programName();
+  const result = page.engine.check(name, text);
+  page.checked = result;
+  showDiagnostics(page.editor, result.diagnostics);
+  const list = $("diagnostics");
+  const stderr = result.stderr;
+  // Each report as the text dodar prints for it: from its first line to
+  // the next report's.
+  const starts = [];
+  let from = 0;
+  for (const d of result.diagnostics) {
+    const head = stderr.indexOf(`:${d.line}:${d.column}: `, from);
+    const at = head < 0 ? from : stderr.lastIndexOf("\n", head) + 1;
+    starts.push(at);
+    from = head < 0 ? from : head + 1;
+  }
+  const items = result.diagnostics.map((d, i) => {
+    const li = document.createElement("li");
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = stderr.slice(starts[i], i + 1 < starts.length ? starts[i + 1] : stderr.length);
+    button.addEventListener("click", () => {
+      const pos = positionOf(page.editor.state.doc, d.line, d.column);
+      page.editor.dispatch({ selection: { anchor: pos }, scrollIntoView: true });
+      page.editor.focus();
+    });
+    li.append(button);
+    return li;
+  });
+  if (!result.diagnostics.length && stderr) {
+    // A report with no position (a file too large): shown as it is.
+    const li = document.createElement("li");
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = stderr;
+    li.append(button);
+    items.push(li);
+  }
+  list.replaceChildren(...items);
+  const status = $("check-status");
+  status.className = result.status === 0 ? "ok" : "";
+  status.textContent = result.status === 0 ? "No problems: the program is ready to run."
+    : `${result.diagnostics.length || 1} problem${result.diagnostics.length === 1 ? "" : "s"}:`;
+}
+
+let saveTimer = 0;
+function saveSoon() {
+  clearTimeout(saveTimer);
+  saveTimer = setTimeout(save, 200);
+}
+function save() {
+  store("program", programText());
+  store("name", $("name").value);
+  store("worlds", $("worlds-text").value);
+}
+addEventListener("pagehide", save);
+
+function setProgram(text, name) {
+  page.editor.dispatch({ changes: { from: 0, to: page.editor.state.doc.length, insert: String(text) } });
+  $("name").value = name === undefined ? "program.kog" : String(name);
+  check();
+  save();
+}
+
+// ---- The worlds ----------------------------------------------------------------
+
+let worldsTimer = 0;
+function worldsChanged() {
+  page.failedWorld = 0;
+  page.verdicts = null;
+  dropTrace();
+  // Large worlds' text is read again once typing pauses.
+  clearTimeout(worldsTimer);
+  if ($("worlds-text").value.length > 1_000_000) worldsTimer = setTimeout(showWorlds, 300);
+  else showWorlds();
+  saveSoon();
+}
+
+function setWorldsText(text) {
+  $("worlds-text").value = text;
+  worldsChanged();
+}
+
+/** A rock with its number as large as fits `width` by `height` rem, on
+ * as many lines (up to three) as make it largest. */
+function fittedRock(value, width, height = 2.1) {
+  const rock = document.createElement("span");
+  rock.className = "rock";
+  const text = String(value);
+  rock.title = text;
+  const room = width - 0.4;   // the rock's padding
+  let best = 1, size = 0;
+  for (let lines = 1; lines <= 3 && lines <= text.length; lines++) {
+    const fits = Math.min(0.95, room / (Math.ceil(text.length / lines) * 0.64), height / (lines * 1.1));
+    if (fits > size + 0.01) { size = fits; best = lines; }
+  }
+  const per = Math.ceil(text.length / best);
+  const parts = [];
+  for (let k = 0; k < text.length; k += per) parts.push(text.slice(k, k + per));
+  rock.textContent = parts.join("\n");
+  if (best > 1) rock.classList.add("lines");
+  rock.style.fontSize = size.toFixed(3) + "rem";
+  return rock;
+}
+
+function showWorlds() {
+  const parsed = parseWorlds($("worlds-text").value);
+  $("worlds-problem").textContent = parsed.error ? parsed.error + " The cells below show the worlds before it." : "";
+  page.worlds = parsed.worlds || [];
+  const list = $("world-list");
+  const items = page.worlds.slice(0, MOST_WORLDS_SHOWN).map((cells, w) => {
+    const li = document.createElement("li");
+    if (page.failedWorld === w + 1) li.className = "failed";
+    const title = document.createElement("div");
+    title.className = "title";
+    title.textContent = `World ${w + 1}: ${cells.length} cell${cells.length === 1 ? "" : "s"}`;
+    li.append(title);
+    if (page.failedWorld === w + 1 && page.inputError) {
+      const problem = document.createElement("div");
+      problem.className = "title";
+      problem.textContent = page.inputError;
+      li.append(problem);
+    }
+    const verdict = page.verdicts && page.verdicts[w];
+    if (verdict) {
+      const line = document.createElement("div");
+      const ok = verdict.verdict === "passed";
+      line.className = "verdict " + (ok ? "passed" : "failed");
+      line.textContent = `${ok ? "✓" : "✗"} ${verdict.name}: ${verdict.verdict}${verdict.detail ? " — " + verdict.detail : ""}`;
+      li.append(line);
+    }
+    const row = document.createElement("div");
+    row.className = "cells";
+    const shown = Math.min(cells.length, 200);
+    for (let c = 0; c < shown; c++) {
+      const button = document.createElement("button");
+      button.type = "button";
+      button.setAttribute("aria-label", `World ${w + 1}, cell ${c}: ${cells[c] ? "rock " + cells[c] : "empty"}`);
+      if (cells[c]) button.append(fittedRock(cells[c], 3.1, 1.9));
+      if (page.selected && page.selected.world === w && page.selected.cell === c) button.classList.add("selected");
+      button.addEventListener("click", () => selectCell(w, c));
+      row.append(button);
+    }
+    if (cells.length > shown) {
+      const more = document.createElement("span");
+      more.textContent = `and ${cells.length - shown} more cells (edit them in the text)`;
+      row.append(more);
+    }
+    li.append(row);
+    return li;
+  });
+  if (page.worlds.length > MOST_WORLDS_SHOWN) {
+    const more = document.createElement("li");
+    more.textContent = `and ${(page.worlds.length - MOST_WORLDS_SHOWN).toLocaleString("en")} more worlds (edit them in the text)`;
+    items.push(more);
+  }
+  list.replaceChildren(...items);
+  if (page.selected && !(page.worlds[page.selected.world] && page.selected.cell < page.worlds[page.selected.world].length)) {
+    page.selected = null;
+  }
+  $("cell-edit").hidden = !page.selected;
+}
+
+function selectCell(w, c) {
+  page.selected = { world: w, cell: c };
+  showWorlds();
+  $("cell-label").textContent = `World ${w + 1}, cell ${c}: rock`;
+  $("cell-value").value = page.worlds[w][c] ? String(page.worlds[w][c]) : "";
+  $("cell-value").focus();
+  $("cell-value").select();
+}
+
+function editCells(change) {
+  if (!page.selected) return;
+  const worlds = page.worlds.map((w) => w.slice());
+  const { world, cell } = page.selected;
+  change(worlds[world], cell);
+  $("worlds-text").value = formatWorlds(worlds);
+  worldsChanged();
+  if (page.selected) selectCell(page.selected.world, Math.min(page.selected.cell, Math.max(0, worlds[world].length - 1)));
+}
+
+$("worlds-text").addEventListener("input", worldsChanged);
+$("cell-set").addEventListener("click", () => {
+  const text = $("cell-value").value.trim();
+  if (text !== "" && (!/^[-+]?\d+$/.test(text) || Math.abs(Number(text)) > 2147483647)) {
+    say(`A rock is a whole number from -2147483647 to 2147483647, not "${text.slice(0, 20)}".`);
+    return;
+  }
+  editCells((cells, c) => { cells[c] = text === "" ? 0 : Number(text); });
+});
+$("cell-value").addEventListener("keydown", (event) => { if (event.key === "Enter") $("cell-set").click(); });
+$("cell-clear").addEventListener("click", () => editCells((cells, c) => { cells[c] = 0; }));
+$("cell-add").addEventListener("click", () => editCells((cells, c) => { cells.splice(c + 1, 0, 0); }));
+$("cell-remove").addEventListener("click", () => editCells((cells, c) => { cells.splice(c, 1); }));
+$("add-world").addEventListener("click", () => {
+  const parsed = parseWorlds($("worlds-text").value);
+  if (parsed.error) { say("The worlds' text must be right before a world can be added: " + parsed.error); return; }
+  $("worlds-text").value = formatWorlds([...parsed.worlds, [0, 0, 0]]);
+  worldsChanged();
+});
+
+/** An input error of the last run, shown at its world. */
+function markInputError(stderr) {
+  const m = /^Input error: .*?world (\d+).*$/m.exec(stderr);
+  page.failedWorld = m ? Number(m[1]) : 0;
+  page.inputError = m ? m[0] : "";
+  showWorlds();
+}
+
+// ---- Exercises ---------------------------------------------------------------------
+// A cases file (what `dodar --test` reads) opened in the page: its worlds
+// become the worlds to run, and after each run the engine checks the
+// program on its cases, each verdict shown at its world. Shown only where
+// the engine has test().
+
+function canTest() {
+  return Boolean(page.engine && typeof page.engine.test === "function");
+}
+
+/** The worlds of a cases file's `world:` lines, as the simulator's input. */
+function casesWorlds(text) {
+  const worlds = [];
+  for (const line of text.split(/\r?\n/)) {
+    const m = /^\s*world\s*:(.*)$/.exec(line);
+    if (m) worlds.push(m[1].trim().replace(/\s+/g, " "));
+  }
+  return `${worlds.length}\n${worlds.join("\n")}\n`;
+}
+
+function openExercise(text, name) {
+  if (!canTest()) {
+    say(`${name} is a cases file, which this page's engine cannot check.`);
+    return;
+  }
+  page.exercise = { text, name };
+  page.verdicts = null;
+  $("exercise").hidden = false;
+  $("exercise-title").textContent = `Exercise: ${name}`;
+  $("exercise-summary").textContent = "Run or check the program to see which worlds pass.";
+  setWorldsText(casesWorlds(text));
+  store("exercise", JSON.stringify(page.exercise));
+}
+
+function closeExercise() {
+  page.exercise = null;
+  page.verdicts = null;
+  $("exercise").hidden = true;
+  store("exercise", "");
+  showWorlds();
+}
+
+async function checkExercise() {
+  if (!page.exercise) return null;
+  $("exercise-summary").textContent = "Checking…";
+  let result;
+  try {
+    result = await page.runner.test(page.exercise.name, page.exercise.text, programName(), programText());
+  } catch (error) {
+    $("exercise-summary").textContent = "The cases could not be checked: " + error.message;
+    return null;
+  }
+  if (result.stopped) { $("exercise-summary").textContent = "Stopped."; return result; }
+  if (!result.report) {
+    page.verdicts = null;
+    $("exercise-summary").textContent = result.stderr.trim() || "The cases file cannot be read.";
+    showWorlds();
+    return result;
+  }
+  const program = result.report.programs[0];
+  page.verdicts = program.cases;
+  const passed = program.cases.filter((c) => c.verdict === "passed").length;
+  $("exercise-summary").textContent = program.compile_errors ? "The program does not compile: its problems are listed under it."
+    : `${passed} of ${program.cases.length} worlds pass.`;
+  showWorlds();
+  return result;
+}
+
+// ---- Runs ----------------------------------------------------------------------
+
+function setRunning(running) {
+  $("stop").disabled = !running;
+  $("run").disabled = running;
+}
+
+async function run() {
+  if (page.checked && page.checked.status !== 0) {
+    say("The program has problems; the list under it says which.");
+  }
+  stopPlaying();
+  setRunning(true);
+  $("outcome").className = "";
+  $("outcome").textContent = "Running…";
+  const result = await page.runner.run(programName(), programText(), $("worlds-text").value, { maxCalls: RUN_LIMIT });
+  setRunning(false);
+  if (result.stopped) {
+    $("outcome").textContent = "Stopped.";
+    return result;
+  }
+  page.lastRun = result;
+  $("output").textContent = result.stdout + result.stderr;
+  $("outcome").className = result.status === 0 ? "ok" : "error";
+  $("outcome").textContent = result.status === 0 ? "The run ended well (status 0)." : `The run ended with status ${result.status}.`;
+  markInputError(result.stderr);
+  if (page.exercise) await checkExercise();
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+/** Calls that each run watched may make: WATCH_LIMIT in all, so that the
+ * steps of many worlds fit in memory, and never fewer than 100,000. */
+function watchLimit() {
+  return Math.max(100_000, Math.floor(WATCH_LIMIT / Math.max(1, page.worlds.length)));
+}
+
+/** Calls of a first short run, whose steps show while the whole run goes on. */
+const PREVIEW_CALLS = 5000;
+
+/** Runs the program with the trace on to watch it; false when stopped. A
+ * first run of a few calls shows the first steps at once; when it was cut
+ * short, the whole run follows in the worker and takes its place, at the
+ * step shown then. */
+async function makeTrace() {
+  const limit = watchLimit();
+  const program = programText(), worlds = $("worlds-text").value;
+  const result = await tracedRun(program, worlds, Math.min(PREVIEW_CALLS, limit));
+  if (!result) return false;
+  const cut = result.parsed && result.parsed.runs.find((r) => r.error && /stopped after \d+ calls/.test(r.error.message));
+  if (!cut || limit <= PREVIEW_CALLS) return finishTrace(result, limit);
+  // The run cut short goes on: its steps so far show, without its end.
+  cut.error = null;
+  cut.partial = true;
+  showTrace(result.parsed);
+  page.whole = wholeTrace(program, worlds, limit, result.parsed);
+  return true;
+}
+
+async function wholeTrace(program, worlds, limit, preview) {
+  const result = await tracedRun(program, worlds, limit, "Running the rest of the run…");
+  page.whole = null;
+  if (page.trace !== preview) return;
+  if (!result) {
+    // Stopped: the first steps stay, and say where the run was stopped.
+    for (const run of preview.runs) if (run.partial) run.partial = "stopped";
+    render();
+    return;
+  }
+  const keep = { runIndex: page.runIndex, step: page.step };
+  if (finishTrace(result, limit) && keep.runIndex < page.trace.runs.length) {
+    chooseRun(keep.runIndex);
+    goTo(keep.step);
+  }
+}
+
+/** A traced run in the worker; null when it was stopped, or when the program
+ * or the worlds changed meanwhile. */
+async function tracedRun(program, worlds, maxCalls, doing = "Running with the trace…") {
+  setRunning(true);
+  $("outcome").className = "";
+  $("outcome").textContent = doing;
+  let result;
+  try {
+    result = await page.runner.run(programName(), program, worlds, { trace: true, maxCalls });
+  } finally {
+    setRunning(false);
+  }
+  if (result.stopped) { $("outcome").textContent = "Stopped."; return null; }
+  if (programText() !== program || $("worlds-text").value !== worlds) {
+    $("outcome").textContent = "The program or the worlds changed during the run: Step runs them again.";
+    return null;
+  }
+  return result;
+}
+
+/** Shows the trace of a whole run; false when there is none to show. */
+function finishTrace(result, limit) {
+  if (result.parseError) { say(result.parseError); return false; }
+  const trace = result.parsed;
+  // What the run printed besides the trace.
+  const reports = trace.reports.map((line) => line + "\n").join("");
+  $("output").textContent = result.stdout + reports;
+  markInputError(reports);
+  if (!trace.runs.length) {
+    $("outcome").className = "error";
+    $("outcome").textContent = "No world was run: the output says why.";
+    return false;
+  }
+  if (trace.runs.some((r) => r.error && /stopped after \d+ calls/.test(r.error.message))) {
+    say(`Watching keeps the first ${limit.toLocaleString("en")} calls of each run (of ` +
+      `${WATCH_LIMIT.toLocaleString("en")} for all the worlds); Run runs up to ${RUN_LIMIT.toLocaleString("en")} a world.`, "note");
+  }
+  showTrace(trace);
+  return true;
+}
+
+function showTrace(trace) {
+  page.trace = trace;
+  const select = $("run-select");
+  select.replaceChildren(...trace.runs.map((r, i) => {
+    const option = document.createElement("option");
+    option.value = String(i);
+    option.textContent = `${r.number} (${r.count.toLocaleString("en")}${r.partial ? "+" : ""} steps)`;
+    return option;
+  }));
+  chooseRun(0);
+}
+
+function dropTrace() {
+  if (!page.trace) return;
+  if (page.whole) page.runner.stop();   // the rest of a run no longer wanted
+  stopPlaying();
+  page.trace = null;
+  $("run-select").replaceChildren();
+  $("step-slider").max = "0";
+  $("step-label").textContent = "changed: Step runs it again";
+  markRunLines(page.editor, []);
+}
+
+function chooseRun(index) {
+  const run = page.trace.runs[index];
+  page.runIndex = index;
+  $("run-select").value = String(index);
+  page.world = new Int32Array(run.size + 2 * run.offset);
+  page.world.set(run.cells, run.offset);
+  page.at = 0;
+  page.step = -1;
+  $("step-slider").max = String(run.count);
+  // Room for the longest label of the run, so that nothing moves as it counts.
+  $("step-label").style.minWidth = `${`step ${run.count.toLocaleString("en")} of ${run.count.toLocaleString("en")}`.length}ch`;
+  page.first = -1;
+  goTo(0);
+}
+
+/** The world of the shown run as it is after step s (0: before any). */
+function worldAt(s) {
+  const t = page.trace, run = t.runs[page.runIndex];
+  while (page.at < s) {
+    const k = run.first + page.at;
+    if (t.cellAt[k] !== NO_CELL) page.world[t.cellAt[k] + run.offset] = t.cellAfter[k];
+    page.at++;
+  }
+  while (page.at > s) {
+    page.at--;
+    const k = run.first + page.at;
+    if (t.cellAt[k] !== NO_CELL) page.world[t.cellAt[k] + run.offset] = t.cellBefore[k];
+  }
+}
+
+function goTo(s) {
+  const t = page.trace;
+  if (!t) return;
+  const run = t.runs[page.runIndex];
+  s = Math.max(0, Math.min(run.count, s));
+  page.step = s;
+  worldAt(s);
+  render();
+}
+
+async function step(delta) {
+  if (!page.trace) {
+    if (page.runner.running) return;
+    if (!(await makeTrace())) return;
+    if (delta < 0) {
+      // Back from the end: of the run that failed, or of the last.
+      const runs = page.trace.runs;
+      const failed = runs.findIndex((r) => r.error);
+      chooseRun(failed >= 0 ? failed : runs.length - 1);
+      goTo(page.trace.runs[page.runIndex].count);
+      return;
+    }
+  }
+  const run = page.trace.runs[page.runIndex];
+  if (delta > 0 && page.step >= run.count && page.runIndex + 1 < page.trace.runs.length) {
+    chooseRun(page.runIndex + 1);
+    return;
+  }
+  if (delta < 0 && page.step === 0 && page.runIndex > 0) {
+    chooseRun(page.runIndex - 1);
+    goTo(page.trace.runs[page.runIndex].count);
+    return;
+  }
+  goTo(page.step + delta);
+}
+
+async function toBreakpoint() {
+  if (!page.trace && !(await makeTrace())) return;
+  const lines = breakpointLines(page.editor);
+  if (!lines.size) { say("No breakpoint: click left of a line's number, or press F9 on the line, to set one.", "note"); return; }
+  const t = page.trace;
+  for (let r = page.runIndex; r < t.runs.length; r++) {
+    const run = t.runs[r];
+    for (let s = r === page.runIndex ? page.step + 1 : 1; s <= run.count; s++) {
+      if (lines.has(t.line[run.first + s - 1])) {
+        if (r !== page.runIndex) chooseRun(r);
+        goTo(s);
+        return;
+      }
+    }
+  }
+  say("No later step runs a line with a breakpoint.", "note");
+}
+
+// ---- What a step shows -------------------------------------------------------------
+
+function describeStep(t, k) {
+  const name = t.names[t.op[k]];
+  if (t.isState[t.op[k]]) return `call ${name}`;
+  const result = t.result[k] < 0 ? "" : t.result[k] ? ", true" : ", false";
+  return `${name}${result}`;
+}
+
+function render() {
+  const t = page.trace, run = t.runs[page.runIndex], s = page.step;
+  // Every size first, before anything changes, so that no change forces a
+  // layout in the middle of a frame.
+  const canvas = $("overview");
+  const sizes = { shown: cellsShown(), width: canvas.clientWidth, height: canvas.clientHeight };
+  const last = run.first + s - 1;
+  const failedHere = run.error && s === run.count && s > 0;
+  $("step-slider").value = String(s);
+  $("step-label").textContent = `step ${s.toLocaleString("en")} of ${run.count.toLocaleString("en")}${run.partial ? "+" : ""}`;
+  const where = $("where");
+  where.replaceChildren();
+  const tag = (kind, text) => {
+    const span = document.createElement("span");
+    span.className = "tag " + kind;
+    span.textContent = text;
+    return span;
+  };
+  const marks = [];
+  if (s > 0) {
+    const line = t.line[last];
+    if (failedHere) {
+      where.append(tag("now", "failed"), ` line ${line}: ${t.names[t.op[last]]}. ${run.error.message}`);
+      marks.push({ line, kind: "error" });
+    } else {
+      where.append(tag("now", "just ran"), ` line ${line}: ${describeStep(t, last)}. `);
+      marks.push({ line, kind: "now" });
+    }
+  }
+  if (s < run.count) {
+    const next = run.first + s;
+    where.append(tag("next", "runs next"), ` line ${t.line[next]}: ${t.names[t.op[next]]}.`);
+    marks.push({ line: t.line[next], kind: "next" });
+  } else if (run.partial) {
+    where.append(run.partial === "stopped" ? " The run was stopped after this step." : " The steps after this one are on their way.");
+  } else if (!run.error && s === run.count) {
+    where.append(` The run of world ${run.number} ended: ${run.end || "an empty world"}`);
+  }
+  if (run.error && run.error.line && !failedHere && s === run.count) marks.push({ line: run.error.line, kind: "error" });
+  if (failedHere && run.repeats) {
+    const button = document.createElement("button");
+    button.className = "button";
+    button.type = "button";
+    button.textContent = `Show step ${run.repeats}`;
+    button.addEventListener("click", () => goTo(run.repeats - 1));
+    where.append(` Before this step the robot, the grippers, the strip and the waiting states are as they were before step ${run.repeats}, so it would repeat steps ${run.repeats} to ${s - 1} for ever. `, button);
+  }
+  // Playing fast, the program's marks follow ten times a second: the
+  // editor's update is the dearest part of a frame.
+  const now = performance.now();
+  if (!page.playing || Number($("speed").value) <= 20 || now - page.marked > 100) {
+    markRunLines(page.editor, marks);
+    page.marked = now;
+  }
+
+  const pos = s > 0 ? t.pos[last] : 0;
+  const left = s > 0 ? t.left[last] : 0, right = s > 0 ? t.right[last] : 0;
+  const remembered = s > 0 ? t.remembered[last] : -1;
+  $("fact-left").textContent = left ? String(left) : "empty";
+  $("fact-right").textContent = right ? String(right) : "empty";
+  $("fact-remembered").textContent = remembered < 0 ? "nothing" : remembered ? "true" : "false";
+  drawStrip(run, pos, left, right, failedHere, sizes);
+  drawOverview(run, pos, sizes);
+
+  // The states: main first, each waiting at the line of its call; at the
+  // end of a run, every state has returned.
+  const frame = s > 0 ? t.frame[last] : run.rootFrame;
+  const ended = s === run.count && run.end !== null;
+  const stack = ended ? [] : stackOf(t, frame);
+  const items = stack.map((f, i) => {
+    const li = document.createElement("li");
+    const below = stack[i + 1];
+    li.textContent = below ? `${f.state}: waits at line ${below.calledAt} for ${below.state}`
+      : `${f.state}: running${s > 0 && !t.isState[t.op[last]] ? `, line ${t.line[last]}` : ""}`;
+    return li;
+  });
+  // States that returned with this step.
+  if (s > 0 || ended) {
+    const before = ended ? frame : s > 1 ? t.frame[last - 1] : run.rootFrame;
+    const kept = new Set(stack);
+    for (let f = before; f >= 0 && !kept.has(t.frames[f]); f = t.frames[f].parent) {
+      const li = document.createElement("li");
+      li.className = "returned";
+      const value = t.frames[f].returns;
+      li.textContent = `${t.frames[f].state}: returned${value === null ? "" : " " + value}`;
+      items.push(li);
+    }
+  }
+  $("stack").replaceChildren(...items);
+  const outcome = $("outcome");
+  if (s === run.count && run.error) { outcome.className = "error"; outcome.textContent = `Error on line ${run.error.line}: ${run.error.message}`; }
+  else if (s === run.count && run.end !== null) { outcome.className = "ok"; outcome.textContent = `World ${run.number} ends as: ${run.end}`; }
+  else if (!page.whole) { outcome.className = ""; outcome.textContent = ""; }
+}
+
+/** How wide a cell is with its gap in px, and without in rem: measured
+ * once for each size of the window and of the text. */
+let cellSizes = null;
+addEventListener("resize", () => { cellSizes = null; });
+function cellRem() {
+  if (!cellSizes) cellSizes = measureCells();
+  return cellSizes;
+}
+function measureCells() {
+  const box = $("strip-box");
+  const style = getComputedStyle(box);
+  const probe = document.createElement("div");
+  probe.style.width = "calc(var(--cell) + var(--gap))";
+  box.append(probe);
+  const pitch = probe.getBoundingClientRect().width;
+  probe.remove();
+  return { pitch: pitch || 54, cell: parseFloat(style.getPropertyValue("--cell")) || 3.4 };
+}
+function cellsShown() {
+  return Math.max(3, Math.floor(($("strip-box").clientWidth - 10) / cellRem().pitch));
+}
+
+function drawStrip(run, pos, left, right, failed, sizes) {
+  const box = $("strip-box");
+  const count = sizes.shown;
+  const room = cellRem().cell;
+  const lowest = -run.offset, highest = run.size + run.offset - 1;
+  if ($("follow").checked || page.first < lowest) {
+    if (page.first < lowest || pos < page.first + 1 || pos > page.first + count - 2) page.first = pos - Math.floor(count / 2);
+  }
+  page.first = Math.max(lowest, Math.min(highest - count + 1, page.first));
+  const strip = $("strip");
+  const slots = [];
+  for (let c = page.first; c < page.first + count; c++) {
+    const slot = document.createElement("div");
+    slot.className = "slot";
+    const bot = document.createElement("div");
+    bot.className = "bot";
+    if (c === pos) {
+      const robot = document.createElement("div");
+      robot.className = "robot" + (failed ? " failed" : "");
+      for (const [name, held] of [["left", left], ["right", right]]) {
+        const g = document.createElement("div");
+        g.className = "gripper";
+        const label = document.createElement("span");
+        label.className = "name";
+        label.textContent = name;
+        g.append(label);
+        if (held) g.append(fittedRock(held, room - 0.35, 1.9));
+        robot.append(g);
+      }
+      bot.append(robot);
+    }
+    const cell = document.createElement("div");
+    cell.className = "cell" + (c < 0 || c >= run.size ? " outside" : "") + (c === pos ? (failed ? " failed" : " here") : "");
+    const v = page.world[c + run.offset];
+    if (v) cell.append(fittedRock(v, room - 0.1));
+    const index = document.createElement("span");
+    index.className = "index";
+    index.textContent = String(c);
+    slot.append(bot, cell, index);
+    slots.push(slot);
+  }
+  strip.replaceChildren(...slots);
+  box.setAttribute("aria-label", `The strip, cells ${page.first} to ${page.first + count - 1}; the robot at cell ${pos}`);
+}
+
+function drawOverview(run, pos, sizes) {
+  const canvas = $("overview");
+  const ratio = devicePixelRatio || 1;
+  const width = Math.max(1, Math.floor(sizes.width * ratio)), height = Math.max(1, Math.floor(sizes.height * ratio));
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+  const g = canvas.getContext("2d");
+  g.clearRect(0, 0, width, height);
+  const from = Math.min(0, pos), to = Math.max(run.size, pos + 1);
+  const cellsPerPx = (to - from) / width;
+  // The input's cells on a light ground, rocks as bars as high as their number.
+  g.fillStyle = "#e8edf5";
+  g.fillRect((0 - from) / cellsPerPx, 0, run.size / cellsPerPx, height);
+  let most = 1;
+  const stride = Math.max(1, Math.floor(cellsPerPx / 8));
+  for (let c = 0; c < run.size; c += stride) most = Math.max(most, Math.abs(page.world[c + run.offset]));
+  g.fillStyle = "#8a4b20";
+  for (let x = 0; x < width; x++) {
+    const a = from + Math.floor(x * cellsPerPx), b = Math.max(a + 1, from + Math.floor((x + 1) * cellsPerPx));
+    let v = 0;
+    for (let c = a; c < b; c += stride) {
+      const w = page.world[c + run.offset];
+      if (Math.abs(w) > Math.abs(v)) v = w;
+    }
+    if (v) {
+      const h = Math.max(2, Math.round((Math.abs(v) / most) * (height - 4)));
+      g.fillRect(x, height - h, 1, h);
+    }
+  }
+  const count = sizes.shown;
+  // The part shown framed, the robot a line.
+  g.strokeStyle = "#1d4ed8";
+  g.lineWidth = 2 * ratio;
+  g.strokeRect((page.first - from) / cellsPerPx, 1, Math.max(3, count / cellsPerPx), height - 2);
+  g.fillStyle = "#b91c1c";
+  g.fillRect((pos + 0.5 - from) / cellsPerPx - ratio, 0, 2 * ratio, height);
+  canvas.setAttribute("aria-valuemin", String(-run.offset));
+  canvas.setAttribute("aria-valuemax", String(run.size + run.offset - 1));
+  canvas.setAttribute("aria-valuenow", String(page.first));
+  canvas.setAttribute("aria-valuetext", `cells ${page.first} to ${page.first + count - 1}, the robot at ${pos}`);
+  canvas.dataset.from = String(from);
+  canvas.dataset.cellsPerPx = String(cellsPerPx / ratio);
+}
+
+function panTo(first) {
+  if (!page.trace) return;
+  $("follow").checked = false;
+  page.first = Math.round(first);
+  render();
+}
+
+function overviewPan(event) {
+  const canvas = $("overview");
+  if (!page.trace || !canvas.dataset.cellsPerPx) return;
+  const rect = canvas.getBoundingClientRect();
+  const cell = Number(canvas.dataset.from) + (event.clientX - rect.left) * Number(canvas.dataset.cellsPerPx);
+  panTo(cell - cellsShown() / 2);
+}
+$("overview").addEventListener("pointerdown", (event) => {
+  $("overview").setPointerCapture(event.pointerId);
+  overviewPan(event);
+});
+$("overview").addEventListener("keydown", (event) => {
+  if (!page.trace) return;
+  const run = page.trace.runs[page.runIndex], screen = Math.max(1, cellsShown() - 1);
+  const to = { ArrowLeft: page.first - screen, ArrowRight: page.first + screen, PageUp: page.first - 10 * screen,
+    PageDown: page.first + 10 * screen, Home: 0, End: run.size - cellsShown() }[event.key];
+  if (to === undefined) return;
+  event.preventDefault();
+  panTo(to);
+});
+$("overview").addEventListener("pointermove", (event) => { if (event.buttons) overviewPan(event); });
+$("pan-left").addEventListener("click", () => panTo(page.first - Math.max(1, cellsShown() - 1)));
+$("pan-right").addEventListener("click", () => panTo(page.first + Math.max(1, cellsShown() - 1)));
+$("follow").addEventListener("change", () => { if (page.trace) render(); });
+addEventListener("resize", () => { if (page.trace) render(); });
+
+// ---- Playing ---------------------------------------------------------------------
+
+function stopPlaying() {
+  const was = page.playing;
+  page.playing = false;
+  if (was && page.trace) render();   // the program's marks, which playing fast left behind
+  $("play").setAttribute("aria-pressed", "false");
+  $("play").textContent = "Play";
+}
+
+async function play() {
+  if (page.playing) { stopPlaying(); return; }
+  if (!page.trace && !(await makeTrace())) return;
+  page.playing = true;
+  $("play").setAttribute("aria-pressed", "true");
+  $("play").textContent = "Pause";
+  let last = performance.now(), owed = 0;
+  const frame = (now) => {
+    if (!page.playing || !page.trace) return;
+    owed += ((now - last) / 1000) * Number($("speed").value);
+    last = now;
+    const whole = Math.floor(owed);
+    owed -= whole;
+    const run = page.trace.runs[page.runIndex];
+    if (whole > 0) goTo(Math.min(run.count, page.step + whole));
+    if (page.step >= run.count) { stopPlaying(); return; }
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+}
+
+// ---- Files and links -------------------------------------------------------------------
+
+function encode(text) {
+  const bytes = new TextEncoder().encode(text);
+  let binary = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+}
+function decode(text) {
+  const binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
+  const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+}
+
+function link() {
+  const params = new URLSearchParams();
+  params.set("name", programName());
+  params.set("program", encode(programText()));
+  params.set("worlds", encode($("worlds-text").value));
+  return location.href.replace(/#.*$/, "") + "#" + params.toString();
+}
+
+/** The program and worlds of the page's link, or null; a link that cannot
+ * be read leaves everything as it was, with a message. */
+function fromLink() {
+  const hash = location.hash.slice(1);
+  if (!hash) return null;
+  if (hash.length > LINK_LIMIT) { say("The link is too long to be a playground link; nothing was opened from it."); return null; }
+  try {
+    const params = new URLSearchParams(hash);
+    if (!params.has("program")) return null;
+    return { name: params.get("name") || "program.kog", program: decode(params.get("program")),
+      worlds: params.has("worlds") ? decode(params.get("worlds")) : "" };
+  } catch {
+    say("This link's program cannot be read (it may have been cut short); nothing was opened from it.");
+    return null;
+  }
+}
+
+async function openFiles(files) {
+  let traceFile = null;
+  for (const file of files) {
+    if (file.size > FILE_LIMIT) { say(`${file.name} is larger than the page takes (${FILE_LIMIT / 1048576} MB).`); return; }
+  }
+  for (const file of files) {
+    const text = await file.text();
+    if (text.startsWith("zevarev-trace 1")) traceFile = { file, text };
+    else if (/\.cases$/i.test(file.name) || /^\s*case\s*:/m.test(text)) openExercise(text, file.name);
+    else if (/\.kog$/i.test(file.name)) setProgram(text, file.name);
+    else setWorldsText(text);
+  }
+  if (traceFile) openTrace(traceFile.text, traceFile.file.name);
+}
+
+async function openTrace(text, name = "the trace") {
+  stopPlaying();
+  const program = programText();
+  let result;
+  try {
+    result = await page.runner.parse(text, program);
+  } catch (error) {
+    say(`${name} was not opened: ${error.message}`);
+    return;
+  }
+  if (result.stopped) return;
+  if (!result.parsed.runs.length) { say(`${name} was not opened: it holds no run.`); return; }
+  if (programText() !== program) { say(`${name} was not opened: the program changed while it was read.`); return; }
+  showTrace(result.parsed);
+  say(`Showing ${name}, a trace of a run outside the page. Changing the program or the worlds puts it away.`, "note");
+}
+
+// ---- Start ---------------------------------------------------------------------------------
+
+async function start() {
+  // The editor first, so that one can write at once; the engine's
+  // WebAssembly compiles meanwhile.
+  const engineReady = createDodarEngine();
+  const linked = fromLink();
+  const ownProgram = stored("program");
+  page.editor = createEditor($("editor"), linked ? linked.program : ownProgram ?? EXAMPLE, programChanged);
+  $("name").value = linked ? linked.name : stored("name") || "program.kog";
+  $("worlds-text").value = linked ? linked.worlds : stored("worlds") ?? EXAMPLE_WORLDS;
+  showWorlds();
+  document.body.dataset.editorMs = String(Math.round(performance.now()));
+  page.engine = await engineReady;
+  page.runner = new Runner(engineText, workerText);
+  if (linked && ownProgram !== null && ownProgram !== linked.program) {
+    const own = { program: ownProgram, name: stored("name") || "program.kog", worlds: stored("worlds") || "" };
+    store("before-link", JSON.stringify(own));
+    say("This page shows the program and worlds of the link you opened. Yours are kept:", "note", {
+      label: "Bring back my program",
+      run: () => { setProgram(own.program, own.name); setWorldsText(own.worlds); },
+    });
+  }
+  try {
+    const exercise = JSON.parse(stored("exercise") || "null");
+    if (exercise && canTest()) {
+      page.exercise = exercise;
+      $("exercise").hidden = false;
+      $("exercise-title").textContent = `Exercise: ${exercise.name}`;
+    }
+  } catch { /* no exercise kept */ }
+  check();
+  showWorlds();
+  save();
+  $("exercise-check").addEventListener("click", checkExercise);
+  $("exercise-close").addEventListener("click", closeExercise);
+  $("name").addEventListener("input", programChanged);
+  $("run").addEventListener("click", run);
+  $("stop").addEventListener("click", () => { page.runner.stop(); stopPlaying(); });
+  $("step").addEventListener("click", () => step(1));
+  $("back").addEventListener("click", () => step(-1));
+  $("play").addEventListener("click", play);
+  $("continue").addEventListener("click", toBreakpoint);
+  $("run-select").addEventListener("change", () => chooseRun(Number($("run-select").value)));
+  $("step-slider").addEventListener("input", () => { stopPlaying(); goTo(Number($("step-slider").value)); });
+  $("open-button").addEventListener("click", () => $("open-file").click());
+  $("open-file").addEventListener("change", () => { openFiles([...$("open-file").files]); $("open-file").value = ""; });
+  document.addEventListener("dragover", (event) => event.preventDefault());
+  document.addEventListener("drop", (event) => { event.preventDefault(); openFiles([...event.dataTransfer.files]); });
+  $("share-button").addEventListener("click", async () => {
+    const text = link();
+    history.replaceState(null, "", text);
+    if (text.length > 32000) {
+      say(`The link is ${text.length.toLocaleString("en")} characters long, more than many chats and mail programs keep: ` +
+        "send the program and worlds as files instead.", "note");
+      return;
+    }
+    try { await navigator.clipboard.writeText(text); say("The link is copied; it holds the program and its worlds.", "note"); }
+    catch { say("The page's address now holds the program and its worlds: copy it from the address bar.", "note"); }
+  });
+  $("large-button").addEventListener("click", () => {
+    const large = document.body.classList.toggle("large");
+    $("large-button").setAttribute("aria-pressed", String(large));
+    store("large", large ? "1" : "");
+    cellSizes = null;
+    if (page.trace) render();
+  });
+  if (stored("large")) $("large-button").click();
+  document.addEventListener("keydown", (event) => {
+    // Not where the keys move a cursor: the editor and the fields.
+    if (!event.altKey || event.target.closest(".cm-editor, input, textarea, select")) return;
+    if (event.key === "ArrowRight") { event.preventDefault(); step(1); }
+    if (event.key === "ArrowLeft") { event.preventDefault(); step(-1); }
+  });
+
+  window.playground = {
+    setProgram(text, name) { setProgram(text, name); },
+    program: () => programText(),
+    name: () => programName(),
+    setWorlds(text) { setWorldsText(String(text)); },
+    worlds: () => $("worlds-text").value,
+    diagnostics: () => page.engine.check(programName(), programText()).stderr,
+    run,
+    stop: () => page.runner.stop(),
+    link,
+    cursor() {
+      const head = page.editor.state.selection.main.head, line = page.editor.state.doc.lineAt(head);
+      return { line: line.number, column: head - line.from + 1 };
+    },
+    openTrace,
+    canCheckCases: () => canTest(),
+    openExercise: (text, name = "exercise.cases") => openExercise(String(text), String(name)),
+    checkExercise,
+    step: (delta = 1) => step(delta),
+    goTo: (s) => goTo(s),
+  };
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
+  document.body.dataset.ready = "true";
+}
+
+start().catch((error) => say("The page could not start: " + error.message));

@@ -1,0 +1,75 @@
+// Runs in a worker made from the engine's own text, which stands in the page
+// as the script #dodar-engine, and the worker's script (worker.js, in the
+// page as #playground-worker): a run that never ends is ended by ending its
+// worker, and a new worker takes its place.
+
+export class Runner {
+  constructor(engineText, workerText) {
+    this.url = URL.createObjectURL(new Blob([engineText, "\n", workerText], { type: "text/javascript" }));
+    this.worker = null;
+    this.pending = null;
+    this.nextId = 1;
+    this.spare();
+  }
+
+  /** A worker ready for the next run, started before it is needed. */
+  spare() {
+    if (this.worker) return;
+    this.worker = new Worker(this.url);
+    this.worker.onmessage = (event) => {
+      const job = this.pending;
+      if (!job || job.id !== event.data.id) return;
+      this.pending = null;
+      if (event.data.error) job.reject(new Error(event.data.error));
+      else job.resolve(event.data.result);
+    };
+    this.worker.onerror = (event) => {
+      const job = this.pending;
+      this.pending = null;
+      this.worker.terminate();
+      this.worker = null;
+      this.spare();
+      if (job) job.reject(new Error(event.message || "the run's worker failed"));
+    };
+  }
+
+  get running() { return this.pending !== null; }
+
+  /** `dodar --run` of the program on `stdin`: {status, stdout, stderr};
+   * with the trace, {status, stdout, parsed, parseError} with the trace read
+   * (parseTrace); {stopped: true} when stop() ends it first. */
+  run(name, text, stdin, options) {
+    return this.post({ kind: "run", name, text, stdin, trace: Boolean(options.trace), maxCalls: options.maxCalls || 0 });
+  }
+
+  /** The engine's test of the program on a cases file: {status, stdout,
+   * stderr, report}, or {stopped: true}. */
+  test(casesName, casesText, name, text) {
+    return this.post({ kind: "test", casesName, casesText, name, text, maxCalls: 0 });
+  }
+
+  /** The trace `traceText` read against the program `text`: {parsed}. */
+  parse(traceText, text) {
+    return this.post({ kind: "parse", traceText, text });
+  }
+
+  post(job) {
+    if (this.pending) this.stop();
+    this.spare();
+    return new Promise((resolve, reject) => {
+      const id = this.nextId++;
+      this.pending = { id, resolve, reject };
+      this.worker.postMessage({ id, ...job });
+    });
+  }
+
+  /** Ends the run at once: its worker goes, a fresh one comes. */
+  stop() {
+    const job = this.pending;
+    this.pending = null;
+    if (this.worker) this.worker.terminate();
+    this.worker = null;
+    this.spare();
+    if (job) job.resolve({ stopped: true });
+  }
+}

@@ -1,0 +1,442 @@
+#!/usr/bin/env node
+// The playground page in a real browser, opened from disk with every
+// request outside the page refused: what it reports and runs must be what
+// dodar reports and runs, byte for byte, and it must stay usable on a phone,
+// by keyboard and screen reader, and while a long run goes on.
+//
+// Usage: node tests/playground/playground_test.js --dodar build/dodar
+//        [--page build-wasm/zevarev-playground.html] [--screenshot docs/playground.png]
+// (after `npm ci` in tests/viewer, whose puppeteer-core and axe-core this uses;
+// chromium at /usr/bin/chromium or $CHROMIUM)
+"use strict";
+
+const { execFileSync, spawnSync } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { REPO, launchBrowser, openPage } = require("./browser");
+
+function option(name) {
+  const at = process.argv.indexOf(name);
+  return at === -1 ? null : process.argv[at + 1];
+}
+const dodar = path.resolve(option("--dodar") || path.join(REPO, "build", "dodar"));
+const pageFile = path.resolve(option("--page") || path.join(REPO, "build-wasm", "zevarev-playground.html"));
+const screenshot = option("--screenshot");
+const example = (name) => path.join(REPO, "examples", name);
+const read = (file) => fs.readFileSync(file, "utf8");
+
+let passed = 0;
+let failed = 0;
+function check(what, actual, expected) {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a === e) {
+    passed++;
+  } else {
+    failed++;
+    console.log(`FAILED  ${what}\n  expected ${e}\n  actual   ${a}`);
+  }
+}
+
+/** What `dodar --run NAME` gives for `program` on `stdin`, run in `dir`. */
+function nativeRun(dir, name, program, stdin) {
+  fs.writeFileSync(path.join(dir, name), program);
+  const done = spawnSync(dodar, ["--run", name], { cwd: dir, input: stdin, encoding: "utf8", maxBuffer: 1 << 28 });
+  return { status: done.status, stdout: done.stdout, stderr: done.stderr };
+}
+
+const text = (page, id) => page.$eval(`#${id}`, (e) => e.textContent);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Clicks a button and waits until the page has done what it starts. */
+async function press(page, id) {
+  await page.click(`#${id}`);
+  await page.waitForFunction(() => document.getElementById("run").disabled === false);
+}
+
+/** Replaces the editor's text by typing, as a person does. */
+async function typeProgram(page, program) {
+  await page.click(".cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("a");
+  await page.keyboard.up("Control");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type(program);
+}
+
+/** Violations axe-core finds in the page as it stands. */
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => typeof axe !== "undefined"))) {
+    await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js", { paths: [path.join(REPO, "tests", "viewer")] }) });
+  }
+  return page.evaluate(async () => {
+    const result = await axe.run(document, { resultTypes: ["violations"] });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`);
+  });
+}
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), "dodar-playground-test-"));
+  const { browser, close } = await launchBrowser();
+  try {
+    // Typing a program with mistakes: the list under the editor is dodar's
+    // standard error for that file, and a click on a report puts the cursor
+    // at its line and column.
+    {
+      const { page, problems } = await openPage(browser, pageFile);
+      await page.click("#name", { clickCount: 3 });
+      await page.keyboard.type("first.kog");
+      const mistaken = "// A first try.\nstate main { call mvoe_right; call walk;\n call move_right; }\n";
+      await typeProgram(page, mistaken);
+      await page.waitForFunction(() => document.querySelectorAll("#diagnostics li").length > 2);
+      // What the editor holds: it indents and closes brackets as one types.
+      const typed = await page.evaluate(() => playground.program());
+      check("the typed program", typed.replace(/\s+/g, " "), mistaken.replace(/\s+/g, " "));
+      fs.writeFileSync(path.join(work, "first.kog"), typed);
+      const compiled = spawnSync(dodar, ["first.kog"], { cwd: work, encoding: "utf8" });
+      const listed = await page.$$eval("#diagnostics li", (items) => items.map((li) => li.textContent).join(""));
+      check("typed mistakes: the list is dodar's standard error", listed, compiled.stderr);
+      check("typed mistakes: diagnostics() is dodar's standard error",
+        await page.evaluate(() => playground.diagnostics()), compiled.stderr);
+      check("typed mistakes: each report is underlined",
+        await page.$$eval(".cm-lintRange-error", (e) => e.length) >= 3, true);
+      // The report of the call of walk.
+      const reports = await page.$$("#diagnostics li button");
+      const last = await reports[reports.length - 1].evaluate((b) => b.textContent);
+      await reports[reports.length - 1].click();
+      check("a click on a report moves the cursor to its place", [last.split(":").slice(1, 3),
+        await page.evaluate(() => playground.cursor())], [["2", "31"], { line: 2, column: 31 }]);
+
+      // Fixed by typing, then run on worlds typed in: the output is the
+      // native run's.
+      const fixed = "state main { call move_right; call pick_up_left; return true; }\n";
+      await typeProgram(page, fixed);
+      await page.click("#worlds-text", { clickCount: 3 });
+      await page.keyboard.down("Control");
+      await page.keyboard.press("a");
+      await page.keyboard.up("Control");
+      const worlds = "3\n2  0 5\n3  1 2 3\n1  4\n";
+      await page.keyboard.type(worlds);
+      await page.waitForFunction(() => document.getElementById("check-status").className === "ok");
+      check("the fixed program has no report", await page.$$eval("#diagnostics li", (e) => e.length), 0);
+      await press(page, "run");
+      const native = nativeRun(work, "first.kog", await page.evaluate(() => playground.program()), worlds);
+      check("Run shows what dodar --run prints", await text(page, "output"), native.stdout + native.stderr);
+      check("the worlds typed are kept as typed", await page.evaluate(() => playground.worlds()), worlds);
+
+      // Cells edited by clicking: world 2's cell 1 becomes rock -7, a cell
+      // is inserted after it, and world 1's cell 0 is emptied.
+      await page.click('#world-list li:nth-child(2) .cells button:nth-child(2)');
+      await page.keyboard.type("-7");
+      await page.keyboard.press("Enter");
+      await page.click("#cell-add");
+      await page.click('#world-list li:nth-child(1) .cells button:nth-child(2)');
+      await page.click("#cell-clear");
+      check("cells edited by clicking write the worlds' text", await page.evaluate(() => playground.worlds()),
+        "3\n2  0 0\n4  1 -7 0 3\n1  4\n");
+
+      // State names complete; a reload keeps the program, its name and the worlds.
+      await page.click(".cm-content");
+      await page.keyboard.down("Control");
+      await page.keyboard.press("End");
+      await page.keyboard.up("Control");
+      await page.keyboard.type("\nstate walk_on { return true; }\n// wal");
+      await page.keyboard.down("Control");
+      await page.keyboard.press("Space");
+      await page.keyboard.up("Control");
+      await page.waitForSelector(".cm-tooltip-autocomplete");
+      check("state names complete", await page.$$eval(".cm-tooltip-autocomplete li", (l) => l.map((e) => e.textContent)).then((o) => o.some((t) => t.startsWith("walk_on"))), true);
+      await page.keyboard.press("Escape");
+      const before = await page.evaluate(() => [playground.program(), playground.name(), playground.worlds()]);
+      await page.reload();
+      await page.waitForSelector("body[data-ready]");
+      check("a reload loses nothing", await page.evaluate(() => [playground.program(), playground.name(), playground.worlds()]), before);
+      check("no request left the page and nothing failed", problems, []);
+      await page.close();
+    }
+
+    // Every example, through playground.run(): {status, stdout, stderr} of
+    // dodar --run on the same worlds.
+    {
+      const { page, problems } = await openPage(browser, pageFile);
+      for (const file of fs.readdirSync(path.join(REPO, "examples")).filter((f) => f.endsWith(".kog")).sort()) {
+        const stdinFile = example(file.replace(/\.kog$/, ".stdin"));
+        const stdin = fs.existsSync(stdinFile) ? read(stdinFile) : "";
+        const result = await page.evaluate(async (program, name, worlds) => {
+          playground.setProgram(program, name);
+          playground.setWorlds(worlds);
+          return playground.run();
+        }, read(example(file)), file, stdin);
+        check(`run() of ${file}`, result, nativeRun(work, file, read(example(file)), stdin));
+      }
+      check("examples: nothing failed in the page", problems, []);
+      await page.close();
+    }
+
+    // Stepping: to an error and back, the lines that just ran and run next,
+    // the waiting states, the earlier step an endless loop repeats.
+    {
+      const { page } = await openPage(browser, pageFile);
+      await page.evaluate((p, w) => { playground.setProgram(p, "error_endless_loop.kog"); playground.setWorlds(w); },
+        read(example("error_endless_loop.kog")), read(example("error_endless_loop.stdin")));
+      await press(page, "step");
+      check("the first step", await text(page, "where"), "just ran line 7: pick_up_right. runs next line 8: if_empty_right.");
+      check("the lines of the step are marked and labelled", await page.$$eval(".cm-line.run-now, .cm-line.run-next",
+        (lines) => lines.map((l) => l.className.match(/run-\w+/)[0] + " " + l.textContent.trim())),
+      ["run-now call pick_up_right;just ran", "run-next call if_empty_right;runs next"]);
+      for (let i = 0; i < 3; i++) await press(page, "step");
+      check("past the first run's end, the second run starts", await page.$eval("#run-select", (s) => s.value), "1");
+      for (let i = 0; i < 7; i++) await press(page, "step");
+      check("the endless loop: the failed step and the step it repeats", await text(page, "where"),
+        "failed line 7: pick_up_right. Robot is caught in an endless loop. Before this step the robot, the grippers, " +
+        "the strip and the waiting states are as they were before step 4, so it would repeat steps 4 to 6 for ever. Show step 4");
+      check("the error's line is marked", await page.$$eval(".cm-line.run-error", (l) => l.map((e) => e.textContent.trim())),
+        ["call pick_up_right;failed"]);
+      check("the outcome", await text(page, "outcome"), "Error on line 7: Robot is caught in an endless loop.");
+      await press(page, "back");
+      check("one step back from the error", [await text(page, "where"), await text(page, "outcome")],
+        ["just ran line 10: put_down_right. runs next line 7: pick_up_right.", ""]);
+      await page.click("#where button").catch(() => {});
+      await press(page, "step");
+      await page.click("#where button");
+      check("Show step 4: the step before it", await text(page, "step-label"), "step 3 of 7");
+
+      // The waiting states of a recursion error.
+      await page.evaluate((p, w) => { playground.setProgram(p, "error_recursion.kog"); playground.setWorlds(w); },
+        read(example("error_recursion.kog")), read(example("error_recursion.stdin")));
+      for (let i = 0; i < 2; i++) await press(page, "step");
+      check("a state called: main waits at its call", await page.$$eval("#stack li", (l) => l.map((e) => e.textContent)),
+        ["main: waits at line 5 for walk", "walk: running, line 10"]);
+      await page.evaluate(() => playground.goTo(6));
+      check("the recursion: both states wait, and the error says where", [
+        await page.$$eval("#stack li", (l) => l.map((e) => e.textContent)), await text(page, "outcome")],
+      [["main: waits at line 5 for walk", "walk: waits at line 15 for walk", "walk: running"],
+        "Error on line 9: Recursion is not possible"]);
+
+      // Return values: `no` returns false after its remember, and at the
+      // end of a run every state has returned.
+      await page.evaluate((p) => { playground.setProgram(p, "bubble_sort.kog"); playground.setWorlds("1\n4 3 1 2 0\n"); },
+        read(example("bubble_sort.kog")));
+      await press(page, "step");
+      await page.evaluate(() => playground.goTo(14));
+      check("a state's return value as it returns", await page.$$eval("#stack li", (l) => l.map((e) => e.textContent)),
+        ["main: waits at line 5 for pass_swaps_nothing", "pass_swaps_nothing: waits at line 14 for compare_pairs",
+          "compare_pairs: running, line 41", "no: returned false"]);
+      await page.evaluate(() => playground.goTo(1e9));
+      check("at the end of a run, every state has returned", await page.$$eval("#stack li", (l) => l.map((e) => e.textContent)),
+        ["pass_swaps_nothing: returned true", "main: returned true"]);
+      await page.evaluate((p, w) => { playground.setProgram(p, "error_recursion.kog"); playground.setWorlds(w); },
+        read(example("error_recursion.kog")), read(example("error_recursion.stdin")));
+      await press(page, "step");
+
+      // A breakpoint on line 14 (a click in its gutter): to the next time it runs.
+      await page.evaluate(() => playground.goTo(0));
+      const at = await page.evaluate(() => {
+        const number = [...document.querySelectorAll(".cm-lineNumbers .cm-gutterElement")].find((e) => e.textContent === "14");
+        const line = number.getBoundingClientRect(), gutter = document.querySelector(".cm-breakpoint-gutter").getBoundingClientRect();
+        return { x: gutter.left + gutter.width / 2, y: line.top + line.height / 2 };
+      });
+      await page.mouse.click(at.x, at.y);
+      await press(page, "continue");
+      check("to the breakpoint on line 14", await text(page, "step-label"), "step 5 of 6");
+      await page.close();
+    }
+
+    // Input errors show at their world; rocks of any int fit their cells
+    // and grippers; the controls stand still from the first step to the last.
+    {
+      const { page } = await openPage(browser, pageFile);
+      await page.evaluate(() => { playground.setProgram("state main { call move_right; return true; }\n"); playground.setWorlds("2\n2 1 2\n3 5 x 6\n"); });
+      await press(page, "run");
+      check("an input error shows at its world", await page.$$eval("#world-list li.failed .title", (l) => l.map((e) => e.textContent)),
+        ["World 2: 1 cell", "Input error: expected cell 2 of world 2, found \"x\""]);
+      await page.evaluate((p) => { playground.setProgram(p); playground.setWorlds("1\n4 -2147483647 123456789 2147483647 -5\n"); },
+        read(example("hello.kog")));
+      const boxes = () => page.$$eval(".controls button", (b) => b.map((e) => JSON.stringify(e.getBoundingClientRect())));
+      await press(page, "step");
+      const first = await boxes();
+      check("a rock of 11 characters fits its cell and the gripper its robot", await page.evaluate(() =>
+        [...document.querySelectorAll(".rock")].every((r) => r.scrollWidth <= r.clientWidth + 1 &&
+          r.getBoundingClientRect().right <= r.parentElement.getBoundingClientRect().right + 1)), true);
+      await press(page, "step");
+      await press(page, "step");
+      check("the controls do not move from the first step to the last", await boxes(), first);
+      await page.close();
+    }
+
+    // Share links: a fresh page opens the same program and worlds; one whose
+    // own program differs keeps it to bring back; a broken link changes nothing.
+    {
+      const { page } = await openPage(browser, pageFile);
+      const program = "// ünïcode & <b>not markup</b>\n" + read(example("bubble_sort.kog"));
+      const worlds = read(example("bubble_sort.stdin"));
+      const link = await page.evaluate((p, w) => { playground.setProgram(p, "sort me.kog"); playground.setWorlds(w); return playground.link(); },
+        program, worlds);
+      const context = await browser.createBrowserContext();
+      const { page: fresh } = await openPage(context, link);
+      check("a shared link in a fresh page", await fresh.evaluate(() => [playground.program(), playground.worlds(), playground.name()]),
+        [program, worlds, "sort me.kog"]);
+      check("markup in a link stays text", await fresh.$$eval(".cm-content b", (b) => b.length), 0);
+      await fresh.evaluate(() => { playground.setProgram("state main { return true; }\n", "mine.kog"); });
+      const { page: again } = await openPage(context, link);
+      check("a link opened over a program of one's own", await again.evaluate(() => playground.program()), program);
+      await again.click("#message button");
+      check("...which comes back at a click", await again.evaluate(() => [playground.program(), playground.name()]),
+        ["state main { return true; }\n", "mine.kog"]);
+      const { page: broken } = await openPage(context, pageFile + "#name=x&program=%%%");
+      check("a broken link: a message, and the program as it was",
+        [await broken.evaluate(() => playground.program()), (await text(broken, "message")).startsWith("This link's program cannot be read")],
+        ["state main { return true; }\n", true]);
+      await context.close();
+      await page.close();
+    }
+
+    // A trace from the terminal opens in the page; a trace of another program
+    // is refused and leaves the page as it was.
+    {
+      const { page } = await openPage(browser, pageFile);
+      const traced = (name) => {
+        fs.copyFileSync(example(name + ".kog"), path.join(work, name + ".kog"));
+        execFileSync(dodar, [name + ".kog"], { cwd: work });
+        const done = spawnSync(path.join(work, name), [], { cwd: work, input: read(example(name + ".stdin")),
+          env: { ...process.env, ZEVAREV_TRACE: "1" } });
+        fs.writeFileSync(path.join(work, name + ".trace"), done.stderr);
+        return path.join(work, name + ".trace");
+      };
+      const input = await page.$("#open-file");
+      await input.uploadFile(example("bubble_sort.kog"), traced("bubble_sort"));
+      await page.waitForFunction(() => document.getElementById("run-select").options.length > 0);
+      check("a terminal trace: its runs", await page.$$eval("#run-select option", (o) => o.map((e) => e.textContent.replace(/ \(.*/, ""))),
+        ["1", "2", "3", "4", "5"]);
+      await page.evaluate(() => playground.goTo(1e9));
+      check("a terminal trace: the first run's end", await text(page, "outcome"), "World 1 ends as: 1 2 3 4 5");
+      const before = await text(page, "step-label");
+      await input.uploadFile(traced("hello"));
+      await page.waitForFunction(() => document.getElementById("message").textContent.includes("not opened"));
+      check("a trace of another program is refused", await text(page, "message"),
+        "hello.trace was not opened: This trace is not of the program in the editor: its step 1 of run 1 calls pick_up_left on line 3, where the program has no such call.");
+      check("...and the trace shown stays", await text(page, "step-label"), before);
+
+      // A cases file: its worlds to run, and after a run each world's
+      // verdict; with an engine that has no test(), the exercise panel stays
+      // hidden and the page says why.
+      const cases = path.join(work, "shift.cases");
+      fs.writeFileSync(cases, "# Nothing moves.\ncase: stays\nworld: 4 3 0 5 0\nfinal: 3 - 5\n" +
+        "case: shifted\nworld: 3 3 0 5\nfinal: - 3 - 5\n");
+      await page.evaluate(() => playground.setProgram("state main { return true; }\n", "still.kog"));
+      await input.uploadFile(cases);
+      if (await page.evaluate(() => playground.canCheckCases())) {
+        await page.waitForFunction(() => !document.getElementById("exercise").hidden);
+        check("a cases file's worlds", await page.evaluate(() => playground.worlds()), "2\n4 3 0 5 0\n3 3 0 5\n");
+        await press(page, "run");
+        await page.waitForFunction(() => document.querySelectorAll("#world-list .verdict").length === 2);
+        check("each world's verdict after a run", [await text(page, "exercise-summary"),
+          await page.$$eval("#world-list .verdict", (l) => l.map((e) => e.textContent.replace(/ —[^]*$/, "")))],
+        ["1 of 2 worlds pass.", ["✓ stays: passed", "✗ shifted: wrong"]]);
+      } else {
+        await page.waitForFunction(() => document.getElementById("message").textContent.includes("cases file"));
+        check("a cases file without the engine's test", [await text(page, "message"), await page.$eval("#exercise", (e) => e.hidden)],
+          ["shift.cases is a cases file, which this page's engine cannot check.", true]);
+      }
+      await page.close();
+    }
+
+    // A long run: Stop ends it and the page answers at once; a watched run
+    // stops at its limit with a message; the final world stays in its box.
+    {
+      const { page } = await openPage(browser, pageFile);
+      const size = 20000;
+      const rocks = Array.from({ length: size }, (_, i) => size - i).join(" ");
+      await page.evaluate((p, w) => { playground.setProgram(p, "sort.kog"); playground.setWorlds(w); },
+        read(example("bubble_sort.kog")), `1\n${size} ${rocks}\n`);
+      await page.click("#run");
+      await sleep(500);
+      check("a long run is running", [await text(page, "outcome"), await page.$eval("#stop", (b) => b.disabled)], ["Running…", false]);
+      await page.click("#stop");
+      check("Stop ends it, and the page answers", [await text(page, "outcome"), await page.$eval("#run", (b) => b.disabled)],
+        ["Stopped.", false]);
+      // Step: the first steps show at once while the whole run goes on in
+      // the worker, which then takes their place at the step shown.
+      await page.click("#step");
+      await page.waitForFunction(() => document.getElementById("step-label").textContent === "step 1 of 5,000+");
+      await page.click("#step");
+      await page.click("#step");
+      check("the first steps, the rest on its way", [await text(page, "step-label"), await page.$eval("#stop", (b) => b.disabled)],
+        ["step 3 of 5,000+", false]);
+      await page.waitForFunction(() => !document.getElementById("run").disabled, { timeout: 120000 });
+      check("the whole run takes their place", await text(page, "step-label"), "step 3 of 2,000,000");
+      // The overview pans by keyboard as by mouse, and the strip stops following the robot.
+      const firstShown = () => page.$eval("#overview", (c) => Number(c.getAttribute("aria-valuenow")));
+      const from = await firstShown();
+      await page.focus("#overview");
+      await page.keyboard.press("ArrowRight");
+      await page.keyboard.press("ArrowRight");
+      const cells = await page.$$eval("#strip .slot", (s) => s.length);
+      check("the overview pans by keyboard", [await firstShown() - from, await page.$eval("#follow", (f) => f.checked)],
+        [2 * (cells - 1), false]);
+      await page.evaluate(() => playground.goTo(1e9));
+      check("a watched run stops at its limit, and says so", [
+        (await text(page, "message")).startsWith("Watching keeps the first 2,000,000 calls of each run"),
+        (await text(page, "outcome")).endsWith("The run was stopped after 2000000 calls, the most it may make.")],
+      [true, true]);
+      await page.evaluate(() => playground.setWorlds(playground.worlds() + " "));
+      await page.click("#step");
+      await page.waitForFunction(() => document.getElementById("step-label").textContent === "step 1 of 5,000+");
+      await page.click("#stop");
+      await page.evaluate(() => playground.goTo(1e9));
+      check("Stop while the rest of a run is on its way: the first steps stay", [await text(page, "step-label"),
+        (await text(page, "where")).endsWith("The run was stopped after this step.")], ["step 5,000 of 5,000+", true]);
+      await page.evaluate((w) => { playground.setProgram("state main { return true; }\n"); playground.setWorlds(w); },
+        `1\n20000 ${rocks}` + "\n");
+      await press(page, "run");
+      check("a large final world stays in its box, the program keeps its room", await page.evaluate(() => [
+        document.getElementById("output").getBoundingClientRect().height <= 16 * 15,
+        document.querySelector(".cm-editor").getBoundingClientRect().height >= 12 * 20]), [true, true]);
+      await page.close();
+    }
+
+    // Phones and accessibility: at 390 px nothing scrolls sideways and at
+    // least 12 program lines show; axe-core finds nothing, with reports,
+    // with a run shown, and in large text.
+    for (const [width, height] of [[390, 844], [1400, 900]]) {
+      const { page } = await openPage(browser, pageFile, width, height);
+      await page.evaluate((p, w) => { playground.setProgram(p + "state broken { call nowhere; }\n", "sort.kog"); playground.setWorlds(w); },
+        read(example("bubble_sort.kog")), read(example("bubble_sort.stdin")));
+      check(`${width} px with reports: axe-core`, await axeViolations(page), []);
+      await page.evaluate((p) => playground.setProgram(p, "sort.kog"), read(example("bubble_sort.kog")));
+      for (let i = 0; i < 5; i++) await press(page, "step");
+      await press(page, "run");
+      const layout = () => page.evaluate(() => ({
+        sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+        // A line's height: that of the lowest line (long lines wrap).
+        lines: Math.floor(document.querySelector(".cm-scroller").clientHeight /
+          Math.min(...[...document.querySelectorAll(".cm-line")].map((l) => l.getBoundingClientRect().height))),
+      }));
+      const shown = await layout();
+      check(`${width} px: no sideways scroll, 12 program lines or more`, [shown.sideways, shown.lines >= 12], [false, true]);
+      check(`${width} px with a run shown: axe-core`, await axeViolations(page), []);
+      await page.click("#large-button");
+      const large = await layout();
+      check(`${width} px in large text: no sideways scroll`, large.sideways, false);
+      check(`${width} px in large text: axe-core`, await axeViolations(page), []);
+      await page.click("#large-button");   // back to the usual size, which the page keeps
+      if (screenshot && width === 1400) {
+        await page.evaluate(() => playground.goTo(40));
+        await page.screenshot({ path: path.resolve(screenshot) });
+        console.log(`wrote ${screenshot}`);
+      }
+      await page.close();
+    }
+  } finally {
+    await close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  console.log(`playground: ${passed} passed, ${failed} failed`);
+  process.exitCode = failed ? 1 : 0;
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});
