@@ -1,7 +1,7 @@
 // Command-line parsing. The output option is the only one with a value, so
 // the option table is written out in the parser and the usage text rather
 // than kept as data. "--help" and "--version" only ask for a text, and
-// "--run" and "--check" for another action than compiling; they are matched
+// "--run", "--check" and "--lsp" for another action than compiling; they are matched
 // whole, so that every prefix of "--output" still names the output option.
 #include "driver/command_line.h"
 
@@ -78,6 +78,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
       parsed.run = true;
     } else if (argument == "--check") {
       parsed.check = true;
+    } else if (argument == "--lsp") {
+      parsed.lsp = true;
     } else if (argument.starts_with("--")) {
       parseLongOption(arguments, index, parsed);
     } else if (argument.size() >= 2 && argument[0] == '-') {
@@ -90,6 +92,14 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
 }
 
 std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
+  // The language server reads its documents from the client.
+  if (parsed.lsp) {
+    if (!parsed.files.empty() || !parsed.outputs.empty() || !parsed.unrecognised.empty() ||
+        !parsed.errors.empty() || parsed.run || parsed.check) {
+      return std::nullopt;
+    }
+    return Invocation{Action::kLsp, {}, std::nullopt};
+  }
   if (parsed.outputs.size() > 1 || parsed.files.size() != 1 || !parsed.unrecognised.empty() ||
       !parsed.errors.empty()) {
     return std::nullopt;
@@ -108,9 +118,11 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
 const std::string& usageText() {
   static const std::string text =
       "Usage: dodar FILE.kog [OPTIONS]\n"
+      "       dodar --lsp\n"
       "  -o FILE  --output=FILE  Executable file to generate\n"
       "           --run          Run the program on standard input, without gcc\n"
-      "           --check        Only check the program\n";
+      "           --check        Only check the program\n"
+      "           --lsp          Serve editors as a language server on standard input\n";
   return text;
 }
 

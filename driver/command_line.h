@@ -26,25 +26,27 @@ struct ParsedArguments {
   /// "--version" was given: the version line is asked for, unless the usage
   /// is.
   bool version = false;
-  /// "--run" and "--check" were given.
+  /// "--run", "--check" and "--lsp" were given.
   bool run = false;
   bool check = false;
+  bool lsp = false;
 };
 
 /// Sorts the arguments (without the program name) by role. "--" ends the
 /// options; "--NAME[=VALUE]" with NAME a prefix of "output" and "-o[VALUE]"
 /// give the output option, whose value may begin with "-"; "--help", "-h",
-/// "--version", "--run" and "--check" are matched whole; "-" alone and the
+/// "--version", "--run", "--check" and "--lsp" are matched whole; "-" alone and the
 /// empty argument are file arguments.
 ParsedArguments parseArguments(const std::vector<std::string>& arguments);
 
 /// What an accepted command line asks for: to compile the program, to run
-/// it without gcc, or only to check it.
-enum class Action { kCompile, kRun, kCheck };
+/// it without gcc, only to check it, or to serve the language server
+/// protocol.
+enum class Action { kCompile, kRun, kCheck, kLsp };
 
 struct Invocation {
   Action action = Action::kCompile;
-  /// The single file argument, as written.
+  /// The single file argument, as written (empty for the language server).
   std::string file;
   /// The value of the output option, when it was given.
   std::optional<std::string> output;
@@ -52,8 +54,8 @@ struct Invocation {
 
 /// The invocation when exactly one file, at most one output option and
 /// nothing unrecognised or malformed was given, and "--run" or "--check",
-/// if given, stands with neither the other nor the output option; nothing
-/// otherwise.
+/// if given, stands with neither the other nor the output option; or when
+/// "--lsp" stands alone; nothing otherwise.
 std::optional<Invocation> acceptArguments(const ParsedArguments& parsed);
 
 /// The lines printed for a command line that is not accepted, and for

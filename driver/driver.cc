@@ -3,6 +3,9 @@
 
 #include "driver/command_line.h"
 #include "driver/file_names.h"
+#ifdef DODAR_HAS_LSP
+#include "lsp/server.h"
+#endif
 
 namespace dodar {
 
@@ -21,6 +24,16 @@ int runDodar(const std::vector<std::string>& arguments, Platform& platform,
   if (!invocation) {
     out << usageText();
     return 1;
+  }
+  if (invocation->action == Action::kLsp) {
+    out.flush();
+#ifdef DODAR_HAS_LSP
+    // The protocol's messages are the whole of standard output.
+    return lsp::serve(0, 1);
+#else
+    out << "dodar: this build has no language server\n";
+    return 1;
+#endif
   }
   const FileNames names = deriveFileNames(invocation->file, invocation->output);
   return invocation->action == Action::kCompile

@@ -158,9 +158,27 @@ TEST(VersionTextTest, IsTheNameAndAThreePartVersion) {
 TEST(UsageTextTest, IsOneLineForEachOption) {
   EXPECT_EQ(usageText(),
             "Usage: dodar FILE.kog [OPTIONS]\n"
+            "       dodar --lsp\n"
             "  -o FILE  --output=FILE  Executable file to generate\n"
             "           --run          Run the program on standard input, without gcc\n"
-            "           --check        Only check the program\n");
+            "           --check        Only check the program\n"
+            "           --lsp          Serve editors as a language server on standard input\n");
+}
+
+TEST(AcceptArgumentsTest, LanguageServerStandsAlone) {
+  const std::optional<Invocation> accepted = acceptArguments(parseArguments({"--lsp"}));
+  ASSERT_TRUE(accepted.has_value());
+  EXPECT_EQ(accepted->action, Action::kLsp);
+  EXPECT_EQ(accepted->file, "");
+  for (const std::vector<std::string>& line :
+       std::vector<std::vector<std::string>>{{"--lsp", "prog.kog"},
+                                             {"--lsp", "--check"},
+                                             {"--run", "--lsp"},
+                                             {"--lsp", "-o", "x"},
+                                             {"--lsp", "-x"},
+                                             {"--lsp", "--", "--lsp"}}) {
+    EXPECT_FALSE(acceptArguments(parseArguments(line)).has_value()) << line[1];
+  }
 }
 
 }  // namespace
