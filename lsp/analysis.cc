@@ -2,6 +2,7 @@
 // completion contexts from a scan of the text's tokens.
 #include "lsp/analysis.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <variant>
@@ -186,11 +187,23 @@ void forEachNameUse(std::string_view text, const std::function<void(const NameUs
   if (open) close(text.size());
 }
 
+namespace {
+
+// A declaration is handed on at its end, after the calls in its body.
+void inTextOrder(std::vector<NameUse>& uses) {
+  std::stable_sort(uses.begin(), uses.end(), [](const NameUse& a, const NameUse& b) {
+    return a.span.start < b.span.start;
+  });
+}
+
+}  // namespace
+
 std::vector<NameUse> usesOf(std::string_view text, std::string_view name) {
   std::vector<NameUse> uses;
   forEachNameUse(text, [&](const NameUse& use) {
     if (text.substr(use.span.start, use.span.end - use.span.start) == name) uses.push_back(use);
   });
+  inTextOrder(uses);
   return uses;
 }
 
@@ -199,13 +212,18 @@ std::vector<NameUse> declarations(std::string_view text) {
   forEachNameUse(text, [&](const NameUse& use) {
     if (use.declaration) found.push_back(use);
   });
+  inTextOrder(found);
   return found;
 }
 
 std::optional<NameUse> nameUseAt(std::string_view text, size_t offset) {
+  // The first in text order, should one name end where the next begins.
   std::optional<NameUse> found;
   forEachNameUse(text, [&](const NameUse& use) {
-    if (!found && use.span.start <= offset && offset <= use.span.end) found = use;
+    if (use.span.start <= offset && offset <= use.span.end &&
+        (!found || use.span.start < found->span.start)) {
+      found = use;
+    }
   });
   return found;
 }

@@ -48,7 +48,8 @@ struct NameUse {
   Span extent;
 };
 
-/// Every declaration and call in the text, in order, handed to `use`.
+/// Every declaration and call in the text handed to `use`: each call where
+/// it stands, each declaration at its end (after the calls of its body).
 void forEachNameUse(std::string_view text, const std::function<void(const NameUse&)>& use);
 
 /// The declarations and calls of `name`, in order.

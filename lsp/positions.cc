@@ -48,6 +48,8 @@ Position LineIndex::positionOf(size_t offset) const {
   offset = std::min(offset, text_.size());
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
   const size_t line = static_cast<size_t>(after - starts_.begin()) - 1;
+  // Inside a character's bytes: its start.
+  while (offset > starts_[line] && continues(static_cast<unsigned char>(text_[offset]))) --offset;
   int64_t units = 0;
   for (size_t i = starts_[line]; i < offset; ++i) {
     const auto byte = static_cast<unsigned char>(text_[i]);
