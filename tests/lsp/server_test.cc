@@ -227,5 +227,34 @@ TEST(ServerTest, ALargeDocument) {
   EXPECT_EQ(diagnostics.back()["message"], "State 'nowhere' not declared.");
 }
 
+TEST(ServerTest, ALongTextWithEveryKindOfEscape) {
+  // Past 1 MiB a string is decoded by the server itself: the same text as
+  // nlohmann/json would read.
+  std::string filler;
+  int64_t lines = 0;
+  for (; filler.size() < (size_t{2} << 20); ++lines) filler += "// \\u00e9 \\\" \\/ \\t \\b\\n";
+  const std::string text = filler +
+                           "state main {\\n\\tcall f\\u00eate; // \\ud834\\udd1e \xF0\x9D\x84\x9E\\n"
+                           "\\tcall \\u20ac; return true;\\n}\\n";
+  const std::string body =
+      R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":)"
+      R"({"uri":"file:///p.kog","languageId":"zevarev","version":1,"text":")" +
+      text + "\"}}}";
+  const std::string lone = R"({"jsonrpc":"2.0","id":5,"method":"x","params":{"t":")" + filler +
+                           R"(\udd1e"}})";
+  const Session session = serveScript(initialize() + frame(body) + frame(lone));
+  const std::vector<Json> published = session.published();
+  ASSERT_EQ(published.size(), 1u);
+  const Json& diagnostics = published[0]["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 1u) << diagnostics;
+  // The parser stops at the second byte of the euro sign (its first is a
+  // letter byte of ZEVAREV): the range is the whole sign.
+  EXPECT_EQ(diagnostics[0]["message"], "unexpected \"\\130\"\nexpecting ;\nin call statement");
+  EXPECT_EQ(diagnostics[0]["range"]["start"], (Json{{"line", lines + 2}, {"character", 6}}));
+  EXPECT_EQ(diagnostics[0]["range"]["end"], (Json{{"line", lines + 2}, {"character", 7}}));
+  // A lone low surrogate is no valid text.
+  EXPECT_EQ(session.messages.back()["error"]["code"], -32700);
+}
+
 }  // namespace
 }  // namespace dodar::lsp
