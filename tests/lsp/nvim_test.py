@@ -140,8 +140,9 @@ def main():
 
         final = work / "final.kog"
         final.write_text("\n".join(result["final_text"]) + "\n", encoding="utf-8")
-        expect(any(d["lnum"] == SPOTS["complete_row"] - 1 for d in result["final_diagnostics"]),
-               "the line typed for the completion (no `;` yet) has its diagnostic")
+        expect(any(d["message"].startswith('unexpected "call"\nexpecting ;')
+                   for d in result["final_diagnostics"]),
+               "the line typed for the completion (no `;` yet) makes a syntax error")
         expect(seen(result["final_diagnostics"]) == compiler_diagnostics(dodar, final),
                "after the edits (incremental changes) the diagnostics are still dodar's")
         if seen(result["final_diagnostics"]) != compiler_diagnostics(dodar, final):
