@@ -122,7 +122,7 @@ class MovingBuilder {
 // A string literal at least this long is decoded here rather than by
 // nlohmann/json, whose reader keeps a copy of each token's bytes: a
 // document's text would otherwise be held three times while it is read.
-constexpr size_t kLongString = size_t{1} << 20;
+constexpr size_t kLongString = size_t{1} << 16;
 
 void appendUtf8(std::string& out, uint32_t code) {
   if (code < 0x80) {

@@ -3,6 +3,9 @@
 #include "lsp/server.h"
 
 #include <csignal>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <functional>
 #include <iostream>
 #include <map>
@@ -318,6 +321,11 @@ class Server {
                        {{"uri", uri},
                         {"version", document.version},
                         {"diagnostics", std::move(diagnostics)}}}});
+#if defined(__GLIBC__)
+    // The check's tree and tables are gone: their memory goes back to the
+    // system, so that the server between changes holds its documents only.
+    malloc_trim(0);
+#endif
   }
 
   static Position positionFrom(const Json& position) {
@@ -490,7 +498,15 @@ class Server {
     const auto keywords = [&](std::initializer_list<const char*> words) {
       for (const char* word : words) items.push_back({{"label", word}, {"kind", kKeywordItem}});
     };
-    switch (expectedAt(place->text, place->offset)) {
+    const Expecting expecting = expectedAt(place->text, place->offset);
+    // Typing a space asks only after `call` and `return`: elsewhere a list
+    // of keywords after every space would be in the way.
+    const bool bySpace = params.contains("context") && params["context"].is_object() &&
+                         params["context"].value("triggerKind", 1) == 2;
+    if (bySpace && expecting != Expecting::CalledName && expecting != Expecting::TruthValue) {
+      return {{"isIncomplete", false}, {"items", Json::array()}};
+    }
+    switch (expecting) {
       case Expecting::CalledName: {
         std::set<std::string_view> seen;
         for (const NameUse& state : declarations(place->text)) {

@@ -131,6 +131,63 @@ TEST(ServerTest, DiagnosticsOnOpenAndChangeAtUtf16Ranges) {
   EXPECT_EQ(second[0]["message"], "State 'f\xC3\xAAte' not declared.");
 }
 
+TEST(ServerTest, NavigationRenameHoverAndCompletion) {
+  const std::string text =
+      "state main {\n\tcall walk; call walk;\n\tcall move_left;\n\treturn true;\n}\n"
+      "state walk { call \n return true; }\n";
+  const auto at = [](int line, int character, Json extra = Json::object()) {
+    extra["textDocument"] = {{"uri", "file:///p.kog"}};
+    extra["position"] = {{"line", line}, {"character", character}};
+    return extra;
+  };
+  const Session session = serveScript(
+      initialize() + open(text) + request(1, "textDocument/definition", at(1, 7)) +
+      request(2, "textDocument/references", at(5, 7, {{"context", {{"includeDeclaration", true}}}})) +
+      request(3, "textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///p.kog"}}}}) +
+      request(4, "textDocument/hover", at(1, 7)) + request(5, "textDocument/hover", at(2, 8)) +
+      request(6, "textDocument/rename", at(1, 17, {{"newName", "go"}})) +
+      request(7, "textDocument/rename", at(1, 7, {{"newName", "main"}})) +
+      request(8, "textDocument/rename", at(2, 7, {{"newName", "x"}})) +
+      request(9, "textDocument/prepareRename", at(1, 7)) +
+      request(10, "textDocument/completion", at(5, 18, {{"context", {{"triggerKind", 2}}}})) +
+      request(11, "textDocument/completion", at(3, 0, {{"context", {{"triggerKind", 2}}}})) +
+      request(12, "textDocument/completion", at(3, 0)) +
+      request(13, "textDocument/completion", at(7, 0)));
+  const Json location = {{"uri", "file:///p.kog"},
+                         {"range", {{"start", {{"line", 5}, {"character", 6}}},
+                                    {"end", {{"line", 5}, {"character", 10}}}}}};
+  EXPECT_EQ((*session.reply(1))["result"], Json::array({location}));
+  EXPECT_EQ((*session.reply(2))["result"].size(), 3u);
+  const Json& symbols = (*session.reply(3))["result"];
+  ASSERT_EQ(symbols.size(), 2u);
+  EXPECT_EQ(symbols[1]["name"], "walk");
+  EXPECT_EQ(symbols[1]["range"]["end"], (Json{{"line", 6}, {"character", 15}}));
+  EXPECT_EQ((*session.reply(4))["result"]["contents"]["value"],
+            "**state walk**: declared on line 6; called from 2 places.");
+  EXPECT_NE((*session.reply(5))["result"]["contents"]["value"].get<std::string>().find(
+                "Moves the robot one cell to the left."),
+            std::string::npos);
+  const Json& edits = (*session.reply(6))["result"]["changes"]["file:///p.kog"];
+  ASSERT_EQ(edits.size(), 3u);
+  EXPECT_EQ(edits[1]["range"]["start"], (Json{{"line", 1}, {"character", 17}}));
+  EXPECT_EQ(edits[1]["newText"], "go");
+  EXPECT_EQ((*session.reply(7))["error"]["code"], -32803);
+  EXPECT_EQ((*session.reply(8))["error"]["code"], -32803);
+  EXPECT_EQ((*session.reply(9))["result"]["placeholder"], "walk");
+  const auto labels = [&](int id) {
+    std::vector<std::string> found;
+    for (const Json& item : (*session.reply(id))["result"]["items"]) found.push_back(item["label"]);
+    return found;
+  };
+  const std::vector<std::string> called = labels(10);
+  ASSERT_EQ(called.size(), 15u);
+  EXPECT_EQ(called[0], "main");
+  EXPECT_EQ(called[1], "walk");
+  EXPECT_TRUE(labels(11).empty());
+  EXPECT_EQ(labels(12), (std::vector<std::string>{"call", "then", "return"}));
+  EXPECT_EQ(labels(13), (std::vector<std::string>{"state"}));
+}
+
 TEST(ServerTest, MalformedMessagesGetErrorRepliesAndTheServerGoesOn) {
   std::string deep(1000000, '[');
   const Session session = serveScript(
@@ -228,7 +285,7 @@ TEST(ServerTest, ALargeDocument) {
 }
 
 TEST(ServerTest, ALongTextWithEveryKindOfEscape) {
-  // Past 1 MiB a string is decoded by the server itself: the same text as
+  // Past 64 KiB a string is decoded by the server itself: the same text as
   // nlohmann/json would read.
   std::string filler;
   int64_t lines = 0;
