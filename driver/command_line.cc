@@ -2,8 +2,8 @@
 // prefix of "output", so it is written out in the parser and the usage text
 // rather than kept as data. Every other option is matched by its whole
 // name: "--help" and "--version" only ask for a text; "--run", "--check",
-// "--test" and "--make-cases" for another action than compiling; "--format",
-// "--max-calls", "--world" and "--hints" qualify an action.
+// "--test", "--make-cases" and "--lsp" for another action than compiling;
+// "--format", "--max-calls", "--world" and "--hints" qualify an action.
 #include "driver/command_line.h"
 
 #include <string>
@@ -113,6 +113,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
       parsed.makeCases = true;
     } else if (argument == "--hints") {
       parsed.hints = true;
+    } else if (argument == "--lsp") {
+      parsed.lsp = true;
     } else if (argument.starts_with("--")) {
       parseLongOption(arguments, index, parsed);
     } else if (argument.size() >= 2 && argument[0] == '-') {
@@ -131,8 +133,18 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
     return std::nullopt;
   }
   const bool test = !parsed.tests.empty();
-  if (parsed.run + parsed.check + parsed.makeCases + test > 1) return std::nullopt;
+  if (parsed.run + parsed.check + parsed.makeCases + test + parsed.lsp > 1) return std::nullopt;
   Invocation invocation;
+  // The language server reads its documents from the client, and takes
+  // nothing else.
+  if (parsed.lsp) {
+    if (!parsed.files.empty() || !parsed.outputs.empty() || !parsed.formats.empty() ||
+        !parsed.maxCalls.empty() || !parsed.worlds.empty() || parsed.hints) {
+      return std::nullopt;
+    }
+    invocation.action = Action::kLsp;
+    return invocation;
+  }
   invocation.action = parsed.run          ? Action::kRun
                       : parsed.check      ? Action::kCheck
                       : parsed.makeCases  ? Action::kMakeCases
@@ -182,6 +194,7 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
 const std::string& usageText() {
   static const std::string text =
       "Usage: dodar FILE.kog [OPTIONS]\n"
+      "       dodar --lsp\n"
       "  -o FILE  --output=FILE  Executable file to generate\n"
       "           --run          Run the program on standard input, without gcc\n"
       "           --check        Only check the program\n"
@@ -190,7 +203,8 @@ const std::string& usageText() {
       "           --world=NAME   With --test and no file: print that case's world\n"
       "           --make-cases   Write cases for the worlds on standard input\n"
       "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n"
-      "           --hints        After each report, a hint on what to do about it\n";
+      "           --hints        After each report, a hint on what to do about it\n"
+      "           --lsp          Serve editors as a language server on standard input\n";
   return text;
 }
 

@@ -32,6 +32,8 @@ struct ParsedArguments {
   bool makeCases = false;
   /// "--hints" was given.
   bool hints = false;
+  /// "--lsp" was given.
+  bool lsp = false;
   /// The values of "--test", "--format", "--max-calls" and "--world".
   std::vector<std::string> tests;
   std::vector<std::string> formats;
@@ -42,8 +44,8 @@ struct ParsedArguments {
 /// Sorts the arguments (without the program name) by role. "--" ends the
 /// options; "--NAME[=VALUE]" with NAME a prefix of "output" and "-o[VALUE]"
 /// give the output option, whose value may begin with "-"; "--help", "-h",
-/// "--version", "--run", "--check", "--make-cases" and "--hints" are matched
-/// whole, and
+/// "--version", "--run", "--check", "--make-cases", "--hints" and "--lsp" are
+/// matched whole, and
 /// so are "--test", "--format", "--max-calls" and "--world", whose value
 /// follows "=" or is the next argument; "-" alone and the empty argument are
 /// file arguments.
@@ -51,14 +53,14 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments);
 
 /// What an accepted command line asks for: to compile the program, to run
 /// it without gcc, only to check it, to check programs on the cases of a
-/// cases file, to print the world of one case, or to make cases from a
-/// model solution's runs.
-enum class Action { kCompile, kRun, kCheck, kTest, kCaseWorld, kMakeCases };
+/// cases file, to print the world of one case, to make cases from a model
+/// solution's runs, or to serve the language server protocol.
+enum class Action { kCompile, kRun, kCheck, kTest, kCaseWorld, kMakeCases, kLsp };
 
 struct Invocation {
   Action action = Action::kCompile;
-  /// The single file argument, as written (every action but kTest and
-  /// kCaseWorld).
+  /// The single file argument, as written (every action but kTest,
+  /// kCaseWorld and kLsp).
   std::string file;
   /// The value of the output option, when it was given.
   std::optional<std::string> output;
@@ -82,7 +84,7 @@ struct Invocation {
 /// "--world"); the output option only for a compile, "--format" and
 /// "--world" only with "--test", "--max-calls" (a whole number from 1) with
 /// "--run", "--test" or "--make-cases", "--hints" with a compile, "--check"
-/// or "--run". Nothing otherwise.
+/// or "--run"; or "--lsp" alone. Nothing otherwise.
 std::optional<Invocation> acceptArguments(const ParsedArguments& parsed);
 
 /// The lines printed for a command line that is not accepted, and for

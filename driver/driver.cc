@@ -8,6 +8,9 @@
 #include "driver/command_line.h"
 #include "driver/compilation.h"
 #include "driver/file_names.h"
+#ifdef DODAR_HAS_LSP
+#include "lsp/server.h"
+#endif
 
 namespace dodar {
 
@@ -39,6 +42,15 @@ int runDodar(const std::vector<std::string>& arguments, Platform& platform,
     return invocation->action == Action::kMakeCases ? 1 : 2;
   };
   switch (invocation->action) {
+    case Action::kLsp:
+      out.flush();
+#ifdef DODAR_HAS_LSP
+      // The protocol's messages are the whole of standard output.
+      return lsp::serve(0, 1);
+#else
+      out << "dodar: this build has no language server\n";
+      return 1;
+#endif
     case Action::kTest: return onCases(testPrograms);
     case Action::kCaseWorld: return onCases(printCaseWorld);
     case Action::kMakeCases: return onCases(makeCases);

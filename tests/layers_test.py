@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The compiler's folders are layers: base, frontend, checker, runtime,
-backend, driver, then main.cc and the engine. A file may include only from
-its own folder and the folders before it in that order, so that what every
-stage shares stays below the stages and no stage reaches into a later one.
+"""The compiler's folders are layers: base, frontend, checker, hints,
+runtime, backend, lsp (the language server), driver, then main.cc and the
+engine. A file may include only from its own folder and the folders before
+it in that order, so that what every stage shares stays below the stages and
+no stage reaches into a later one.
 
     layers_test.py [REPO]
 
@@ -13,7 +14,7 @@ import re
 import sys
 from pathlib import Path
 
-LAYERS = ["base", "frontend", "checker", "hints", "runtime", "backend", "driver"]
+LAYERS = ["base", "frontend", "checker", "hints", "runtime", "backend", "lsp", "driver"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/', re.MULTILINE)
 
 

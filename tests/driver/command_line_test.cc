@@ -217,6 +217,7 @@ TEST(VersionTextTest, IsTheNameAndAThreePartVersion) {
 TEST(UsageTextTest, IsOneLineForEachOption) {
   EXPECT_EQ(usageText(),
             "Usage: dodar FILE.kog [OPTIONS]\n"
+            "       dodar --lsp\n"
             "  -o FILE  --output=FILE  Executable file to generate\n"
             "           --run          Run the program on standard input, without gcc\n"
             "           --check        Only check the program\n"
@@ -225,7 +226,27 @@ TEST(UsageTextTest, IsOneLineForEachOption) {
             "           --world=NAME   With --test and no file: print that case's world\n"
             "           --make-cases   Write cases for the worlds on standard input\n"
             "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n"
-            "           --hints        After each report, a hint on what to do about it\n");
+            "           --hints        After each report, a hint on what to do about it\n"
+            "           --lsp          Serve editors as a language server on standard input\n");
+}
+
+TEST(AcceptArgumentsTest, LanguageServerStandsAlone) {
+  const std::optional<Invocation> accepted = acceptArguments(parseArguments({"--lsp"}));
+  ASSERT_TRUE(accepted.has_value());
+  EXPECT_EQ(accepted->action, Action::kLsp);
+  EXPECT_EQ(accepted->file, "");
+  for (const std::vector<std::string>& line :
+       std::vector<std::vector<std::string>>{{"--lsp", "prog.kog"},
+                                             {"--lsp", "--check"},
+                                             {"--run", "--lsp"},
+                                             {"--lsp", "-o", "x"},
+                                             {"--lsp", "-x"},
+                                             {"--lsp", "--", "--lsp"},
+                                             {"--lsp", "--hints"},
+                                             {"--lsp", "--max-calls=5"},
+                                             {"--lsp", "--test", "c"}}) {
+    EXPECT_FALSE(acceptArguments(parseArguments(line)).has_value()) << line[1];
+  }
 }
 
 }  // namespace

@@ -1,0 +1,281 @@
+// Diagnostics through the compiler's own front end and checker; states and
+// completion contexts from a scan of the text's tokens.
+#include "lsp/analysis.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <variant>
+
+#include "base/builtins.h"
+#include "base/diagnostic.h"
+#include "checker/checker.h"
+#include "frontend/char_class.h"
+#include "frontend/parser.h"
+#include "lsp/positions.h"
+
+namespace dodar::lsp {
+
+namespace {
+
+std::string joinedMessage(const ParseError& error) {
+  std::string text;
+  for (const std::string& line : messageLines(error)) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  return text;
+}
+
+// The text's tokens, comments and blanks left out: names (a name start,
+// then name characters, by the compiler's own byte classes) and single
+// other bytes.
+class Tokens {
+ public:
+  explicit Tokens(std::string_view text) : text_(text) {}
+
+  /// The next token, or nothing at the end of the text.
+  std::optional<Span> next() {
+    skipBlanksAndComments();
+    if (at_ >= text_.size()) return std::nullopt;
+    const size_t start = at_;
+    if (isNameStart(byte(at_))) {
+      while (at_ < text_.size() && isNameChar(byte(at_))) ++at_;
+    } else {
+      ++at_;
+    }
+    return Span{start, at_};
+  }
+
+  bool isName(const Span& token) const { return isNameStart(byte(token.start)); }
+  std::string_view text(const Span& token) const {
+    return text_.substr(token.start, token.end - token.start);
+  }
+
+ private:
+  unsigned char byte(size_t offset) const { return static_cast<unsigned char>(text_[offset]); }
+
+  void skipBlanksAndComments() {
+    while (at_ < text_.size()) {
+      if (isBlankChar(byte(at_))) {
+        ++at_;
+      } else if (text_.compare(at_, 2, "//") == 0) {
+        const size_t end = text_.find('\n', at_);
+        at_ = end == std::string_view::npos ? text_.size() : end + 1;
+      } else if (text_.compare(at_, 2, "/*") == 0) {
+        const size_t end = text_.find("*/", at_ + 2);
+        at_ = end == std::string_view::npos ? text_.size() : end + 2;
+      } else {
+        return;
+      }
+    }
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+struct Builtin {
+  std::string_view name;
+  std::string_view description;
+};
+
+constexpr std::array<Builtin, 13> kBuiltins = {{
+    {"move_left", "Moves the robot one cell to the left.\n\nResult: true."},
+    {"move_right", "Moves the robot one cell to the right.\n\nResult: true."},
+    {"pick_up_left",
+     "Moves the rock of the robot's cell into the left gripper; from an empty cell the gripper "
+     "stays empty. Error if the gripper already holds a rock.\n\nResult: true."},
+    {"pick_up_right",
+     "Moves the rock of the robot's cell into the right gripper; from an empty cell the gripper "
+     "stays empty. Error if the gripper already holds a rock.\n\nResult: true."},
+    {"put_down_left",
+     "Moves the left gripper's rock onto the robot's cell (an empty gripper puts down nothing). "
+     "Error if the cell holds a rock.\n\nResult: true."},
+    {"put_down_right",
+     "Moves the right gripper's rock onto the robot's cell (an empty gripper puts down nothing). "
+     "Error if the cell holds a rock.\n\nResult: true."},
+    {"if_empty_left", "Changes nothing.\n\nResult: true when the left gripper is empty."},
+    {"if_empty_right", "Changes nothing.\n\nResult: true when the right gripper is empty."},
+    {"if_tilt_left",
+     "Changes nothing.\n\nResult: true when the left rock's number is greater than the right "
+     "one's (an empty gripper counts as 0)."},
+    {"if_tilt_right",
+     "Changes nothing.\n\nResult: true when the left rock's number is smaller than the right "
+     "one's (an empty gripper counts as 0)."},
+    {"remember",
+     "Stores the result of the previous call in the same state, for the rest of the run. Error "
+     "if this state has made no call yet.\n\nResult: the stored value."},
+    {"recall",
+     "Changes nothing.\n\nResult: the value stored by `remember` in this run. Error if nothing "
+     "was remembered."},
+    {"trace",
+     "Prints `  at line N: ` and the robot's state on standard error.\n\nResult: true."},
+}};
+
+}  // namespace
+
+std::vector<Diagnostic> diagnose(std::string_view text, size_t limit, size_t* total) {
+  std::vector<Diagnostic> found;
+  size_t count = 0;
+  // The compiler's positions name no file here.
+  static const std::string kNoName;
+  std::optional<CompilerLines> lines;
+  const auto add = [&](const ParseError& error) {
+    ++count;
+    if (found.size() >= limit) return;
+    if (!lines) lines.emplace(text);
+    const size_t offset = lines->offsetOf(error.position().line(), error.position().column());
+    found.push_back({wordAt(text, offset), joinedMessage(error)});
+  };
+  std::variant<Program, ParseError> parsed = parseProgram(kNoName, text);
+  if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
+    add(*error);
+  } else {
+    checkProgram(kNoName, std::get<Program>(parsed), [&](ParseError&& error) { add(error); });
+  }
+  if (total != nullptr) *total = count;
+  return found;
+}
+
+Span wordAt(std::string_view text, size_t offset) {
+  if (offset >= text.size() || text[offset] == '\n' || text[offset] == '\r') {
+    offset = std::min(offset, text.size());
+    return {offset, offset};
+  }
+  size_t end = offset;
+  if (isNameChar(static_cast<unsigned char>(text[offset]))) {
+    while (end < text.size() && isNameChar(static_cast<unsigned char>(text[end]))) ++end;
+    // A name ends where the compiler's byte classes say; the range takes in
+    // the whole of a character it ends in.
+    end = characterBoundaryAtOrAfter(text, end);
+  } else {
+    end = nextCharacter(text, offset);
+  }
+  return {offset, end};
+}
+
+void forEachNameUse(std::string_view text, const std::function<void(const NameUse&)>& use) {
+  Tokens tokens(text);
+  std::optional<Span> previous;
+  // The declaration whose body is being read, and how deep its braces are.
+  std::optional<NameUse> open;
+  size_t depth = 0;
+  const auto close = [&](size_t end) {
+    open->extent.end = end;
+    use(*open);
+    open.reset();
+  };
+  while (std::optional<Span> token = tokens.next()) {
+    const std::string_view word = tokens.text(*token);
+    if (previous && tokens.isName(*token)) {
+      const std::string_view before = tokens.text(*previous);
+      if (before == "state") {
+        if (open) close(previous->start);
+        open = NameUse{*token, true, {previous->start, text.size()}};
+        depth = 0;
+      } else if (before == "call") {
+        use(NameUse{*token, false, {}});
+      }
+    } else if (word == "{") {
+      ++depth;
+    } else if (word == "}" && depth > 0) {
+      if (--depth == 0 && open) close(token->end);
+    }
+    previous = token;
+  }
+  if (open) close(text.size());
+}
+
+namespace {
+
+// A declaration is handed on at its end, after the calls in its body.
+void inTextOrder(std::vector<NameUse>& uses) {
+  std::stable_sort(uses.begin(), uses.end(), [](const NameUse& a, const NameUse& b) {
+    return a.span.start < b.span.start;
+  });
+}
+
+}  // namespace
+
+std::vector<NameUse> usesOf(std::string_view text, std::string_view name) {
+  std::vector<NameUse> uses;
+  forEachNameUse(text, [&](const NameUse& use) {
+    if (text.substr(use.span.start, use.span.end - use.span.start) == name) uses.push_back(use);
+  });
+  inTextOrder(uses);
+  return uses;
+}
+
+std::vector<NameUse> declarations(std::string_view text) {
+  std::vector<NameUse> found;
+  forEachNameUse(text, [&](const NameUse& use) {
+    if (use.declaration) found.push_back(use);
+  });
+  inTextOrder(found);
+  return found;
+}
+
+std::optional<NameUse> nameUseAt(std::string_view text, size_t offset) {
+  // The first in text order, should one name end where the next begins.
+  std::optional<NameUse> found;
+  forEachNameUse(text, [&](const NameUse& use) {
+    if (use.span.start <= offset && offset <= use.span.end &&
+        (!found || use.span.start < found->span.start)) {
+      found = use;
+    }
+  });
+  return found;
+}
+
+Expecting expectedAt(std::string_view text, size_t offset) {
+  // The word being typed ends at the offset: the tokens before it decide.
+  size_t start = std::min(offset, text.size());
+  while (start > 0 && isNameChar(static_cast<unsigned char>(text[start - 1]))) --start;
+  Tokens tokens(text.substr(0, start));
+  std::string_view previous;
+  size_t depth = 0;
+  while (std::optional<Span> token = tokens.next()) {
+    const std::string_view word = tokens.text(*token);
+    if (word == "{") ++depth;
+    if (word == "}" && depth > 0) --depth;
+    previous = word;
+  }
+  if (previous == "call") return Expecting::CalledName;
+  if (previous == "state") return Expecting::NewName;
+  if (previous == "return") return Expecting::TruthValue;
+  if (depth == 0) return Expecting::Declaration;
+  return previous == "}" ? Expecting::StatementOrElse : Expecting::Statement;
+}
+
+std::optional<std::string> whyNotAStateName(std::string_view name) {
+  const std::string quoted = "'" + std::string(name) + "'";
+  if (name.empty()) return "A state's name cannot be empty.";
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      return quoted + " has a character outside ASCII, which the generated C cannot take.";
+    }
+  }
+  if (!isNameStart(static_cast<unsigned char>(name.front()))) {
+    return quoted + " is not a name: a name starts with a letter or '_'.";
+  }
+  for (const char c : name) {
+    if (!isNameChar(static_cast<unsigned char>(c))) {
+      return quoted + " is not a name: a name has only letters, digits and '_'.";
+    }
+  }
+  if (isBuiltinName(name)) return quoted + " is the name of a builtin operation.";
+  if (name == "BEGIN" || name == "END" || name == "FORWARD") {
+    return quoted + " is a name that the generated C code reserves.";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> builtinDescription(std::string_view name) {
+  for (const Builtin& builtin : kBuiltins) {
+    if (builtin.name == name) return std::string(builtin.description);
+  }
+  return std::nullopt;
+}
+
+}  // namespace dodar::lsp

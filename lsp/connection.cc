@@ -1,0 +1,426 @@
+// Reading and writing framed messages with read(2), write(2) and poll(2).
+#include "lsp/connection.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dodar::lsp {
+
+namespace {
+
+constexpr size_t kChunk = size_t{1} << 16;
+// A header longer than this without its empty line is no header.
+constexpr size_t kLongestHeader = size_t{1} << 16;
+constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The value of the Content-Length line of a header, or nothing when there
+// is none or it is no number.
+std::optional<size_t> contentLength(std::string_view header) {
+  std::optional<size_t> length;
+  while (!header.empty()) {
+    const size_t end = std::min(header.find("\r\n"), header.size());
+    const std::string_view line = header.substr(0, end);
+    header.remove_prefix(std::min(header.size(), end + 2));
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    if (!equalsIgnoringCase(trimmed(line.substr(0, colon)), "Content-Length")) continue;
+    const std::string_view value = trimmed(line.substr(colon + 1));
+    if (value.empty() || value.size() > 15) return std::nullopt;
+    size_t number = 0;
+    for (const char c : value) {
+      if (c < '0' || c > '9') return std::nullopt;
+      number = number * 10 + static_cast<size_t>(c - '0');
+    }
+    length = number;
+  }
+  return length;
+}
+
+// Builds the JSON value of a message as nlohmann's own builder does, but
+// moves each string into place rather than copying it: a document's text
+// of 100 MB is then held once, not twice, while its message is read.
+class MovingBuilder {
+ public:
+  Json result;
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool value) { return put(value); }
+  bool number_integer(Json::number_integer_t value) { return put(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return put(value); }
+  bool number_float(Json::number_float_t value, const std::string&) { return put(value); }
+  bool string(std::string& value) { return put(std::move(value)); }
+  bool binary(Json::binary_t& value) { return put(Json::binary(std::move(value))); }
+  bool start_object(size_t) { return open(Json::object()); }
+  bool key(std::string& name) {
+    key_ = std::move(name);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(size_t) { return open(Json::array()); }
+  bool end_array() { return close(); }
+  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) {
+    return false;
+  }
+
+ private:
+  template <class Value>
+  Json* place(Value&& value) {
+    if (open_.empty()) {
+      result = Json(std::forward<Value>(value));
+      return &result;
+    }
+    Json& container = *open_.back();
+    if (container.is_array()) {
+      container.push_back(Json(std::forward<Value>(value)));
+      return &container.back();
+    }
+    Json& slot = container[key_];
+    slot = Json(std::forward<Value>(value));
+    return &slot;
+  }
+  template <class Value>
+  bool put(Value&& value) {
+    place(std::forward<Value>(value));
+    return true;
+  }
+  bool open(Json&& container) {
+    open_.push_back(place(std::move(container)));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  // The objects and arrays being filled, innermost last. A pointer stays
+  // valid: only the innermost container grows.
+  std::vector<Json*> open_;
+  std::string key_;
+};
+
+// A string literal at least this long is decoded here rather than by
+// nlohmann/json, whose reader keeps a copy of each token's bytes: a
+// document's text would otherwise be held three times while it is read.
+constexpr size_t kLongString = size_t{1} << 16;
+
+void appendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+bool validUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length;
+    uint32_t code;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2, code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3, code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4, code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+        (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::optional<uint32_t> hexUnit(std::string_view text, size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  uint32_t unit = 0;
+  for (size_t k = at; k < at + 4; ++k) {
+    const char c = text[k];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return std::nullopt;
+    unit = unit * 16 + static_cast<uint32_t>(digit);
+  }
+  return unit;
+}
+
+// The value of a JSON string literal's inside, by the rules nlohmann/json
+// reads it with, or nothing when it is not valid.
+std::optional<std::string> decodeString(std::string_view inside) {
+  std::string out;
+  out.reserve(inside.size());
+  size_t i = 0;
+  while (i < inside.size()) {
+    const size_t run = std::min(inside.find('\\', i), inside.size());
+    for (size_t k = i; k < run; ++k) {
+      if (static_cast<unsigned char>(inside[k]) < 0x20) return std::nullopt;
+    }
+    out.append(inside.substr(i, run - i));
+    i = run;
+    if (i == inside.size()) break;
+    if (i + 1 >= inside.size()) return std::nullopt;
+    const char escaped = inside[i + 1];
+    i += 2;
+    switch (escaped) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case '/': out += '/'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        const std::optional<uint32_t> unit = hexUnit(inside, i);
+        if (!unit) return std::nullopt;
+        i += 4;
+        uint32_t code = *unit;
+        if (code >= 0xDC00 && code <= 0xDFFF) return std::nullopt;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+          if (inside.compare(i, 2, "\\u") != 0) return std::nullopt;
+          const std::optional<uint32_t> low = hexUnit(inside, i + 2);
+          if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
+          i += 6;
+          code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
+        }
+        appendUtf8(out, code);
+        break;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  if (!validUtf8(out)) return std::nullopt;
+  return out;
+}
+
+// The stand-in for the long string with this index.
+std::string standIn(size_t index) { return std::string("\0dodar ", 7) + std::to_string(index); }
+
+// Decodes the long string literals of the message in the first `length`
+// bytes of `buffer` into `strings`, each replaced there by a short literal
+// of its stand-in; returns the message's new length.
+size_t takeLongStrings(std::string& buffer, size_t length, std::vector<std::string>& strings) {
+  size_t i = 0;
+  while (i < length) {
+    const size_t open = buffer.find('"', i);
+    if (open >= length) break;
+    size_t close = open + 1;
+    while (close < length && buffer[close] != '"') close += buffer[close] == '\\' ? 2 : 1;
+    if (close >= length) break;
+    if (close - open - 1 < kLongString) {
+      i = close + 1;
+      continue;
+    }
+    std::optional<std::string> value =
+        decodeString(std::string_view(buffer).substr(open + 1, close - open - 1));
+    if (!value) {
+      i = close + 1;
+      continue;
+    }
+    const std::string literal = "\"\\u0000dodar " + std::to_string(strings.size()) + "\"";
+    strings.push_back(std::move(*value));
+    buffer.replace(open, close + 1 - open, literal);
+    length -= close + 1 - open - literal.size();
+    i = open + literal.size();
+  }
+  return length;
+}
+
+// Puts each long string in the place of its stand-in.
+void putLongStrings(Json& message, std::vector<std::string>& strings) {
+  std::vector<Json*> open = {&message};
+  while (!open.empty()) {
+    Json* value = open.back();
+    open.pop_back();
+    if (value->is_structured()) {
+      for (Json& inner : *value) open.push_back(&inner);
+    } else if (value->is_string()) {
+      const std::string& text = value->get_ref<const std::string&>();
+      if (text.size() < 16 && text.starts_with(std::string_view("\0dodar ", 7))) {
+        for (size_t index = 0; index < strings.size(); ++index) {
+          if (text == standIn(index)) {
+            *value = std::move(strings[index]);
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The JSON value of the message in the first `length` bytes of `buffer`,
+// or a discarded value when it is none. Consumes those bytes.
+Json parseMessage(std::string& buffer, size_t length) {
+  std::vector<std::string> strings;
+  if (length >= kLongString) length = takeLongStrings(buffer, length, strings);
+  MovingBuilder builder;
+  const bool parsed = Json::sax_parse(buffer.data(), buffer.data() + length, &builder);
+  buffer.erase(0, length);
+  if (!parsed) return Json(Json::value_t::discarded);
+  if (!strings.empty()) putLongStrings(builder.result, strings);
+  return std::move(builder.result);
+}
+
+// Keeps a buffer that once held a long message from holding its memory.
+void release(std::string& buffer) {
+  if (buffer.capacity() > 4 * kChunk && buffer.size() < buffer.capacity() / 4) {
+    std::string(buffer).swap(buffer);
+  }
+}
+
+}  // namespace
+
+bool Connection::readSome(bool wait) {
+  if (inputEnded_) return false;
+  if (!wait) {
+    pollfd ready{input_, POLLIN, 0};
+    if (poll(&ready, 1, 0) <= 0) return true;
+  }
+  // Read into a chunk of its own and appended: the buffer grows only into
+  // the room reserved for the body being read.
+  static thread_local std::string chunk(kChunk, '\0');
+  ssize_t got;
+  do {
+    got = read(input_, chunk.data(), chunk.size());
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) buffer_.append(chunk.data(), static_cast<size_t>(got));
+  if (got <= 0) {
+    inputEnded_ = true;
+    return false;
+  }
+  takeMessages();
+  return true;
+}
+
+void Connection::takeMessages() {
+  while (true) {
+    if (skipping_ > 0) {
+      const size_t dropped = std::min(skipping_, buffer_.size());
+      buffer_.erase(0, dropped);
+      skipping_ -= dropped;
+      if (skipping_ > 0) return;
+    }
+    if (!bodyLength_) {
+      const size_t end = buffer_.find(kHeaderEnd);
+      if (end == std::string::npos) {
+        if (buffer_.size() > kLongestHeader) {
+          queue_.push_back({nullptr, "a message header without its end"});
+          buffer_.clear();
+        }
+        return;
+      }
+      const std::optional<size_t> length = contentLength(std::string_view(buffer_).substr(0, end));
+      buffer_.erase(0, end + kHeaderEnd.size());
+      if (!length) {
+        queue_.push_back({nullptr, "a message header without a valid Content-Length"});
+        continue;
+      }
+      if (*length > kLargestMessage) {
+        queue_.push_back({nullptr, "a message of " + std::to_string(*length) +
+                                       " bytes, longer than the limit of " +
+                                       std::to_string(kLargestMessage)});
+        skipping_ = *length;
+        continue;
+      }
+      bodyLength_ = *length;
+      // A long body is read into its place at once, so that the buffer
+      // never holds it twice while growing.
+      buffer_.reserve(*length);
+    }
+    if (buffer_.size() < *bodyLength_) return;
+    const size_t length = *bodyLength_;
+    bodyLength_.reset();
+    Json message = parseMessage(buffer_, length);
+    release(buffer_);
+    if (message.is_discarded()) {
+      queue_.push_back({nullptr, "a message that is not valid JSON"});
+    } else {
+      queue_.push_back({std::move(message), {}});
+    }
+  }
+}
+
+std::optional<Incoming> Connection::next() {
+  while (queue_.empty()) {
+    if (!readSome(true)) break;
+  }
+  if (queue_.empty()) return std::nullopt;
+  Incoming incoming = std::move(queue_.front());
+  queue_.pop_front();
+  return incoming;
+}
+
+void Connection::readAvailable() {
+  // At most a few reads: a client that never stops sending is served too.
+  for (int i = 0; i < 16; ++i) {
+    const size_t before = buffer_.size() + queue_.size();
+    if (!readSome(false) || buffer_.size() + queue_.size() == before) return;
+  }
+}
+
+bool Connection::send(const Json& message) {
+  if (outputClosed_) return false;
+  const std::string body = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string whole = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  size_t written = 0;
+  while (written < whole.size()) {
+    const ssize_t put = write(output_, whole.data() + written, whole.size() - written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      outputClosed_ = true;
+      return false;
+    }
+    written += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace dodar::lsp
