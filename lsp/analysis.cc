@@ -12,6 +12,7 @@
 #include "checker/checker.h"
 #include "frontend/char_class.h"
 #include "frontend/parser.h"
+#include "hints/hints.h"
 #include "lsp/positions.h"
 
 namespace dodar::lsp {
@@ -121,18 +122,28 @@ std::vector<Diagnostic> diagnose(std::string_view text, size_t limit, size_t* to
   // The compiler's positions name no file here.
   static const std::string kNoName;
   std::optional<CompilerLines> lines;
-  const auto add = [&](const ParseError& error) {
+  const auto add = [&](const ParseError& error, const Program* program) {
     ++count;
     if (found.size() >= limit) return;
     if (!lines) lines.emplace(text);
     const size_t offset = lines->offsetOf(error.position().line(), error.position().column());
-    found.push_back({wordAt(text, offset), joinedMessage(error)});
+    Diagnostic diagnostic{wordAt(text, offset), joinedMessage(error), std::nullopt};
+    if (std::optional<Hint> hint = hintFor(HintContext{error, text, program})) {
+      const size_t start = lines->offsetOf(hint->line, hint->column);
+      size_t end = start;
+      for (int i = 0; i < hint->width && end < text.size() && text[end] != '\n'; ++i) {
+        end = nextCharacter(text, end);
+      }
+      diagnostic.hint = DiagnosticHint{{start, end}, std::move(hint->text), hint->replacement};
+    }
+    found.push_back(std::move(diagnostic));
   };
   std::variant<Program, ParseError> parsed = parseProgram(kNoName, text);
   if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
-    add(*error);
+    add(*error, nullptr);
   } else {
-    checkProgram(kNoName, std::get<Program>(parsed), [&](ParseError&& error) { add(error); });
+    const Program& program = std::get<Program>(parsed);
+    checkProgram(kNoName, program, [&](ParseError&& error) { add(error, &program); });
   }
   if (total != nullptr) *total = count;
   return found;

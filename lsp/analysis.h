@@ -19,16 +19,26 @@ struct Span {
   size_t end = 0;
 };
 
+/// What to do about a diagnostic's mistake: the hint's text and the place
+/// it points at, and the edit there that mends the mistake, when one does.
+struct DiagnosticHint {
+  Span span;
+  std::string text;
+  std::optional<std::string> replacement;
+};
+
 struct Diagnostic {
   Span span;
   /// The compiler's message lines, joined by line feeds.
   std::string message;
+  std::optional<DiagnosticHint> hint;
 };
 
 /// The diagnostics `dodar --check` reports for `text`, in its order: the
 /// parser's one error, or every error of the checker, at most `limit` of
 /// them. Each is at the word at its position (a name or keyword, one
-/// other character, or nothing at the end of a line or of the text).
+/// other character, or nothing at the end of a line or of the text), with
+/// the hint `dodar --hints` prints after it.
 /// `total`, when given, receives how many there were in all.
 std::vector<Diagnostic> diagnose(std::string_view text, size_t limit,
                                  size_t* total = nullptr);

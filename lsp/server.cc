@@ -140,6 +140,7 @@ class Server {
         {"textDocument/rename", &Server::rename},
         {"textDocument/hover", &Server::hover},
         {"textDocument/completion", &Server::completion},
+        {"textDocument/codeAction", &Server::codeActions},
     };
     const auto handler = kRequests.find(method);
     if (handler == kRequests.end()) {
@@ -239,6 +240,7 @@ class Server {
              {"renameProvider", {{"prepareProvider", true}}},
              {"hoverProvider", true},
              {"completionProvider", {{"triggerCharacters", Json::array({" "})}}},
+             {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}},
          }},
         {"serverInfo", {{"name", "dodar"}, {"version", DODAR_VERSION}}},
     };
@@ -308,10 +310,18 @@ class Server {
       if (!found.empty()) {
         const LineIndex lines(text);
         for (const Diagnostic& diagnostic : found) {
-          diagnostics.push_back({{"range", rangeJson(lines, diagnostic.span)},
-                                 {"severity", 1},
-                                 {"source", "dodar"},
-                                 {"message", diagnostic.message}});
+          Json item = {{"range", rangeJson(lines, diagnostic.span)},
+                       {"severity", 1},
+                       {"source", "dodar"},
+                       {"message", diagnostic.message}};
+          // The hint stands beside the compiler's exact message, at the
+          // place it points at.
+          if (diagnostic.hint) {
+            item["relatedInformation"] = Json::array(
+                {{{"location", {{"uri", uri}, {"range", rangeJson(lines, diagnostic.hint->span)}}},
+                  {"message", "hint: " + diagnostic.hint->text}}});
+          }
+          diagnostics.push_back(std::move(item));
         }
       }
     }
@@ -489,6 +499,43 @@ class Server {
     }
     return {{"contents", {{"kind", "markdown"}, {"value", value}}},
             {"range", rangeJson(place->lines, use->span)}};
+  }
+
+  // The hints' edits as quick fixes, for the diagnostics in the asked range.
+  Json codeActions(const Json& params) {
+    const Document* document = documentOf(params);
+    if (document == nullptr) return nullptr;
+    const std::string& uri = params.at("textDocument").at("uri").get_ref<const std::string&>();
+    const std::string_view text = document->text;
+    Json actions = Json::array();
+    if (text.size() > kLargestDocument) return actions;
+    const LineIndex lines(text);
+    const Json& range = params.at("range");
+    const size_t from = lines.offsetOf(positionFrom(range.at("start")));
+    const size_t to = std::max(from, lines.offsetOf(positionFrom(range.at("end"))));
+    const auto touches = [&](const Span& span) { return span.start <= to && from <= span.end; };
+    for (const Diagnostic& diagnostic : diagnose(text, kMostDiagnostics)) {
+      if (!diagnostic.hint || !diagnostic.hint->replacement) continue;
+      if (!touches(diagnostic.span) && !touches(diagnostic.hint->span)) continue;
+      const std::string& replacement = *diagnostic.hint->replacement;
+      const bool inserts = diagnostic.hint->span.start == diagnostic.hint->span.end;
+      const std::string title = replacement.empty() ? "Remove it, as the hint says"
+                                : inserts ? "Insert `" + replacement + "`, as the hint says"
+                                          : "Change to `" + replacement + "`, as the hint says";
+      actions.push_back(
+          {{"title", title},
+           {"kind", "quickfix"},
+           {"isPreferred", true},
+           {"diagnostics", Json::array({{{"range", rangeJson(lines, diagnostic.span)},
+                                         {"severity", 1},
+                                         {"source", "dodar"},
+                                         {"message", diagnostic.message}}})},
+           {"edit",
+            {{"changes",
+              {{uri, Json::array({{{"range", rangeJson(lines, diagnostic.hint->span)},
+                                   {"newText", replacement}}})}}}}}});
+    }
+    return actions;
   }
 
   Json completion(const Json& params) {

@@ -1,7 +1,8 @@
 // The protocol's edges of `dodar --lsp`, through vscode-jsonrpc (the
 // JSON-RPC library of VS Code's language client) and through raw bytes:
 // malformed input, unknown methods, cancellation, a document of 100 MB,
-// a client that closes its end, shutdown and exit.
+// a client that closes its end, shutdown and exit; and the hints of the
+// table of beginner mistakes beside their diagnostics.
 //
 //   node tests/lsp/protocol_test.js --dodar build/dodar [--huge-mb 100]
 //
@@ -115,6 +116,31 @@ async function raw(bytes) {
 const frame = (body) => `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
 const message = (object) => frame(JSON.stringify({ jsonrpc: '2.0', ...object }));
 
+// The sections of a golden case file (tests/golden/case_file.py): each
+// "== NAME" header, then its lines, a line escaped by one more "\\".
+function caseSections(path) {
+  const sections = {};
+  const whole = {};
+  let name = null;
+  for (const line of fs.readFileSync(path, 'latin1').split('\n')) {
+    const header = /^== (.+?)( \(no final line feed\))?$/.exec(line);
+    if (header) {
+      name = header[1];
+      sections[name] = [];
+      whole[name] = !header[2];
+    } else if (name !== null) {
+      sections[name].push(line.startsWith('\\') ? line.slice(1) : line);
+    }
+  }
+  for (const key of Object.keys(sections)) {
+    const lines = sections[key];
+    if (lines.length && lines[lines.length - 1] === '') lines.pop();
+    sections[key] = Buffer.from(lines.join('\n') + (whole[key] && lines.length ? '\n' : ''), 'latin1')
+      .toString('utf8');
+  }
+  return sections;
+}
+
 async function main() {
   await check('initialize names the capabilities, in UTF-16', async () => {
     const child = start();
@@ -122,12 +148,46 @@ async function main() {
     const result = await initialized(connection);
     assert.equal(result.capabilities.positionEncoding, 'utf-16');
     for (const provider of ['definitionProvider', 'referencesProvider', 'documentSymbolProvider',
-      'hoverProvider', 'renameProvider', 'completionProvider']) {
+      'hoverProvider', 'renameProvider', 'completionProvider', 'codeActionProvider']) {
       assert.ok(result.capabilities[provider], provider);
     }
     await connection.sendRequest('shutdown');
     connection.sendNotification('exit');
     assert.deepEqual(await child.exited, { code: 0, signal: null });
+  });
+
+  await check('every hint of the table beside its diagnostic, and the quick fixes', async () => {
+    const child = start();
+    const connection = connect(child);
+    await initialized(connection);
+    const folder = require('node:path').join(__dirname, '..', 'cases', 'hints');
+    let version = 1;
+    for (const file of fs.readdirSync(folder).filter((name) => name.endsWith('.case')).sort()) {
+      const sections = caseSections(require('node:path').join(folder, file));
+      if (!/^--check$/m.test(sections.args)) continue;
+      const expected = [...sections.stderr.matchAll(/^  hint: (.*)$/gm)].map((m) => 'hint: ' + m[1]);
+      const document = `file:///work/${file.replace('.case', '.kog')}`;
+      const published = nextDiagnostics(connection);
+      connection.sendNotification('textDocument/didOpen', {
+        textDocument: { uri: document, languageId: 'zevarev', version: version++, text: sections.source },
+      });
+      const { diagnostics } = await published;
+      const hints = diagnostics.flatMap((d) => (d.relatedInformation || []).map((r) => r.message));
+      assert.deepEqual(hints, expected, file);
+      // The messages stay the compiler's own.
+      assert.ok(diagnostics.every((d) => !d.message.includes('hint:')), file);
+      if (file === 'misspelt_builtin.case') {
+        const actions = await connection.sendRequest('textDocument/codeAction', {
+          textDocument: { uri: document }, range: diagnostics[0].range, context: { diagnostics },
+        });
+        assert.equal(actions.length, 1);
+        assert.deepEqual(actions[0].edit.changes[document],
+          [{ range: { start: { line: 1, character: 9 }, end: { line: 1, character: 19 } }, newText: 'move_right' }]);
+      }
+    }
+    await connection.sendRequest('shutdown');
+    connection.sendNotification('exit');
+    assert.equal((await child.exited).code, 0);
   });
 
   await check('unknown methods, requests before initialize and after shutdown', async () => {
