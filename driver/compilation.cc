@@ -74,11 +74,12 @@ int checkedProgram(const std::string& sourcePath, Platform& platform, std::ostre
   const std::string& source = std::get<std::string>(read);
 
   std::variant<Program, ParseError> parsed = parseProgram(sourcePath, source);
+  const HintSource hintSource(source);
   const auto report = [&](const ParseError& error, const Program* program) {
     diagnostics << formatReport(error);
     if (!hints) return;
-    if (std::optional<Hint> hint = hintFor(HintContext{error, source, program})) {
-      diagnostics << formatHint(*hint, source);
+    if (std::optional<Hint> hint = hintFor(HintContext{error, hintSource, program})) {
+      diagnostics << formatHint(*hint, hintSource);
     }
   };
   if (const ParseError* error = std::get_if<ParseError>(&parsed)) {

@@ -79,7 +79,7 @@ class EnginePlatform final : public Platform {
 /// A diagnostic's hint as {text, line, column, width, replacement, shown},
 /// `shown` being what `dodar --hints` prints after the report; null when
 /// there is none.
-val hintOf(const ParseError& error, const std::string& text, const Program* program) {
+val hintOf(const ParseError& error, const HintSource& text, const Program* program) {
   const std::optional<Hint> hint = hintFor(HintContext{error, text, program});
   if (!hint) return val::null();
   val result = val::object();
@@ -108,6 +108,7 @@ void writeRunHint() {
 val diagnosticsOf(const std::string& name, const std::string& text) {
   const std::string sourcePath = deriveFileNames(name, std::nullopt).sourcePath;
   val diagnostics = val::array();
+  const HintSource hintSource(text);
   const auto add = [&](const ParseError& error, const Program* program) {
     val diagnostic = val::object();
     diagnostic.set("line", error.position().line());
@@ -115,7 +116,7 @@ val diagnosticsOf(const std::string& name, const std::string& text) {
     val messages = val::array();
     for (const std::string& line : messageLines(error)) messages.call<void>("push", line);
     diagnostic.set("messages", messages);
-    diagnostic.set("hint", hintOf(error, text, program));
+    diagnostic.set("hint", hintOf(error, hintSource, program));
     diagnostics.call<void>("push", diagnostic);
   };
   if (text.size() > kLargestSource) return diagnostics;

@@ -60,21 +60,6 @@ int distance(std::string_view a, std::string_view b, int most) {
 /// other: one edit in a short name, two in a longer one.
 int slack(std::string_view name) { return name.size() >= 6 ? 2 : 1; }
 
-/// The text of line `line` (from 1), without its line feed.
-std::string_view lineOf(std::string_view source, int line) {
-  size_t start = 0;
-  for (int i = 1; i < line; ++i) {
-    const size_t next = source.find('\n', start);
-    if (next == std::string_view::npos) return {};
-    start = next + 1;
-  }
-  size_t end = source.find('\n', start);
-  if (end == std::string_view::npos) end = source.size();
-  std::string_view text = source.substr(start, end - start);
-  if (text.ends_with('\r')) text.remove_suffix(1);
-  return text;
-}
-
 /// The byte offset in `text` where the compiler's `column` falls.
 size_t offsetOf(std::string_view text, int column) {
   int at = 1;
@@ -93,26 +78,6 @@ int columnOf(std::string_view text, size_t offset) {
     column = text[i] == '\t' ? (column - 1) / 8 * 8 + 9 : column + 1;
   }
   return column;
-}
-
-/// The offset in the whole source of a line and column.
-size_t sourceOffset(std::string_view source, int line, int column) {
-  const std::string_view text = lineOf(source, line);
-  if (text.data() == nullptr) return source.size();
-  return static_cast<size_t>(text.data() - source.data()) + offsetOf(text, column);
-}
-
-/// The line and column of a source offset.
-std::pair<int, int> positionOf(std::string_view source, size_t offset) {
-  int line = 1;
-  size_t start = 0;
-  for (size_t i = 0; i < offset && i < source.size(); ++i) {
-    if (source[i] == '\n') {
-      ++line;
-      start = i + 1;
-    }
-  }
-  return {line, columnOf(source.substr(start), offset - start)};
 }
 
 /// The diagnostic's message lines.
@@ -177,7 +142,7 @@ struct Scanned {
   std::vector<Comment> blockComments;
 };
 
-Scanned withoutComments(std::string_view source) {
+Scanned scanComments(std::string_view source) {
   Scanned scanned{std::string(source), {}};
   std::string& text = scanned.text;
   size_t i = 0;
@@ -204,6 +169,61 @@ Scanned withoutComments(std::string_view source) {
     }
   }
   return scanned;
+}
+
+}  // namespace
+
+struct HintSource::Facts {
+  Scanned scanned;
+  /// Where each line starts: line n at lineStarts[n - 1].
+  std::vector<size_t> lineStarts;
+};
+
+HintSource::HintSource(std::string_view text) : text_(text) {}
+HintSource::~HintSource() = default;
+
+const HintSource::Facts& HintSource::facts() const {
+  if (!facts_) {
+    facts_ = std::make_unique<Facts>();
+    facts_->scanned = scanComments(text_);
+    facts_->lineStarts.push_back(0);
+    for (size_t i = 0; i < text_.size(); ++i) {
+      if (text_[i] == '\n') facts_->lineStarts.push_back(i + 1);
+    }
+  }
+  return *facts_;
+}
+
+namespace {
+
+/// The text of line `line` (from 1), without its line feed; empty (and
+/// null) beyond the last line.
+std::string_view lineOf(const HintSource& source, int line) {
+  const std::vector<size_t>& starts = source.facts().lineStarts;
+  if (line < 1 || static_cast<size_t>(line) > starts.size()) return {};
+  const std::string_view text = source.text();
+  const size_t start = starts[static_cast<size_t>(line) - 1];
+  const size_t end = static_cast<size_t>(line) < starts.size() ? starts[static_cast<size_t>(line)] - 1
+                                                               : text.size();
+  std::string_view found = text.substr(start, end - start);
+  if (found.ends_with('\r')) found.remove_suffix(1);
+  return found;
+}
+
+/// The offset in the whole source of a line and column.
+size_t sourceOffset(const HintSource& source, int line, int column) {
+  const std::string_view text = lineOf(source, line);
+  if (text.data() == nullptr) return source.text().size();
+  return static_cast<size_t>(text.data() - source.text().data()) + offsetOf(text, column);
+}
+
+/// The line and column of a source offset.
+std::pair<int, int> positionOf(const HintSource& source, size_t offset) {
+  const std::vector<size_t>& starts = source.facts().lineStarts;
+  const size_t line = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) -
+                                          starts.begin());
+  const size_t start = starts[line - 1];
+  return {static_cast<int>(line), columnOf(source.text().substr(start), offset - start)};
 }
 
 /// The last character before `offset` that is not blank, or 0 with npos.
@@ -268,7 +288,7 @@ Hint hintAt(const HintContext& context, std::string text) {
 /// (the name of a declaration at its "state", or of a call at its "call").
 Hint hintAtNameAfter(const HintContext& context, int line, int column, std::string_view name,
                      std::string text) {
-  const Scanned scanned = withoutComments(context.source);
+  const Scanned& scanned = context.source.facts().scanned;
   const size_t from = sourceOffset(context.source, line, column);
   size_t found = scanned.text.find(name, from);
   while (found != std::string::npos &&
@@ -303,7 +323,7 @@ std::optional<Hint> misspeltName(const HintContext& context) {
   const auto message = stateMessage(linesOf(context.error));
   if (!message || message->second != "not declared." || message->first == "main") return std::nullopt;
   const std::string& name = message->first;
-  const Scanned scanned = withoutComments(context.source);
+  const Scanned& scanned = context.source.facts().scanned;
   std::string best;
   int bestDistance = slack(name) + 1;
   bool bestIsBuiltin = false;
@@ -347,7 +367,7 @@ std::optional<Hint> mainMissing(const HintContext& context) {
   if (context.error.position().line() != 1 || context.error.position().column() != 1) {
     return std::nullopt;
   }
-  const Scanned scanned = withoutComments(context.source);
+  const Scanned& scanned = context.source.facts().scanned;
   for (const auto& [state, at] : declaredStates(context, scanned)) {
     if (distance(state, "main", 1) <= 1) {
       Hint hint = hintAtNameAfter(context, at.first, at.second, state,
@@ -367,7 +387,7 @@ std::optional<Hint> callMissing(const HintContext& context) {
   const std::vector<std::string> lines = linesOf(context.error);
   const std::optional<std::string> word = unexpectedWord(lines);
   if (!word || !expects(lines, "statement")) return std::nullopt;
-  const Scanned scanned = withoutComments(context.source);
+  const Scanned& scanned = context.source.facts().scanned;
   bool known = std::find(builtinNames.begin(), builtinNames.end(), *word) != builtinNames.end();
   for (const auto& [state, at] : declaredStates(context, scanned)) known = known || state == *word;
   if (!known) return std::nullopt;
@@ -404,7 +424,7 @@ std::optional<Hint> keywordSlip(const HintContext& context) {
 std::optional<Hint> semicolonAfterBrace(const HintContext& context) {
   const std::optional<std::string> word = unexpectedWord(linesOf(context.error));
   if (!word || *word != ";") return std::nullopt;
-  const Scanned scanned = withoutComments(context.source);
+  const Scanned& scanned = context.source.facts().scanned;
   const size_t at = sourceOffset(context.source, context.error.position().line(),
                                  context.error.position().column());
   if (previousSignificant(scanned.text, at).first != '}') return std::nullopt;
@@ -417,7 +437,7 @@ std::optional<Hint> semicolonAfterBrace(const HintContext& context) {
 
 std::optional<Hint> missingSemicolon(const HintContext& context) {
   if (!expects(linesOf(context.error), ";")) return std::nullopt;
-  const Scanned scanned = withoutComments(context.source);
+  const Scanned& scanned = context.source.facts().scanned;
   const size_t at = sourceOffset(context.source, context.error.position().line(),
                                  context.error.position().column());
   const auto [previous, where] = previousSignificant(scanned.text, at);
@@ -435,7 +455,7 @@ std::optional<Hint> missingSemicolon(const HintContext& context) {
 std::optional<Hint> thenWithoutBraces(const HintContext& context) {
   const std::vector<std::string> lines = linesOf(context.error);
   if (!expects(lines, "{")) return std::nullopt;
-  const Scanned scanned = withoutComments(context.source);
+  const Scanned& scanned = context.source.facts().scanned;
   const size_t at = sourceOffset(context.source, context.error.position().line(),
                                  context.error.position().column());
   const auto [previous, where] = previousSignificant(scanned.text, at);
@@ -447,7 +467,7 @@ std::optional<Hint> thenWithoutBraces(const HintContext& context) {
 }
 
 std::optional<Hint> nestedComment(const HintContext& context) {
-  const Scanned scanned = withoutComments(context.source);
+  const Scanned& scanned = context.source.facts().scanned;
   const size_t at = sourceOffset(context.source, context.error.position().line(),
                                  context.error.position().column());
   for (auto comment = scanned.blockComments.rbegin(); comment != scanned.blockComments.rend();
@@ -470,7 +490,7 @@ std::optional<Hint> missingBrace(const HintContext& context) {
       !expects(lines, "}")) {
     return std::nullopt;
   }
-  const Scanned scanned = withoutComments(context.source);
+  const Scanned& scanned = context.source.facts().scanned;
   std::vector<size_t> open;
   for (size_t i = 0; i < scanned.text.size(); ++i) {
     if (scanned.text[i] == '{') open.push_back(i);
@@ -590,13 +610,14 @@ const std::vector<HintRule>& hintRules() {
 }
 
 std::optional<Hint> hintFor(const HintContext& context) {
+  if (context.source.text().size() > kLargestHintedSource) return std::nullopt;
   for (const HintRule& rule : hintRules()) {
     if (std::optional<Hint> hint = rule.find(context)) return hint;
   }
   return std::nullopt;
 }
 
-std::string formatHint(const Hint& hint, std::string_view source) {
+std::string formatHint(const Hint& hint, const HintSource& source) {
   const std::string_view text = lineOf(source, hint.line);
   const std::string number = std::to_string(hint.line);
   const std::string gutter(number.size(), ' ');

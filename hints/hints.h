@@ -4,6 +4,7 @@
 // first rule of `hintRules()` that recognises the mistake.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +28,35 @@ struct Hint {
   std::optional<std::string> replacement;
 };
 
+/// A source as the hint rules read it. What they need of it, where its
+/// lines start and its text without comments, is found once, when first
+/// asked for, and serves the hints of all its diagnostics.
+class HintSource {
+ public:
+  explicit HintSource(std::string_view text);
+  ~HintSource();
+  HintSource(const HintSource&) = delete;
+  HintSource& operator=(const HintSource&) = delete;
+
+  std::string_view text() const { return text_; }
+
+  struct Facts;
+  const Facts& facts() const;
+
+ private:
+  std::string_view text_;
+  mutable std::unique_ptr<Facts> facts_;
+};
+
+/// A source larger than this gets no hints: they are for the programs of
+/// people learning, and a hint reads the whole source.
+constexpr size_t kLargestHintedSource = size_t{4} << 20;
+
 /// What a hint rule looks at: the diagnostic, the source, and the states
 /// of the program when it parsed (none otherwise).
 struct HintContext {
   const ParseError& error;
-  std::string_view source;
+  const HintSource& source;
   const Program* program = nullptr;
 };
 
@@ -52,7 +77,7 @@ std::optional<Hint> hintFor(const HintContext& context);
 
 /// The hint as the command line shows it after the report: the source line
 /// with a caret under the place, and the text.
-std::string formatHint(const Hint& hint, std::string_view source);
+std::string formatHint(const Hint& hint, const HintSource& source);
 
 /// What the simulator knew when a run-time error stopped it.
 struct RunErrorFacts {

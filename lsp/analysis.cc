@@ -122,13 +122,14 @@ std::vector<Diagnostic> diagnose(std::string_view text, size_t limit, size_t* to
   // The compiler's positions name no file here.
   static const std::string kNoName;
   std::optional<CompilerLines> lines;
+  const HintSource hintSource(text);
   const auto add = [&](const ParseError& error, const Program* program) {
     ++count;
     if (found.size() >= limit) return;
     if (!lines) lines.emplace(text);
     const size_t offset = lines->offsetOf(error.position().line(), error.position().column());
     Diagnostic diagnostic{wordAt(text, offset), joinedMessage(error), std::nullopt};
-    if (std::optional<Hint> hint = hintFor(HintContext{error, text, program})) {
+    if (std::optional<Hint> hint = hintFor(HintContext{error, hintSource, program})) {
       const size_t start = lines->offsetOf(hint->line, hint->column);
       size_t end = start;
       for (int i = 0; i < hint->width && end < text.size() && text[end] != '\n'; ++i) {
