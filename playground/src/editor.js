@@ -127,20 +127,34 @@ export function markRunLines(view, marks) {
 // ---- The editor ------------------------------------------------------------
 
 /** A position of the document from the checker's line and column, where a
- * tab moves to the next of the columns 1, 9, 17, ... */
+ * tab moves to the next of the columns 1, 9, 17, ... and every other
+ * character takes as many columns as its bytes in UTF-8. */
 export function positionOf(doc, line, column) {
   if (line < 1) return 0;
   if (line > doc.lines) return doc.length;
   const text = doc.line(line);
   let col = 1;
   let k = 0;
-  for (; k < text.length && col < column; k++) {
-    col = text.text[k] === "\t" ? col + 8 - ((col - 1) % 8) : col + 1;
+  while (k < text.length && col < column) {
+    const code = text.text.codePointAt(k);
+    if (code === 9) col += 8 - ((col - 1) % 8);
+    else col += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    k += code >= 0x10000 ? 2 : 1;
   }
   return text.from + k;
 }
 
-/** Underlines the reports [{line, column, messages}]. */
+/** The edit a hint's fix makes, {from, to, insert}, or null when the hint
+ * has none: `width` columns at its line and column replaced. */
+export function fixOf(doc, hint) {
+  if (!hint || hint.replacement === null || hint.replacement === undefined) return null;
+  const from = positionOf(doc, hint.line, hint.column);
+  const to = positionOf(doc, hint.line, hint.column + hint.width);
+  return { from, to: Math.max(from, to), insert: hint.replacement };
+}
+
+/** Underlines the reports [{line, column, messages, hint}], each with its
+ * hint and, where the hint has one, its fix. */
 export function showDiagnostics(view, reports) {
   const doc = view.state.doc;
   const diagnostics = reports.map((r) => {
@@ -148,9 +162,20 @@ export function showDiagnostics(view, reports) {
     const line = doc.lineAt(from);
     const word = /^[A-Za-z0-9_]+/.exec(doc.sliceString(from, line.to));
     const to = word ? from + word[0].length : Math.min(from + 1, line.to);
-    return { from, to: Math.max(to, from), severity: "error", message: r.messages.join("\n") };
+    const fix = fixOf(doc, r.hint);
+    return {
+      from, to: Math.max(to, from), severity: "error",
+      message: r.messages.join("\n") + (r.hint ? `\nHint: ${r.hint.text}` : ""),
+      actions: fix ? [{ name: "Apply the fix", apply(v) { applyFix(v, fix); } }] : [],
+    };
   });
   view.dispatch(setDiagnostics(view.state, diagnostics));
+}
+
+/** Makes a fix's edit, {from, to, insert}, and puts the cursor after it. */
+export function applyFix(view, fix) {
+  view.dispatch({ changes: fix, selection: { anchor: fix.from + fix.insert.length }, scrollIntoView: true });
+  view.focus();
 }
 
 export function createEditor(parent, text, onChange) {

@@ -1,7 +1,7 @@
 // The playground page: the program's editor with the checker's reports as
 // you type, the worlds, runs in a worker, the steps of a run, share links,
 // and window.playground for pages that embed this one and for the tests.
-import { createEditor, showDiagnostics, positionOf, markRunLines, breakpointLines } from "./editor.js";
+import { createEditor, showDiagnostics, positionOf, fixOf, applyFix, markRunLines, breakpointLines } from "./editor.js";
 import { parseWorlds, formatWorlds } from "./worlds.js";
 import { stackOf, NO_CELL } from "./trace.js";
 import { Runner } from "./runner.js";
@@ -34,6 +34,7 @@ const page = {
   editor: null,
   runner: null,
   checked: null,          // the last check: {stderr, diagnostics, ...}
+  checkedText: null,      // the program it checked
   worlds: [],             // parsed from the worlds' text, when it parses
   selected: null,         // {world, cell} being edited
   failedWorld: 0,         // the world an input error names
@@ -107,6 +108,7 @@ function check() {
   const name = programName();
   const result = page.engine.check(name, text);
   page.checked = result;
+  page.checkedText = text;
   showDiagnostics(page.editor, result.diagnostics);
   const list = $("diagnostics");
   const stderr = result.stderr;
@@ -124,6 +126,7 @@ function check() {
     const li = document.createElement("li");
     const button = document.createElement("button");
     button.type = "button";
+    button.className = "report";
     button.textContent = stderr.slice(starts[i], i + 1 < starts.length ? starts[i + 1] : stderr.length);
     button.addEventListener("click", () => {
       const pos = positionOf(page.editor.state.doc, d.line, d.column);
@@ -131,6 +134,7 @@ function check() {
       page.editor.focus();
     });
     li.append(button);
+    if (d.hint) li.append(hintOf(d.hint, i, button));
     return li;
   });
   if (!result.diagnostics.length && stderr) {
@@ -138,6 +142,7 @@ function check() {
     const li = document.createElement("li");
     const button = document.createElement("button");
     button.type = "button";
+    button.className = "report";
     button.textContent = stderr;
     li.append(button);
     items.push(li);
@@ -147,6 +152,47 @@ function check() {
   status.className = result.status === 0 ? "ok" : "";
   status.textContent = result.status === 0 ? "No problems: the program is ready to run."
     : `${result.diagnostics.length || 1} problem${result.diagnostics.length === 1 ? "" : "s"}:`;
+}
+
+/** A report's hint under it: "Hint:" and its text, read out with the
+ * report, and where one edit fixes the mistake, a button that makes it. */
+function hintOf(hint, index, report) {
+  const box = document.createElement("div");
+  box.className = "hint";
+  const words = document.createElement("p");
+  words.id = `hint-${index}`;
+  const label = document.createElement("strong");
+  label.textContent = "Hint: ";
+  const text = document.createElement("span");
+  text.className = "hint-text";
+  text.textContent = hint.text;
+  words.append(label, text);
+  box.append(words);
+  report.setAttribute("aria-describedby", words.id);
+  if (hint.replacement !== null && hint.replacement !== undefined) {
+    const apply = document.createElement("button");
+    apply.type = "button";
+    apply.className = "button";
+    apply.textContent = "Apply";
+    const fix = fixOf(page.editor.state.doc, hint);
+    const removed = page.editor.state.doc.sliceString(fix.from, fix.to);
+    apply.setAttribute("aria-label", hint.replacement.trim() ? `Apply the fix: ${hint.replacement.trim()}`
+      : `Apply the fix: remove ${removed.trim() ? `“${removed.trim()}”` : "the space"}`);
+    apply.addEventListener("click", () => {
+      // The fix belongs to the program as it was checked: changed since,
+      // the list is made again first.
+      if (programText() !== page.checkedText) { check(); return; }
+      applyFix(page.editor, fixOf(page.editor.state.doc, hint));
+      check();
+    });
+    box.append(apply);
+  }
+  return box;
+}
+
+/** The hint of each report of the program, or null for a report without. */
+function hints() {
+  return page.engine.check(programName(), programText()).diagnostics.map((d) => (d.hint ? d.hint.text : null));
 }
 
 let saveTimer = 0;
@@ -389,6 +435,19 @@ function setRunning(running) {
   $("run").disabled = running;
 }
 
+/** The hint to a run's error under its outcome, or none for null. */
+function showRunHint(hint) {
+  const box = $("run-hint");
+  if (!hint) { box.replaceChildren(); return; }
+  if (box.dataset.text === hint && box.firstChild) return;
+  const words = document.createElement("p");
+  const label = document.createElement("strong");
+  label.textContent = "Hint: ";
+  words.append(label, document.createTextNode(hint));
+  box.dataset.text = hint;
+  box.replaceChildren(words);
+}
+
 async function run() {
   if (page.checked && page.checked.status !== 0) {
     say("The program has problems; the list under it says which.");
@@ -397,6 +456,7 @@ async function run() {
   setRunning(true);
   $("outcome").className = "";
   $("outcome").textContent = "Running…";
+  showRunHint(null);
   const result = await page.runner.run(programName(), programText(), $("worlds-text").value, { maxCalls: RUN_LIMIT });
   setRunning(false);
   if (result.stopped) {
@@ -407,6 +467,7 @@ async function run() {
   $("output").textContent = result.stdout + result.stderr;
   $("outcome").className = result.status === 0 ? "ok" : "error";
   $("outcome").textContent = result.status === 0 ? "The run ended well (status 0)." : `The run ended with status ${result.status}.`;
+  showRunHint(result.hint);
   markInputError(result.stderr);
   if (page.exercise) await checkExercise();
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
@@ -463,6 +524,7 @@ async function tracedRun(program, worlds, maxCalls, doing = "Running with the tr
   setRunning(true);
   $("outcome").className = "";
   $("outcome").textContent = doing;
+  showRunHint(null);
   let result;
   try {
     result = await page.runner.run(programName(), program, worlds, { trace: true, maxCalls });
@@ -481,6 +543,7 @@ async function tracedRun(program, worlds, maxCalls, doing = "Running with the tr
 function finishTrace(result, limit) {
   if (result.parseError) { say(result.parseError); return false; }
   const trace = result.parsed;
+  trace.hint = result.hint || null;
   // What the run printed besides the trace.
   const reports = trace.reports.map((line) => line + "\n").join("");
   $("output").textContent = result.stdout + reports;
@@ -704,6 +767,7 @@ function render() {
   }
   $("stack").replaceChildren(...items);
   const outcome = $("outcome");
+  showRunHint(s === run.count && run.error ? t.hint : null);
   if (s === run.count && run.error) { outcome.className = "error"; outcome.textContent = `Error on line ${run.error.line}: ${run.error.message}`; }
   else if (s === run.count && run.end !== null) { outcome.className = "ok"; outcome.textContent = `World ${run.number} ends as: ${run.end}`; }
   else if (!page.whole) { outcome.className = ""; outcome.textContent = ""; }
@@ -1037,6 +1101,7 @@ async function start() {
     setWorlds(text) { setWorldsText(String(text)); },
     worlds: () => $("worlds-text").value,
     diagnostics: () => page.engine.check(programName(), programText()).stderr,
+    hints,
     run,
     stop: () => page.runner.stop(),
     link,

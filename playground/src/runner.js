@@ -35,9 +35,10 @@ export class Runner {
 
   get running() { return this.pending !== null; }
 
-  /** `dodar --run` of the program on `stdin`: {status, stdout, stderr};
-   * with the trace, {status, stdout, parsed, parseError} with the trace read
-   * (parseTrace); {stopped: true} when stop() ends it first. */
+  /** `dodar --run` of the program on `stdin`: {status, stdout, stderr,
+   * hint}; with the trace, {status, stdout, parsed, parseError, hint} with
+   * the trace read (parseTrace); {stopped: true} when stop() ends it first.
+   * `hint` is the hint to a run-time error, or null. */
   run(name, text, stdin, options) {
     return this.post({ kind: "run", name, text, stdin, trace: Boolean(options.trace), maxCalls: options.maxCalls || 0 });
   }

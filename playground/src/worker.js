@@ -38,7 +38,7 @@ onmessage = async (event) => {
     } catch (error) {
       parseError = error.message;
     }
-    postMessage({ id, result: { status: result.status, stdout: result.stdout, parsed, parseError } },
+    postMessage({ id, result: { status: result.status, stdout: result.stdout, parsed, parseError, hint: result.hint } },
       parsed ? buffersOf(parsed) : []);
   } catch (error) {
     postMessage({ id, error: String((error && error.message) || error) });

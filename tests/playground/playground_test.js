@@ -47,6 +47,28 @@ function nativeRun(dir, name, program, stdin) {
 }
 
 const text = (page, id) => page.$eval(`#${id}`, (e) => e.textContent);
+
+/** The sections of a golden case (tests/golden/case_file.py has the format):
+ * {args, source, stderr, ...}, each a text. */
+function caseSections(file) {
+  const sections = {};
+  let name = null, lines = [], final = true;
+  const finish = () => { if (name) sections[name] = lines.join("\n") + (final && lines.length ? "\n" : ""); };
+  for (const line of Buffer.from(fs.readFileSync(file)).toString("utf8").split("\n").slice(0, -1)) {
+    const header = /^== (exit|run exit) .+$/.exec(line) || /^== (args|setup|gcc|env|source|stdin|stdout|stderr|files|gcc argv|C after prelude|C after prelude without self-include|C without prelude|run stdout|run stderr)( \(no final line feed\))?$/.exec(line);
+    if (header) {
+      finish();
+      [name, lines, final] = [header[1], [], !header[2]];
+    } else {
+      lines.push(line.startsWith("\\") ? line.slice(1) : line);
+    }
+  }
+  finish();
+  return sections;
+}
+
+/** The hints after "  hint: " in what `dodar --hints` prints. */
+const printedHints = (stderr) => stderr.split("\n").filter((l) => l.startsWith("  hint: ")).map((l) => l.slice(8));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Clicks a button and waits until the page has done what it starts. */
@@ -95,14 +117,14 @@ async function main() {
       check("the typed program", typed.replace(/\s+/g, " "), mistaken.replace(/\s+/g, " "));
       fs.writeFileSync(path.join(work, "first.kog"), typed);
       const compiled = spawnSync(dodar, ["first.kog"], { cwd: work, encoding: "utf8" });
-      const listed = await page.$$eval("#diagnostics li", (items) => items.map((li) => li.textContent).join(""));
+      const listed = await page.$$eval("#diagnostics li .report", (items) => items.map((b) => b.textContent).join(""));
       check("typed mistakes: the list is dodar's standard error", listed, compiled.stderr);
       check("typed mistakes: diagnostics() is dodar's standard error",
         await page.evaluate(() => playground.diagnostics()), compiled.stderr);
       check("typed mistakes: each report is underlined",
         await page.$$eval(".cm-lintRange-error", (e) => e.length) >= 3, true);
       // The report of the call of walk.
-      const reports = await page.$$("#diagnostics li button");
+      const reports = await page.$$("#diagnostics li button.report");
       const last = await reports[reports.length - 1].evaluate((b) => b.textContent);
       await reports[reports.length - 1].click();
       check("a click on a report moves the cursor to its place", [last.split(":").slice(1, 3),
@@ -153,6 +175,97 @@ async function main() {
       await page.waitForSelector("body[data-ready]");
       check("a reload loses nothing", await page.evaluate(() => [playground.program(), playground.name(), playground.worlds()]), before);
       check("no request left the page and nothing failed", problems, []);
+      await page.close();
+    }
+
+    // Hints, at the width of a phone: under each report the hint dodar
+    // --hints gives, its fix made by Apply, and a run's error with its hint.
+    {
+      const { page, problems } = await openPage(browser, pageFile, 390, 844);
+      await typeProgram(page, "state main { call move_rihgt; return true; }");
+      await page.waitForFunction(() => document.querySelectorAll("#diagnostics .hint").length > 0);
+      check("a misspelt call: the report, then its hint", await page.$$eval("#diagnostics li", (items) => items.map((li) =>
+        [li.querySelector(".report").textContent.split("\n")[1].trim(), li.querySelector(".hint p").textContent,
+          li.querySelector(".hint button").getAttribute("aria-label"),
+          document.getElementById(li.querySelector(".report").getAttribute("aria-describedby")) === li.querySelector(".hint p")])),
+      [["State 'move_rihgt' not declared.", "Hint: did you mean `move_right`? It is a builtin operation; `move_rihgt` is none.",
+        "Apply the fix: move_right", true]]);
+      check("hints() beside diagnostics()", await page.evaluate(() => [playground.hints(), playground.diagnostics().includes("hint")]),
+        [["did you mean `move_right`? It is a builtin operation; `move_rihgt` is none."], false]);
+      check("with hints shown at 390 px: axe-core", await axeViolations(page), []);
+      await page.click("#diagnostics .hint button");
+      await page.waitForFunction(() => document.getElementById("check-status").className === "ok");
+      check("Apply fixes the call: no report is left, the cursor after the fix", await page.evaluate(() =>
+        [playground.program(), document.querySelectorAll("#diagnostics li").length, playground.hints(), playground.cursor()]),
+      ["state main { call move_right; return true; }", 0, [], { line: 1, column: 29 }]);
+
+      // Fixes where the checker's columns and the editor's differ (a tab,
+      // letters of two bytes), where the fix is away from the report
+      // (`Main`, reported at 1:1), and where it removes text.
+      const fixes = [
+        ["state main {\n\t/* ü, ä */ call move_rihgt;\n\treturn true;\n}\n", "Apply the fix: move_right",
+          "state main {\n\t/* ü, ä */ call move_right;\n\treturn true;\n}\n"],
+        ["state Main {\n    call move_right;\n    return true;\n}\n", "Apply the fix: main",
+          "state main {\n    call move_right;\n    return true;\n}\n"],
+        ["state main {\n    call move_left;\n\t Return true;\n}\n", "Apply the fix: return",
+          "state main {\n    call move_left;\n\t return true;\n}\n"],
+        ["state main {\n    return true;\n};\n", "Apply the fix: remove “;”", "state main {\n    return true;\n}\n"],
+      ];
+      for (const [program, label, fixed] of fixes) {
+        await page.evaluate((p) => playground.setProgram(p, "fix.kog"), program);
+        const apply = await page.$("#diagnostics .hint button");
+        check(`a fix's button: ${label}`, apply && await apply.evaluate((b) => b.getAttribute("aria-label")), label);
+        if (!apply) continue;
+        await apply.click();
+        check(`${label}: the program fixed`, await page.evaluate(() => [playground.program(), playground.diagnostics()]), [fixed, ""]);
+      }
+
+      // A recursion: Run, and stepping to the error, show its hint with the
+      // chain of states, as dodar --run --hints prints it; a step back hides it.
+      const recursion = read(example("error_recursion.kog")), worlds = read(example("error_recursion.stdin"));
+      fs.writeFileSync(path.join(work, "recursion.kog"), recursion);
+      const native = spawnSync(dodar, ["--run", "--hints", "recursion.kog"], { cwd: work, input: worlds, encoding: "utf8" });
+      const [runHint] = printedHints(native.stderr);
+      check("dodar --run --hints names the chain", /^main → walk → walk/.test(runHint), true);
+      await page.evaluate((p, w) => { playground.setProgram(p, "recursion.kog"); playground.setWorlds(w); }, recursion, worlds);
+      await press(page, "run");
+      check("Run: the error's hint under the outcome", await text(page, "run-hint"), "Hint: " + runHint);
+      await press(page, "step");
+      await page.evaluate(() => playground.goTo(1e9));
+      check("stepped to the error: its hint", [await text(page, "outcome"), await text(page, "run-hint")],
+        ["Error on line 9: Recursion is not possible", "Hint: " + runHint]);
+      check("with a run's hint at 390 px: axe-core", await axeViolations(page), []);
+      await page.click("#large-button");
+      // The program changed: the run's outcome and hint stay until the next run.
+      await page.evaluate(() => playground.setProgram(playground.program() + "state left_out { call mvoe_left; }\n"));
+      check("in large text, hints shown and nothing scrolls sideways", await page.evaluate(() =>
+        [document.querySelectorAll("#diagnostics .hint").length > 0, document.getElementById("run-hint").offsetHeight > 0,
+          document.documentElement.scrollWidth > document.documentElement.clientWidth]), [true, true, false]);
+      check("in large text with hints: axe-core", await axeViolations(page), []);
+      await page.click("#large-button");
+      await page.evaluate((p) => playground.setProgram(p, "recursion.kog"), recursion);
+      await press(page, "step");
+      await page.evaluate(() => playground.goTo(1e9));
+      await press(page, "back");
+      check("a step before the error: no hint", await text(page, "run-hint"), "");
+
+      // Every hint case of the check: the page shows each hint as
+      // dodar --check --hints prints it.
+      const dir = path.join(REPO, "tests", "cases", "hints");
+      for (const file of fs.readdirSync(dir).filter((f) => f.endsWith(".case")).sort()) {
+        const c = caseSections(path.join(dir, file));
+        const args = c.args.split("\n").filter(Boolean);
+        if (!args.includes("--check")) continue;
+        const name = args.find((a) => a.endsWith(".kog"));
+        const shown = await page.evaluate((p, n) => {
+          playground.setProgram(p, n);
+          return [[...document.querySelectorAll("#diagnostics .hint-text")].map((e) => e.textContent),
+            playground.hints().filter((h) => h !== null)];
+        }, c.source, name);
+        const expected = printedHints(c.stderr);
+        check(`${file}: the hints shown are dodar --check --hints'`, shown, [expected, expected]);
+      }
+      check("hints: no request left the page and nothing failed", problems, []);
       await page.close();
     }
 
