@@ -14,8 +14,9 @@
 // check gives what `dodar --check prog.kog` prints and returns, and each
 // report as its position, its message lines and its hint (null, or {text,
 // line, column, width, replacement, shown}: where it points, the edit that
-// mends the mistake if one does, and what `dodar --hints` prints). run gives what
-// `dodar --run prog.kog` prints and returns on the standard input `stdin`;
+// mends the mistake if one does, and what `dodar --hints` prints). run
+// gives what `dodar --run prog.kog` prints and returns on the standard
+// input `stdin`;
 // with `trace` the run writes the ZEVAREV_TRACE trace on standard error, as
 // the simulator does, and `trace` is that text too. With `maxCalls`, a run
 // that makes more calls is stopped with an error of its own; `hint` is the
