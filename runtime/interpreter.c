@@ -131,16 +131,26 @@ stretch_ends:
     return 0;
 }
 
+/* The line of the call statement at an instruction's place. */
+int line_of_place(int place)
+{
+    const int *call;
+
+    if (loaded == NULL || place < 0)
+        return 0;
+    call = loaded->code + place;
+    return call[0] == ZEVAREV_CALL_STATE ? call[2] : call[1];
+}
+
 /* The run has made as many calls as it may; the next stands at `at`. */
 void stop_after_calls(int at) NEVER_RETURNS;
 void stop_after_calls(int at)
 {
     static char message[96];
-    const int *call = loaded->code + at;
 
     sprintf(message, "The run was stopped after %llu calls, the most it may make.",
             loaded->max_calls);
-    die(message, call[0] == ZEVAREV_CALL_STATE ? call[2] : call[1]);
+    die(message, line_of_place(at));
 }
 
 /* Called through a pointer that no optimiser sees through, so that it stays
@@ -219,25 +229,12 @@ int zevarev_interpret(const struct zevarev_program *program)
 }
 
 /* While a world runs on its own, a run-time error comes back to
- * zevarev_run_world through this, instead of ending the process. */
+ * zevarev_run_world through this, instead of ending the process; its text
+ * and line are in zevarev_last_error. */
 jmp_buf *world_catcher;
-/* The error's text is copied: some are made in the frame that reports them. */
-char caught_error[128];
-int caught_line;
 
 struct zevarev_error_facts zevarev_last_error;
 void (*zevarev_error_reported)(void);
-
-/* The line of the call statement at an instruction's place. */
-int line_of_place(int place)
-{
-    const int *call;
-
-    if (loaded == NULL || place < 0)
-        return 0;
-    call = loaded->code + place;
-    return call[0] == ZEVAREV_CALL_STATE ? call[2] : call[1];
-}
 
 /* The state's name without the prefix of the C file's names. */
 const char *plain_name(const char *name)
@@ -253,6 +250,7 @@ void note_error_facts(const char *err, int linenr)
     int depth = 0;
     int kept = 0;
 
+    /* Copied: some texts are made in the frame that reports them. */
     strncpy(facts->error, err, sizeof facts->error - 1);
     facts->error[sizeof facts->error - 1] = '\0';
     facts->line = linenr;
@@ -297,12 +295,8 @@ void hosted_error_reported(void)
 void hosted_error(const char *err, int linenr)
 {
     note_error_facts(err, linenr);
-    if (world_catcher == NULL)
-        return;
-    strncpy(caught_error, err, sizeof caught_error - 1);
-    caught_error[sizeof caught_error - 1] = '\0';
-    caught_line = linenr;
-    longjmp(*world_catcher, 1);
+    if (world_catcher != NULL)
+        longjmp(*world_catcher, 1);
 }
 
 /* The rocks of the strip from the first to the last, into end. */
@@ -348,8 +342,8 @@ int zevarev_run_world(const struct zevarev_program *program, const int *cells, i
     if (setjmp(catcher) == 0) {
         (void)ZEVAREV_STATE_main(MAIN_CALLER, 0, MAIN_CALLER_GIVEN);
     } else {
-        end->error = caught_error;
-        end->line = caught_line;
+        end->error = zevarev_last_error.error;
+        end->line = zevarev_last_error.line;
     }
     world_catcher = NULL;
     end->pos = pos;
