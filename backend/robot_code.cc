@@ -148,6 +148,14 @@ WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
   return world;
 }
 
+std::optional<int> readInputNumber(std::string& found) {
+  int value = 0;
+  const char* what = nullptr;
+  if (zevarev_read_input_number(&value, &what) != 0) return value;
+  found = what;
+  return std::nullopt;
+}
+
 RunErrorFacts lastRunError() {
   const zevarev_error_facts& noted = zevarev_last_error;
   RunErrorFacts facts;

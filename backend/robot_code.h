@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ struct WorldEnd {
 /// Writes nothing. Throws std::bad_alloc when there is no memory for it.
 WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
                   unsigned long long maxCalls);
+
+/// The next number of standard input, read as the simulator reads the
+/// numbers of its worlds, and no further; nothing, with `found` set to what
+/// the input held instead, as an input error names it ("end of input", ...).
+std::optional<int> readInputNumber(std::string& found);
 
 /// What the runtime knew at the last run-time error of this process, for
 /// a hint.

@@ -4,8 +4,10 @@
 #include "driver/case_check.h"
 
 #include <charconv>
+#include <limits>
 #include <new>
 #include <sstream>
+#include <utility>
 
 #include "driver/compilation.h"
 
@@ -32,21 +34,29 @@ int cellAt(const WorldEnd& end, long long cell) {
 /// The first cell where the strip differs from the case's final strip, and
 /// the text that tells it; nothing when none does.
 std::optional<std::string> firstDifferentCell(const TestCase& testCase, const WorldEnd& end) {
-  // Only cells that hold a rock in one strip or the other can differ.
-  long long low = testCase.finalFrom;
-  long long high = testCase.finalFrom + static_cast<long long>(testCase.final.size()) - 1;
+  // Only cells that hold a rock in one strip or the other can differ: those
+  // that the case lists and those from the run's first rock to its last.
+  // The strips may lie billions of cells apart, so only these are looked at.
+  using Span = std::pair<long long, long long>;  // [from, to)
+  std::vector<Span> spans = {{testCase.finalFrom, testCase.finalFrom + static_cast<long long>(
+                                                                          testCase.final.size())}};
   if (!end.cells.empty()) {
-    low = std::min<long long>(low, end.first);
-    high = std::max<long long>(high, end.first + static_cast<long long>(end.cells.size()) - 1);
+    spans.push_back({end.first, end.first + static_cast<long long>(end.cells.size())});
+    if (spans[1].first < spans[0].first) std::swap(spans[0], spans[1]);
   }
-  for (long long cell = low; cell <= high; ++cell) {
-    const long long at = cell - testCase.finalFrom;
-    const int expected =
-        at >= 0 && at < static_cast<long long>(testCase.final.size()) ? testCase.final[at] : 0;
-    const int found = cellAt(end, cell);
-    if (expected != found) {
-      return "cell " + std::to_string(cell) + " " + shouldHold(expected) + ", but " + holding(found);
+  long long done = std::numeric_limits<long long>::min();
+  for (const auto& [from, to] : spans) {
+    for (long long cell = std::max(from, done); cell < to; ++cell) {
+      const long long at = cell - testCase.finalFrom;
+      const int expected =
+          at >= 0 && at < static_cast<long long>(testCase.final.size()) ? testCase.final[at] : 0;
+      const int found = cellAt(end, cell);
+      if (expected != found) {
+        return "cell " + std::to_string(cell) + " " + shouldHold(expected) + ", but " +
+               holding(found);
+      }
     }
+    done = std::max(done, to);
   }
   return std::nullopt;
 }
@@ -162,11 +172,12 @@ CaseResult judge(const TestCase& testCase, const WorldEnd& end) {
 }
 
 ProgramResult checkProgramOnCases(const std::string& file, const std::vector<TestCase>& cases,
-                                  unsigned long long maxCalls, Platform& platform) {
+                                  unsigned long long maxCalls, Platform& platform,
+                                  bool followLinks) {
   ProgramResult result;
   result.file = file;
   std::ostringstream reports;
-  std::optional<RobotCode> code = checkedRobotCode(file, platform, reports, reports);
+  std::optional<RobotCode> code = checkedRobotCode(file, platform, reports, reports, !followLinks);
   if (!code) {
     result.compileErrors = reports.str();
     result.cases.resize(cases.size(), CaseResult{Verdict::kCompile, "does not compile", 0, {}});

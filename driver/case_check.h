@@ -46,9 +46,12 @@ struct ProgramResult {
 CaseResult judge(const TestCase& testCase, const WorldEnd& end);
 
 /// Reads, checks and runs the program `file` on every case, each with at
-/// most `maxCalls` calls.
+/// most `maxCalls` calls. A file that is a symbolic link is not read unless
+/// `followLinks`: a link handed in as a program would show the first word
+/// of whatever file it points to in the reports.
 ProgramResult checkProgramOnCases(const std::string& file, const std::vector<TestCase>& cases,
-                                  unsigned long long maxCalls, Platform& platform);
+                                  unsigned long long maxCalls, Platform& platform,
+                                  bool followLinks = false);
 
 /// A result as bytes and back, to come from another process; nothing for
 /// bytes that are not a whole result.

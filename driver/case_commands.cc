@@ -3,8 +3,8 @@
 // is then read, checked and run on every case in a worker of its own.
 #include "driver/case_commands.h"
 
+#include <charconv>
 #include <iostream>
-#include <iterator>
 #include <new>
 #include <sstream>
 #include <variant>
@@ -30,7 +30,8 @@ std::optional<std::vector<TestCase>> readCases(const Invocation& invocation, Pla
   std::variant<std::vector<TestCase>, CasesFileError> parsed =
       parseCases(std::get<std::string>(read));
   if (const CasesFileError* error = std::get_if<CasesFileError>(&parsed)) {
-    diagnostics << invocation.casesFile << ':' << error->line << ": " << error->message << '\n';
+    diagnostics << printable(invocation.casesFile) << ':' << error->line << ": " << error->message
+                << '\n';
     return std::nullopt;
   }
   return std::get<std::vector<TestCase>>(std::move(parsed));
@@ -40,68 +41,15 @@ unsigned long long callLimitOf(const Invocation& invocation) {
   return invocation.maxCalls != 0 ? invocation.maxCalls : kDefaultMaxCalls;
 }
 
-/// Numbers as the simulator reads its input: white space, an optional sign
-/// and decimal digits, within the range of int; what follows the digits is
-/// left for the next number. A failure is told in the simulator's words.
+/// The numbers of standard input, read as the simulator reads them, and
+/// only as far as they are needed: a model's cases need a few numbers of
+/// what may be an endless stream.
 class InputNumbers {
  public:
-  explicit InputNumbers(std::string_view text) : rest_(text) {
-    if (rest_.starts_with("\xEF\xBB\xBF")) rest_.remove_prefix(3);
-  }
-
   /// The next number, or nothing with `failure` set to what was found.
-  std::optional<int> next() {
-    while (!rest_.empty() && isBlank(rest_.front())) rest_.remove_prefix(1);
-    if (rest_.empty()) {
-      failure = "end of input";
-      return std::nullopt;
-    }
-    size_t at = rest_.front() == '+' || rest_.front() == '-' ? 1 : 0;
-    const size_t digitsFrom = at;
-    while (at < rest_.size() && rest_[at] >= '0' && rest_[at] <= '9') ++at;
-    if (at == digitsFrom) {
-      size_t end = 0;
-      while (end < rest_.size() && !isBlank(rest_[end])) ++end;
-      failure = '"';
-      failure += escaped(rest_.substr(0, end));
-      failure += end > 40 ? "\"..." : "\"";
-      return std::nullopt;
-    }
-    const std::string_view number = rest_.substr(0, at);
-    rest_.remove_prefix(at);
-    if (std::optional<int> value = parseInt(number)) return value;
-    failure = escaped(number) + (number.size() > 40 ? "..." : "") + ", which is out of range";
-    return std::nullopt;
-  }
+  std::optional<int> next() { return readInputNumber(failure); }
 
   std::string failure;
-
- private:
-  static bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-  }
-
-  /// At most 40 characters of a word, each as the simulator shows it.
-  static std::string escaped(std::string_view word) {
-    std::string text;
-    for (const char c : word.substr(0, 40)) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
-        text += '\\';
-        text += c;
-      } else if (byte >= 32 && byte <= 126) {
-        text += c;
-      } else {
-        text += '\\';
-        text += static_cast<char>('0' + (byte >> 6 & 7));
-        text += static_cast<char>('0' + (byte >> 3 & 7));
-        text += static_cast<char>('0' + (byte & 7));
-      }
-    }
-    return text;
-  }
-
-  std::string_view rest_;
 };
 
 /// The case that expects what the model's run on `world` ended with.
@@ -134,14 +82,6 @@ std::vector<std::optional<std::string>> Platform::inWorkers(
   return results;
 }
 
-std::variant<std::string, IoFailure> Platform::readStandardInput() {
-  std::string text(std::istreambuf_iterator<char>(std::cin), {});
-  if (std::cin.bad()) {
-    return IoFailure{"<stdin>", "readStandardInput", IoFailureKind::HardwareFault, "standard input could not be read"};
-  }
-  return text;
-}
-
 int testPrograms(const Invocation& invocation, Platform& platform, std::ostream& out,
                  std::ostream& diagnostics) {
   const std::optional<std::vector<TestCase>> cases = readCases(invocation, platform, diagnostics);
@@ -153,7 +93,8 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
   const std::vector<std::optional<std::string>> encoded =
       platform.inWorkers(invocation.programs.size(), [&](size_t index) {
         return encodeResult(
-            checkProgramOnCases(invocation.programs[index], *cases, maxCalls, platform));
+            checkProgramOnCases(invocation.programs[index], *cases, maxCalls, platform,
+                                invocation.followLinks));
       });
   std::vector<ProgramResult> programs;
   bool allPassed = true;
@@ -181,29 +122,50 @@ int printCaseWorld(const Invocation& invocation, Platform& platform, std::ostrea
                    std::ostream& diagnostics) {
   const std::optional<std::vector<TestCase>> cases = readCases(invocation, platform, diagnostics);
   if (!cases) return 2;
+  // A case by its name, or else by its number in the file, which names a
+  // case whose name is no text a terminal shows.
+  const TestCase* chosen = nullptr;
   for (const TestCase& testCase : *cases) {
-    if (testCase.name != invocation.world) continue;
-    out << "1\n" << testCase.world.size();
-    for (const int cell : testCase.world) out << ' ' << cell;
-    out << '\n';
-    return 0;
+    if (testCase.name == invocation.world) {
+      chosen = &testCase;
+      break;
+    }
   }
-  diagnostics << invocation.casesFile << ": no case is named \"" << printable(invocation.world)
-              << "\"\n";
-  return 1;
+  const std::string_view number = invocation.world;
+  if (chosen == nullptr && !number.empty() && number.size() <= 9 && number.front() != '0' &&
+      number.find_first_not_of("0123456789") == std::string_view::npos) {
+    const size_t index = std::stoul(std::string(number));
+    if (index <= cases->size()) chosen = &(*cases)[index - 1];
+  }
+  if (chosen == nullptr) {
+    diagnostics << printable(invocation.casesFile) << ": no case is named \""
+                << printable(invocation.world) << "\"\n";
+    return 1;
+  }
+  // Written in pieces: a world of millions of cells is not formatted through
+  // the stream one number at a time.
+  std::string line = "1\n" + std::to_string(chosen->world.size());
+  char digits[16];
+  for (const int cell : chosen->world) {
+    line += ' ';
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, cell);
+    line.append(digits, written.ptr);
+    if (line.size() >= (size_t{1} << 16)) {
+      out.write(line.data(), static_cast<std::streamsize>(line.size()));
+      line.clear();
+    }
+  }
+  line += '\n';
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  return 0;
 }
 
 int makeCases(const Invocation& invocation, Platform& platform, std::ostream& out,
               std::ostream& diagnostics) {
   std::optional<RobotCode> code = checkedRobotCode(invocation.file, platform, diagnostics, diagnostics);
   if (!code) return 1;
-  std::variant<std::string, IoFailure> input = platform.readStandardInput();
-  if (const IoFailure* failure = std::get_if<IoFailure>(&input)) {
-    diagnostics << formatIoFailure(*failure) << '\n';
-    return 1;
-  }
   const unsigned long long maxCalls = callLimitOf(invocation);
-  InputNumbers numbers(std::get<std::string>(input));
+  InputNumbers numbers;
   std::optional<int> runs = numbers.next();
   if (!runs && numbers.failure != "end of input") {
     diagnostics << "Input error: expected the number of runs, found " << numbers.failure << '\n';
@@ -256,7 +218,8 @@ int makeCases(const Invocation& invocation, Platform& platform, std::ostream& ou
     if (!end.error.empty()) text << "# Error on line " << end.line << ": " << end.error << '\n';
     if (!end.error.empty() && errorKindOfText(end.error) == nullptr) {
       diagnostics << printable(invocation.file) << ": world " << run
-                  << " made no case: the run was stopped after " << maxCalls << " calls\n";
+                  << " made no case: the run was stopped after " << maxCalls
+                  << (maxCalls == 1 ? " call\n" : " calls\n");
       text << "# " << name << " made no case.\n";
       status = 1;
       continue;

@@ -1,6 +1,9 @@
 // The three forms of the report. Case names hold no control characters (the
-// cases file refuses them), but file names may hold anything: the text form
-// shows them with '?' for control characters, JSON and XML escape them.
+// cases file refuses them), but file names may hold anything, and so may
+// the compile reports that quote them: the text form shows them with '?'
+// for control characters, JSON and XML escape them, so that no form ever
+// hands a terminal a byte that it would act on. A replay command is shown
+// only where it is exactly the command that copying it runs.
 #include "driver/case_report.h"
 
 #include <cstdint>
@@ -44,6 +47,12 @@ void forEachCodePoint(std::string_view text, Each each) {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+bool isUtf8(std::string_view text) {
+  bool valid = true;
+  forEachCodePoint(text, [&](int32_t code, std::string_view) { valid = valid && code >= 0; });
+  return valid;
+}
+
 std::string traceFileOf(const std::string& program) {
   std::string stem = program;
   const size_t slash = stem.find_last_of('/');
@@ -63,7 +72,8 @@ void writeText(const CheckedCases& checked, const std::vector<ProgramResult>& pr
                std::ostream& out) {
   for (const ProgramResult& program : programs) {
     if (program.compileErrors) {
-      out << printable(program.file) << ": does not compile\n" << *program.compileErrors;
+      out << printable(program.file) << ": does not compile\n"
+          << printableLines(*program.compileErrors);
       continue;
     }
     out << printable(program.file) << ": " << passedCount(program) << " of " << program.cases.size()
@@ -77,8 +87,11 @@ void writeText(const CheckedCases& checked, const std::vector<ProgramResult>& pr
         out << '\n';
         continue;
       }
+      const std::optional<std::string> command = watchCommand(checked, i, program.file);
       out << ": " << one.detail << "\n"
-          << "          trace: " << watchCommand(checked, checked.cases[i].name, program.file)
+          << "          trace: "
+          << (command ? *command
+                      : "none shown: a file name holds control characters; rename it to replay")
           << '\n';
     }
   }
@@ -139,11 +152,11 @@ void writeJson(const CheckedCases& checked, const std::vector<ProgramResult>& pr
       } else {
         out << "null";
       }
-      out << ", \"trace\": "
-          << (one.verdict == Verdict::kPassed || one.verdict == Verdict::kCompile
-                  ? "null"
-                  : jsonString(watchCommand(checked, testCase.name, program.file)))
-          << "}";
+      const std::optional<std::string> command =
+          one.verdict == Verdict::kPassed || one.verdict == Verdict::kCompile
+              ? std::nullopt
+              : watchCommand(checked, i, program.file);
+      out << ", \"trace\": " << (command ? jsonString(*command) : "null") << "}";
     }
     out << (program.cases.empty() ? "]" : "\n      ]") << "\n    }";
   }
@@ -172,9 +185,11 @@ void writeJunit(const CheckedCases& checked, const std::vector<ProgramResult>& p
         out << "/>\n";
         continue;
       }
-      const std::string body = one.verdict == Verdict::kCompile
-                                   ? *program.compileErrors
-                                   : one.detail + "\ntrace: " + watchCommand(checked, name, program.file);
+      const std::optional<std::string> command =
+          one.verdict == Verdict::kCompile ? std::nullopt : watchCommand(checked, i, program.file);
+      const std::string body = one.verdict == Verdict::kCompile ? *program.compileErrors
+                               : command ? one.detail + "\ntrace: " + *command
+                                         : one.detail;
       out << ">\n      <failure type=\"" << verdictName(one.verdict) << "\" message=\""
           << xmlText(one.detail) << "\">" << xmlText(body, false) << "</failure>\n    </testcase>\n";
     }
@@ -194,18 +209,50 @@ void writeReport(ReportFormat format, const CheckedCases& checked,
   }
 }
 
-std::string watchCommand(const CheckedCases& checked, std::string_view caseName,
-                         const std::string& program) {
+std::optional<std::string> watchCommand(const CheckedCases& checked, size_t caseIndex,
+                                        const std::string& program) {
+  const std::string trace = traceFileOf(program);
+  for (const std::string_view name : {std::string_view(checked.casesFile),
+                                      std::string_view(program), std::string_view(trace)}) {
+    if (printable(name) != name) return std::nullopt;
+  }
+  std::string caseName = checked.cases[caseIndex].name;
+  if (!isUtf8(caseName)) {
+    // Copied from a terminal or read from JSON, the name would arrive with
+    // U+FFFD in place of its odd bytes and match no case: its number does.
+    caseName = std::to_string(caseIndex + 1);
+    for (const TestCase& other : checked.cases) {
+      if (other.name == caseName) return std::nullopt;
+    }
+  }
   return "dodar --test " + shellWord(checked.casesFile) + " --world " + shellWord(caseName) +
          " | ZEVAREV_TRACE=1 dodar --run --max-calls " + std::to_string(checked.maxCalls) +
-         " -- " + shellWord(program) + " 2> " + shellWord(traceFileOf(program));
+         " -- " + shellWord(program) + " 2> " + shellWord(trace);
 }
 
 std::string printable(std::string_view text) {
   std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 32 || byte == 127 ? '?' : c;
+  forEachCodePoint(text, [&](int32_t code, std::string_view bytes) {
+    const bool control = code < 0 ? static_cast<unsigned char>(bytes[0]) < 0xA0
+                                  : code < 32 || (code >= 0x7F && code < 0xA0);
+    if (control) {
+      out += '?';
+    } else {
+      out += bytes;
+    }
+  });
+  return out;
+}
+
+std::string printableLines(std::string_view text) {
+  std::string out;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = std::min(text.find_first_of("\n\t", at), text.size());
+    out += printable(text.substr(at, end - at));
+    if (end == text.size()) break;
+    out += text[end];
+    at = end + 1;
   }
   return out;
 }
@@ -242,7 +289,7 @@ std::string jsonString(std::string_view text) {
       out += "\\n";
     } else if (code == '\t') {
       out += "\\t";
-    } else if (code < 0x20 || code == 0x7F) {
+    } else if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
       out += "\\u00";
       out += kHex[code >> 4];
       out += kHex[code & 15];
@@ -267,7 +314,9 @@ std::string xmlText(std::string_view text, bool attribute) {
       out += "&amp;";
     } else if (code == '"') {
       out += "&quot;";
-    } else if (attribute && (code == '\n' || code == '\r' || code == '\t')) {
+    } else if (code >= 0x7F && code < 0xA0) {
+      out += "&#" + std::to_string(code) + ";";
+    } else if (code == '\r' || (attribute && (code == '\n' || code == '\t'))) {
       out += "&#" + std::to_string(code) + ";";
     } else {
       out += bytes;

@@ -3,6 +3,7 @@
 // autograders.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -26,20 +27,28 @@ void writeReport(ReportFormat format, const CheckedCases& checked,
                  const std::vector<ProgramResult>& programs, std::ostream& out);
 
 /// The shell command that writes the step trace of `program` on the case
-/// named `caseName`, for the viewer.
-std::string watchCommand(const CheckedCases& checked, std::string_view caseName,
-                         const std::string& program);
+/// `caseIndex` (from 0), for the viewer; nothing when a file name holds a
+/// character that `printable` would change, since no command shown could
+/// then be the one that copying it runs. The case is named by its name, or
+/// by its number where its name is not UTF-8 (and no case is named so).
+std::optional<std::string> watchCommand(const CheckedCases& checked, size_t caseIndex,
+                                        const std::string& program);
 
-/// `text` with '?' for each control character, to show a file name on a
-/// terminal or in a line of its own.
+/// `text` with '?' for each control character (C0, DEL and C1, and a
+/// lone byte that would be a C1 control on an 8-bit terminal), to show a
+/// file name on a terminal or in a line of its own.
 std::string printable(std::string_view text);
+
+/// `text` as `printable` shows it, but with its line feeds and tabs kept:
+/// for reports of several lines that quote what a student wrote.
+std::string printableLines(std::string_view text);
 
 /// `word` as one word of a POSIX shell command: as it is when it holds only
 /// characters no shell treats specially, otherwise in single quotes.
 std::string shellWord(std::string_view word);
 
 /// `text` as a JSON string, quotes included; bytes that are not UTF-8
-/// become U+FFFD.
+/// become U+FFFD, and control characters (C1 too) are escaped.
 std::string jsonString(std::string_view text);
 
 /// `text` for an XML attribute in double quotes, or for character data when

@@ -19,15 +19,40 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+/// The words of a text one at a time: a world's line of millions of cells
+/// is read without a list of its words beside it.
+class Words {
+ public:
+  explicit Words(std::string_view text) : rest_(text) {}
+
+  /// The next word, or nothing at the end.
+  std::optional<std::string_view> next() {
+    size_t at = 0;
+    while (at < rest_.size() && isBlank(rest_[at])) ++at;
+    const size_t start = at;
+    while (at < rest_.size() && !isBlank(rest_[at])) ++at;
+    const std::string_view word = rest_.substr(start, at - start);
+    rest_.remove_prefix(at);
+    if (word.empty()) return std::nullopt;
+    return word;
+  }
+
+  /// How many words are left.
+  size_t count() const {
+    Words copy = *this;
+    size_t found = 0;
+    while (copy.next()) ++found;
+    return found;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
 std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> found;
-  size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && isBlank(text[at])) ++at;
-    const size_t start = at;
-    while (at < text.size() && !isBlank(text[at])) ++at;
-    if (at > start) found.push_back(text.substr(start, at - start));
-  }
+  Words each(text);
+  while (const std::optional<std::string_view> word = each.next()) found.push_back(*word);
   return found;
 }
 
@@ -120,9 +145,11 @@ class CasesReader {
         if (!from) return malformed(key[2]);
         case_.finalFrom = *from;
       }
-      for (const std::string_view word : words(value)) {
-        const std::optional<int> cell = parseCell(word);
-        if (!cell) return malformed(word);
+      Words cells(value);
+      case_.final.reserve(cells.count());
+      while (const std::optional<std::string_view> word = cells.next()) {
+        const std::optional<int> cell = parseCell(*word);
+        if (!cell) return malformed(*word);
         case_.final.push_back(*cell);
       }
     } else if (field == "error") {
@@ -152,23 +179,25 @@ class CasesReader {
   }
 
   void readWorld(std::string_view value) {
-    const std::vector<std::string_view> given = words(value);
-    if (given.empty()) return fail("\"world:\" without its size and cells");
-    const std::optional<int> size = parseInt(given[0]);
-    if (!size) return malformed(given[0]);
+    Words given(value);
+    const std::optional<std::string_view> first = given.next();
+    if (!first) return fail("\"world:\" without its size and cells");
+    const std::optional<int> size = parseInt(*first);
+    if (!size) return malformed(*first);
     if (*size < 1) return fail("a world has at least one cell, found size " + std::to_string(*size));
     if (*size > kLargestWorld) {
       return fail("the world is too large (" + std::to_string(*size) + " cells; at most " +
                   std::to_string(kLargestWorld) + ")");
     }
-    if (given.size() - 1 != static_cast<size_t>(*size)) {
+    const size_t listed = given.count();
+    if (listed != static_cast<size_t>(*size)) {
       return fail("the world has size " + std::to_string(*size) + " but lists " +
-                  std::to_string(given.size() - 1) + (given.size() == 2 ? " cell" : " cells"));
+                  std::to_string(listed) + (listed == 1 ? " cell" : " cells"));
     }
-    case_.world.reserve(given.size() - 1);
-    for (size_t i = 1; i < given.size(); ++i) {
-      const std::optional<int> cell = parseInt(given[i]);
-      if (!cell) return malformed(given[i]);
+    case_.world.reserve(listed);
+    while (const std::optional<std::string_view> word = given.next()) {
+      const std::optional<int> cell = parseInt(*word);
+      if (!cell) return malformed(*word);
       case_.world.push_back(*cell);
     }
     hasWorld_ = true;

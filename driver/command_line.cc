@@ -3,7 +3,8 @@
 // rather than kept as data. Every other option is matched by its whole
 // name: "--help" and "--version" only ask for a text; "--run", "--check",
 // "--test", "--make-cases" and "--lsp" for another action than compiling;
-// "--format", "--max-calls", "--world" and "--hints" qualify an action.
+// "--format", "--max-calls", "--world", "--hints" and "--follow-links"
+// qualify an action.
 #include "driver/command_line.h"
 
 #include <string>
@@ -115,6 +116,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
       parsed.hints = true;
     } else if (argument == "--lsp") {
       parsed.lsp = true;
+    } else if (argument == "--follow-links") {
+      parsed.followLinks = true;
     } else if (argument.starts_with("--")) {
       parseLongOption(arguments, index, parsed);
     } else if (argument.size() >= 2 && argument[0] == '-') {
@@ -139,7 +142,7 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
   // nothing else.
   if (parsed.lsp) {
     if (!parsed.files.empty() || !parsed.outputs.empty() || !parsed.formats.empty() ||
-        !parsed.maxCalls.empty() || !parsed.worlds.empty() || parsed.hints) {
+        !parsed.maxCalls.empty() || !parsed.worlds.empty() || parsed.hints || parsed.followLinks) {
       return std::nullopt;
     }
     invocation.action = Action::kLsp;
@@ -162,6 +165,8 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
     return std::nullopt;
   }
   invocation.hints = parsed.hints;
+  if (parsed.followLinks && action != Action::kTest) return std::nullopt;
+  invocation.followLinks = parsed.followLinks;
   if (!parsed.maxCalls.empty() && action != Action::kRun && action != Action::kTest &&
       action != Action::kMakeCases) {
     return std::nullopt;
@@ -204,6 +209,7 @@ const std::string& usageText() {
       "           --make-cases   Write cases for the worlds on standard input\n"
       "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n"
       "           --hints        After each report, a hint on what to do about it\n"
+      "           --follow-links With --test: read programs that are symbolic links too\n"
       "           --lsp          Serve editors as a language server on standard input\n";
   return text;
 }

@@ -34,6 +34,8 @@ struct ParsedArguments {
   bool hints = false;
   /// "--lsp" was given.
   bool lsp = false;
+  /// "--follow-links" was given.
+  bool followLinks = false;
   /// The values of "--test", "--format", "--max-calls" and "--world".
   std::vector<std::string> tests;
   std::vector<std::string> formats;
@@ -44,7 +46,8 @@ struct ParsedArguments {
 /// Sorts the arguments (without the program name) by role. "--" ends the
 /// options; "--NAME[=VALUE]" with NAME a prefix of "output" and "-o[VALUE]"
 /// give the output option, whose value may begin with "-"; "--help", "-h",
-/// "--version", "--run", "--check", "--make-cases", "--hints" and "--lsp" are
+/// "--version", "--run", "--check", "--make-cases", "--hints", "--lsp" and
+/// "--follow-links" are
 /// matched whole, and
 /// so are "--test", "--format", "--max-calls" and "--world", whose value
 /// follows "=" or is the next argument; "-" alone and the empty argument are
@@ -76,6 +79,8 @@ struct Invocation {
   unsigned long long maxCalls = 0;
   /// kCompile, kCheck and kRun: a hint after each report.
   bool hints = false;
+  /// kTest: a program file that is a symbolic link is read too, not refused.
+  bool followLinks = false;
 };
 
 /// The invocation when the line asks for one action with what it needs and

@@ -66,10 +66,14 @@ uint64_t largestCText(uint64_t sourceSize) {
 // program that checks, with the source its names point into, to `then`,
 // whose status it returns, and returns 1 otherwise.
 // With `hints`, each report is followed by its hint, when one is known.
+// With `refuseLinks`, a source that is a symbolic link is reported, not read.
 template <class Then>
 int checkedProgram(const std::string& sourcePath, Platform& platform, std::ostream& out,
-                   std::ostream& diagnostics, Then then, bool hints = false) {
-  std::variant<std::string, IoFailure> read = platform.readFile(sourcePath);
+                   std::ostream& diagnostics, Then then, bool hints = false,
+                   bool refuseLinks = false) {
+  std::variant<std::string, IoFailure> read = refuseLinks
+                                                  ? platform.readFileRefusingLinks(sourcePath)
+                                                  : platform.readFile(sourcePath);
   if (const IoFailure* failure = std::get_if<IoFailure>(&read)) return reportFailure(*failure, out);
   const std::string& source = std::get<std::string>(read);
 
@@ -263,14 +267,17 @@ int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCa
 }
 
 std::optional<RobotCode> checkedRobotCode(const std::string& sourcePath, Platform& platform,
-                                          std::ostream& out, std::ostream& diagnostics) {
+                                          std::ostream& out, std::ostream& diagnostics,
+                                          bool refuseLinks) {
   std::optional<RobotCode> code;
   reportingMemory(sourcePath, "check", out, [&] {
-    return checkedProgram(sourcePath, platform, out, diagnostics,
-                          [&](const std::string&, const Program& program) {
-                            code = translateForRun(program);
-                            return 0;
-                          });
+    return checkedProgram(
+        sourcePath, platform, out, diagnostics,
+        [&](const std::string&, const Program& program) {
+          code = translateForRun(program);
+          return 0;
+        },
+        false, refuseLinks);
   });
   return code;
 }

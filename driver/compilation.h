@@ -37,7 +37,9 @@ int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCa
 /// Reads, parses and checks `sourcePath` with the reports of `checkOrRun`,
 /// and gives the instructions of a program that checks; nothing, having
 /// reported why, for any other. Running out of memory is reported too.
+/// With `refuseLinks`, a source that is a symbolic link is reported unread.
 std::optional<RobotCode> checkedRobotCode(const std::string& sourcePath, Platform& platform,
-                                          std::ostream& out, std::ostream& diagnostics);
+                                          std::ostream& out, std::ostream& diagnostics,
+                                          bool refuseLinks = false);
 
 }  // namespace dodar

@@ -14,8 +14,10 @@
 
 namespace dodar {
 
-int runDodar(const std::vector<std::string>& arguments, Platform& platform,
-             std::ostream& out, std::ostream& diagnostics) {
+namespace {
+
+int runAction(const std::vector<std::string>& arguments, Platform& platform, std::ostream& out,
+              std::ostream& diagnostics, bool& outputChecked) {
   const ParsedArguments parsed = parseArguments(arguments);
   if (parsed.help) {
     out << usageText();
@@ -43,6 +45,8 @@ int runDodar(const std::vector<std::string>& arguments, Platform& platform,
   };
   switch (invocation->action) {
     case Action::kLsp:
+      // The server checks every message it writes; a run checks its worlds.
+      outputChecked = true;
       out.flush();
 #ifdef DODAR_HAS_LSP
       // The protocol's messages are the whole of standard output.
@@ -55,6 +59,8 @@ int runDodar(const std::vector<std::string>& arguments, Platform& platform,
     case Action::kCaseWorld: return onCases(printCaseWorld);
     case Action::kMakeCases: return onCases(makeCases);
     case Action::kRun:
+      outputChecked = true;
+      [[fallthrough]];
     case Action::kCheck:
       return checkOrRun(deriveFileNames(invocation->file, invocation->output).sourcePath,
                         invocation->action == Action::kRun, invocation->maxCalls, platform, out,
@@ -63,6 +69,22 @@ int runDodar(const std::vector<std::string>& arguments, Platform& platform,
   }
   return compile(deriveFileNames(invocation->file, invocation->output), platform, out, diagnostics,
                  invocation->hints);
+}
+
+}  // namespace
+
+int runDodar(const std::vector<std::string>& arguments, Platform& platform,
+             std::ostream& out, std::ostream& diagnostics) {
+  bool outputChecked = false;
+  const int status = runAction(arguments, platform, out, diagnostics, outputChecked);
+  // Output that never arrived is no success: a report, a cases file or a
+  // usage text lost on a full disk or a closed stream ends with status 1,
+  // as the simulator's lost worlds do.
+  if (!outputChecked && !out.flush()) {
+    diagnostics << "Output error: standard output could not be written\n";
+    return 1;
+  }
+  return status;
 }
 
 }  // namespace dodar

@@ -63,6 +63,14 @@ class Platform {
   /// (`sourceTooLarge`).
   virtual std::variant<std::string, IoFailure> readFile(const std::string& path) = 0;
 
+  /// As `readFile`, but a symbolic link at the name is refused unread
+  /// (`notAFileOfItsOwn`: "is a symbolic link, not read without
+  /// --follow-links"), so that a program handed in for checking cannot show
+  /// the file it points to. Hosts without links read as `readFile` does.
+  virtual std::variant<std::string, IoFailure> readFileRefusingLinks(const std::string& path) {
+    return readFile(path);
+  }
+
   /// Creates or truncates the file and opens it for writing; a failure names
   /// "openFile". Only a regular file of its own is written: a symbolic link
   /// (even a dangling one), a folder, a pipe, a device or a file with other
@@ -117,10 +125,6 @@ class Platform {
   /// more than `maxCalls` calls (0: no limit) stops with an error of its own.
   /// (Every host runs it in this process; tests replace it.)
   virtual int runRobot(const RobotCode& code, unsigned long long maxCalls);
-
-  /// Everything on this program's standard input; a failure names
-  /// "readStandardInput". (Every host reads it through the C++ library.)
-  virtual std::variant<std::string, IoFailure> readStandardInput();
 
   /// Computes `work(0)` to `work(count - 1)` and gives their results in
   /// order. On POSIX each runs in a process of its own, as many at once as

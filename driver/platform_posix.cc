@@ -94,6 +94,19 @@ IoFailureKind kindOfErrno(int code) {
 }
 
 // Writes all of `text`, resuming after short writes and interruptions.
+/// Makes this process, a worker just forked from `parent`, end when its
+/// parent ends, however that ends (SIGKILL included): a worker left behind
+/// would run on, up to the call limit on every case, for nobody. Linux tells
+/// a child of its parent's death; elsewhere a worker finishes its work and
+/// then finds nobody reading its result.
+void endWithParent(pid_t parent) {
+#ifdef __linux__
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+  // The parent may have ended before the request above was made.
+  if (::getppid() != parent) ::_exit(1);
+}
+
 bool writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
@@ -407,9 +420,21 @@ class PosixOutputFile final : public OutputFile {
 class PosixPlatform final : public Platform {
  public:
   std::variant<std::string, IoFailure> readFile(const std::string& path) override {
+    return readFileWith(path, 0);
+  }
+
+  std::variant<std::string, IoFailure> readFileRefusingLinks(const std::string& path) override {
+    // Refused by the open itself, so that no link can be put in between.
+    return readFileWith(path, O_NOFOLLOW);
+  }
+
+  std::variant<std::string, IoFailure> readFileWith(const std::string& path, int flags) {
     // Opened without waiting: a named pipe would otherwise block the open
     // until some writer appears, which may be never.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
+    if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
+      return notAFileOfItsOwn(path, "is a symbolic link, not read without --follow-links");
+    }
     if (fd < 0) return systemFailure(errno, path, "openFile");
     int failure = 0;
     std::string content;
@@ -542,6 +567,7 @@ class PosixPlatform final : public Platform {
     // A worker is a copy of this process: whatever waits in a buffer would
     // be written once by each.
     std::fflush(nullptr);
+    const pid_t parent = ::getpid();
     size_t next = 0;
     while (next < count || !running.empty()) {
       while (next < count && running.size() < most) {
@@ -549,6 +575,7 @@ class PosixPlatform final : public Platform {
         int ends[2];
         const pid_t pid = ::pipe2(ends, O_CLOEXEC) != 0 ? -1 : ::fork();
         if (pid == 0) {
+          endWithParent(parent);
           ::close(ends[0]);
           bool written = false;
           try {

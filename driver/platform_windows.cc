@@ -243,11 +243,31 @@ class WindowsOutputFile final : public OutputFile {
 class WindowsPlatform final : public Platform {
  public:
   std::variant<std::string, IoFailure> readFile(const std::string& path) override {
+    return readFileWith(path, false);
+  }
+
+  std::variant<std::string, IoFailure> readFileRefusingLinks(const std::string& path) override {
+    return readFileWith(path, true);
+  }
+
+  std::variant<std::string, IoFailure> readFileWith(const std::string& path, bool refuseLinks) {
     const std::wstring name = wide(path);
+    // A link refused is opened itself, not followed, and looked at.
     HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                              OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN |
+                                  (refuseLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+                              nullptr);
     if (file == INVALID_HANDLE_VALUE) return openFailure(GetLastError(), name, path);
+    if (refuseLinks) {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (GetFileInformationByHandle(file, &info) &&
+          (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        CloseHandle(file);
+        return notAFileOfItsOwn(path, "is a symbolic link, not read without --follow-links");
+      }
+    }
     DWORD failure = 0;
     std::string content;
     try {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <tuple>
 
 #include "base/builtins.h"
@@ -173,16 +174,35 @@ Scanned scanComments(std::string_view source) {
 
 }  // namespace
 
+/// A declared state's name and the line and column of its declaration.
+using DeclaredStates = std::vector<std::pair<std::string, std::pair<int, int>>>;
+
+/// The builtin or state that a misspelt name was most likely meant as.
+struct CloseName {
+  std::string name;
+  bool builtin = false;
+  int line = 0;
+};
+
 struct HintSource::Facts {
   Scanned scanned;
   /// Where each line starts: line n at lineStarts[n - 1].
   std::vector<size_t> lineStarts;
+  // What the hints of one check share, found at the first hint that asks:
+  // the declared states (of the program a hint is given, or of the source
+  // when it did not parse), and the close name of each name called but not
+  // declared. Found again for every report, they cost a pass over the
+  // program each, and a check of one report a line took quadratic time.
+  bool statesKnown = false;
+  const Program* statesOf = nullptr;
+  DeclaredStates states;
+  std::map<std::string, std::optional<CloseName>, std::less<>> closeNames;
 };
 
 HintSource::HintSource(std::string_view text) : text_(text) {}
 HintSource::~HintSource() = default;
 
-const HintSource::Facts& HintSource::facts() const {
+HintSource::Facts& HintSource::facts() const {
   if (!facts_) {
     facts_ = std::make_unique<Facts>();
     facts_->scanned = scanComments(text_);
@@ -245,10 +265,16 @@ std::string_view wordBefore(const std::string& text, size_t end) {
 }
 
 /// The declared state names: from the program when it parsed, otherwise
-/// every name after the word "state" in the source.
-std::vector<std::pair<std::string, std::pair<int, int>>> declaredStates(const HintContext& context,
-                                                                         const Scanned& scanned) {
-  std::vector<std::pair<std::string, std::pair<int, int>>> states;
+/// every name after the word "state" in the source. Found once for all
+/// the hints of a check.
+const DeclaredStates& declaredStates(const HintContext& context, const Scanned& scanned) {
+  HintSource::Facts& facts = context.source.facts();
+  if (facts.statesKnown && facts.statesOf == context.program) return facts.states;
+  facts.statesKnown = true;
+  facts.statesOf = context.program;
+  facts.closeNames.clear();
+  DeclaredStates& states = facts.states;
+  states.clear();
   if (context.program != nullptr) {
     const NodeList& nodes = context.program->nodes();
     for (NodeList::Cursor at = nodes.begin(); at != nodes.end(); ++at) {
@@ -317,34 +343,42 @@ std::string backticked(std::string_view word) {
   return text;
 }
 
+/// The builtin or declared state closest to `name`, if one is close enough
+/// to be taken for a slip; a builtin wins over a state as close.
+std::optional<CloseName> closeNameOf(const HintContext& context, const std::string& name) {
+  const DeclaredStates& states = declaredStates(context, context.source.facts().scanned);
+  auto& known = context.source.facts().closeNames;
+  if (const auto found = known.find(name); found != known.end()) return found->second;
+  std::optional<CloseName> best;
+  int bestDistance = slack(name) + 1;
+  for (const std::string_view builtin : builtinNames) {
+    const int d = distance(name, builtin, slack(name));
+    if (d < bestDistance) {
+      best = CloseName{std::string(builtin), true, 0};
+      bestDistance = d;
+    }
+  }
+  for (const auto& [state, at] : states) {
+    const int d = distance(name, state, slack(name));
+    if (d < bestDistance) {
+      best = CloseName{state, false, at.first};
+      bestDistance = d;
+    }
+  }
+  known.emplace(name, best);
+  return best;
+}
+
 // ---- The rules ----
 
 std::optional<Hint> misspeltName(const HintContext& context) {
   const auto message = stateMessage(linesOf(context.error));
   if (!message || message->second != "not declared." || message->first == "main") return std::nullopt;
   const std::string& name = message->first;
-  const Scanned& scanned = context.source.facts().scanned;
-  std::string best;
-  int bestDistance = slack(name) + 1;
-  bool bestIsBuiltin = false;
-  int bestLine = 0;
-  for (const std::string_view builtin : builtinNames) {
-    const int d = distance(name, builtin, slack(name));
-    if (d < bestDistance) {
-      best = std::string(builtin);
-      bestDistance = d;
-      bestIsBuiltin = true;
-    }
-  }
-  for (const auto& [state, at] : declaredStates(context, scanned)) {
-    const int d = distance(name, state, slack(name));
-    if (d < bestDistance) {
-      best = state;
-      bestDistance = d;
-      bestIsBuiltin = false;
-      bestLine = at.first;
-    }
-  }
+  const std::optional<CloseName> close = closeNameOf(context, name);
+  const std::string best = close ? close->name : std::string();
+  const bool bestIsBuiltin = close && close->builtin;
+  const int bestLine = close ? close->line : 0;
   Hint hint = hintAtName(context, name, "");
   if (best.empty()) {
     hint.text = backticked(name) + " is neither a builtin nor a state of this program. Declare it " +
@@ -470,9 +504,12 @@ std::optional<Hint> nestedComment(const HintContext& context) {
   const Scanned& scanned = context.source.facts().scanned;
   const size_t at = sourceOffset(context.source, context.error.position().line(),
                                  context.error.position().column());
-  for (auto comment = scanned.blockComments.rbegin(); comment != scanned.blockComments.rend();
-       ++comment) {
-    if (comment->end > at) continue;
+  // The comments lie in source order: the last that ends before the place.
+  const auto after = std::upper_bound(
+      scanned.blockComments.begin(), scanned.blockComments.end(), at,
+      [](size_t place, const Scanned::Comment& comment) { return place < comment.end; });
+  if (after != scanned.blockComments.begin()) {
+    const Scanned::Comment* comment = &*std::prev(after);
     if (!comment->holdsOpener) return std::nullopt;
     const auto [startLine, startColumn] = positionOf(context.source, comment->start);
     const auto [endLine, endColumn] = positionOf(context.source, comment->end - 2);

@@ -29,8 +29,9 @@ struct Hint {
 };
 
 /// A source as the hint rules read it. What they need of it, where its
-/// lines start and its text without comments, is found once, when first
-/// asked for, and serves the hints of all its diagnostics.
+/// lines start, its text without comments and its declared states, is
+/// found once, when first asked for, and serves the hints of all its
+/// diagnostics: a check's hints together cost about one pass over it.
 class HintSource {
  public:
   explicit HintSource(std::string_view text);
@@ -40,8 +41,9 @@ class HintSource {
 
   std::string_view text() const { return text_; }
 
+  /// What the rules have found of the source so far; it grows as they ask.
   struct Facts;
-  const Facts& facts() const;
+  Facts& facts() const;
 
  private:
   std::string_view text_;

@@ -148,8 +148,8 @@ void stop_after_calls(int at)
 {
     static char message[96];
 
-    sprintf(message, "The run was stopped after %llu calls, the most it may make.",
-            loaded->max_calls);
+    sprintf(message, "The run was stopped after %llu call%s, the most it may make.",
+            loaded->max_calls, loaded->max_calls == 1 ? "" : "s");
     die(message, line_of_place(at));
 }
 
@@ -359,4 +359,28 @@ void zevarev_world_end_free(struct zevarev_world_end *end)
 {
     free(end->cells);
     end->cells = NULL;
+}
+
+int zevarev_read_input_number(int *value, const char **found)
+{
+    /* A word of FOUND_MAX characters of four bytes each, quotes, "..." and
+     * the words after a number out of range. */
+    static char text[4 * FOUND_MAX + 40];
+    const char *more;
+    int status = read_number(stdin, value);
+
+    if (status == READ_OK)
+        return 1;
+    more = found_count > FOUND_MAX ? "..." : "";
+    if (status == READ_END)
+        *found = "end of input";
+    else if (status == READ_ERROR)
+        *found = "a read error";
+    else if (status == READ_BAD)
+        sprintf(text, "\"%s\"%s", found_text, more);
+    else
+        sprintf(text, "%s%s, which is out of range", found_text, more);
+    if (status == READ_BAD || status == READ_RANGE)
+        *found = text;
+    return 0;
 }

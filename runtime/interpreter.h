@@ -81,6 +81,14 @@ int zevarev_run_world(const struct zevarev_program *program, const int *cells, i
                       struct zevarev_world_end *end);
 void zevarev_world_end_free(struct zevarev_world_end *end);
 
+/* Reads the next number of standard input as the simulator reads the
+ * numbers of its worlds, a line at a time, and never more than it needs.
+ * Returns 1 with *value set; otherwise 0, with *found naming what the input
+ * held instead as an input error names it ("end of input", "a read error",
+ * a word in quotes, or a number "which is out of range"); that text stays
+ * valid until the next read. */
+int zevarev_read_input_number(int *value, const char **found);
+
 /* What the simulator knew at the last run-time error, for a hint. */
 #define ZEVAREV_FACT_STATES 32
 struct zevarev_error_facts {

@@ -491,7 +491,7 @@ async function makeTrace() {
   const program = programText(), worlds = $("worlds-text").value;
   const result = await tracedRun(program, worlds, Math.min(PREVIEW_CALLS, limit));
   if (!result) return false;
-  const cut = result.parsed && result.parsed.runs.find((r) => r.error && /stopped after \d+ calls/.test(r.error.message));
+  const cut = result.parsed && result.parsed.runs.find((r) => r.error && /stopped after \d+ calls?,/.test(r.error.message));
   if (!cut || limit <= PREVIEW_CALLS) return finishTrace(result, limit);
   // The run cut short goes on: its steps so far show, without its end.
   cut.error = null;
@@ -553,7 +553,7 @@ function finishTrace(result, limit) {
     $("outcome").textContent = "No world was run: the output says why.";
     return false;
   }
-  if (trace.runs.some((r) => r.error && /stopped after \d+ calls/.test(r.error.message))) {
+  if (trace.runs.some((r) => r.error && /stopped after \d+ calls?,/.test(r.error.message))) {
     say(`Watching keeps the first ${limit.toLocaleString("en")} calls of each run (of ` +
       `${WATCH_LIMIT.toLocaleString("en")} for all the worlds); Run runs up to ${RUN_LIMIT.toLocaleString("en")} a world.`, "note");
   }

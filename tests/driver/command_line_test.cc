@@ -227,6 +227,7 @@ TEST(UsageTextTest, IsOneLineForEachOption) {
             "           --make-cases   Write cases for the worlds on standard input\n"
             "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n"
             "           --hints        After each report, a hint on what to do about it\n"
+      "           --follow-links With --test: read programs that are symbolic links too\n"
             "           --lsp          Serve editors as a language server on standard input\n");
 }
 

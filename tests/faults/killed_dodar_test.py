@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""gcc and all it started end with dodar, even when dodar is killed by SIGKILL.
+"""gcc and all it started, and the workers of --test, end with dodar, even
+when dodar is killed by SIGKILL.
 
     killed_dodar_test.py --dodar build/dodar
 
 A stand-in gcc notes its process id, starts a long sleep (as gcc starts cc1)
 and waits for it. Once both run, dodar is killed by SIGKILL, which it cannot
-catch; within a few seconds neither may still run. Linux only (elsewhere the
-test is skipped with status 77). The C file may stay: SIGKILL leaves dodar no
-time to delete it.
+catch; within a few seconds neither may still run. The C file may stay:
+SIGKILL leaves dodar no time to delete it.
+
+Then dodar --test checks programs whose runs take minutes; once its workers
+run, dodar is ended by SIGTERM and, in a second run, by SIGKILL (as an
+autograder's time limit ends it), and within a few seconds no worker may
+still run. Linux only (elsewhere the test is skipped with status 77).
 """
 
 import argparse
@@ -39,6 +44,57 @@ def alive(pid):
         return False
 
 
+# The bubble sort of the examples: on a long row of rocks in falling order it
+# makes billions of calls, and never stands twice as it stood before.
+SORT = Path(__file__).resolve().parents[2] / "examples" / "bubble_sort.kog"
+
+
+def children(pid):
+    """The process ids of pid's children."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as listed:
+            return [int(child) for child in listed.read().split()]
+    except OSError:
+        return []
+
+
+def workers_end_with_dodar(dodar, how):
+    """A failure, or None when every worker ended with dodar."""
+    work = Path(tempfile.mkdtemp(prefix="dodar-workers-"))
+    workers = []
+    try:
+        size = 100000
+        world = " ".join(str(size - i) for i in range(size))
+        (work / "cases.txt").write_text(f"case: long\nworld: {size} {world}\nfinal: 1\n")
+        for name in ("a.kog", "b.kog", "c.kog"):
+            shutil.copyfile(SORT, work / name)
+        process = subprocess.Popen(
+            [dodar, "--test", "cases.txt", "--max-calls", "999999999999999", "a.kog", "b.kog",
+             "c.kog"], cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        while not workers and time.monotonic() < deadline:
+            time.sleep(0.05)
+            workers = children(process.pid)
+        if not workers:
+            process.kill()
+            process.wait()
+            return "no worker started"
+        time.sleep(0.2)
+        workers = children(process.pid)
+        process.send_signal(how)
+        process.wait()
+        deadline = time.monotonic() + 5
+        while any(alive(pid) for pid in workers) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        left = [pid for pid in workers if alive(pid)]
+        return f"workers still running after {how.name}: {left}" if left else None
+    finally:
+        for pid in workers:
+            if alive(pid):
+                os.kill(pid, signal.SIGKILL)
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--dodar", required=True, help="the dodar executable to test")
@@ -68,10 +124,16 @@ def main():
         while any(alive(pid) for pid in pids) and time.monotonic() < deadline:
             time.sleep(0.05)
         left = [pid for pid in pids if alive(pid)]
-        if left:
-            print(f"FAIL still running after dodar was killed: {left}")
+        failures = [f"gcc still running after dodar was killed: {left}"] if left else []
+        for how in (signal.SIGTERM, signal.SIGKILL):
+            failure = workers_end_with_dodar(dodar, how)
+            if failure:
+                failures.append(failure)
+        for failure in failures:
+            print(f"FAIL {failure}")
+        if failures:
             return 1
-        print("killed dodar: 1 case passed")
+        print("killed dodar: 3 cases passed")
         return 0
     finally:
         for pid in pids:
