@@ -35,26 +35,46 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 /// Edits (insert, delete, replace, swap two neighbours) from a to b, ignoring
-/// case; stops counting above `most`.
+/// case; stops counting above `most`. Only the cells of the table within
+/// `most` of its diagonal can hold `most` or less, so only they are worked
+/// out, on three rows that live on the stack: a misspelt name is compared
+/// with every state of the program, and a program may have thousands.
 int distance(std::string_view a, std::string_view b, int most) {
-  if (a.size() > 64 || b.size() > 64) return most + 1;
+  constexpr int kLongest = 64;
+  if (a.size() > kLongest || b.size() > kLongest || most < 0) return most + 1;
   const int n = static_cast<int>(a.size());
   const int m = static_cast<int>(b.size());
   if (std::abs(n - m) > most) return most + 1;
-  std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
-  for (int i = 0; i <= n; ++i) d[i][0] = i;
-  for (int j = 0; j <= m; ++j) d[0][j] = j;
+  const int over = most + 1;
+  // The rows i - 2, i - 1 and i, taking turns in one buffer. A cell just
+  // outside the band holds `over`, which is all a neighbour needs of it.
+  std::array<std::array<int, kLongest + 2>, 3> rows;
+  int* before = rows[0].data();
+  int* previous = rows[1].data();
+  int* current = rows[2].data();
+  for (int j = 0; j <= m + 1; ++j) previous[j] = std::min(j, over);
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= m; ++j) {
+    const int from = std::max(1, i - most);
+    const int to = std::min(m, i + most);
+    current[0] = std::min(i, over);
+    current[from - 1] = from == 1 ? current[0] : over;
+    current[to + 1] = over;
+    int best = current[0];
+    for (int j = from; j <= to; ++j) {
       const int cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      int d = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
       if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) &&
           lower(a[i - 2]) == lower(b[j - 1])) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        d = std::min(d, before[j - 2] + 1);
       }
+      current[j] = std::min(d, over);
+      best = std::min(best, current[j]);
     }
+    if (best > most) return over;
+    std::swap(before, previous);
+    std::swap(previous, current);
   }
-  return d[n][m];
+  return previous[m];
 }
 
 /// How far apart two names may be for one to be taken for a slip of the
