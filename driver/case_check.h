@@ -3,6 +3,7 @@
 // case.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@
 
 namespace dodar {
 
-enum class Verdict { kPassed, kWrong, kError, kLoop, kLimit, kCompile };
+enum class Verdict : uint8_t { kPassed, kWrong, kError, kLoop, kLimit, kCompile };
 
 /// "passed", "wrong", "error", "loop", "limit" or "compile".
 std::string_view verdictName(Verdict verdict);

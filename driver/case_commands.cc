@@ -73,6 +73,43 @@ TestCase caseOfRun(std::string name, std::vector<int> world, const WorldEnd& end
   return made;
 }
 
+/// The results as the workers handed them over, each decoded again when
+/// the report comes to it; only the verdicts are kept decoded.
+class EncodedResults final : public ProgramResults {
+ public:
+  EncodedResults(const std::vector<std::optional<std::string>>& encoded,
+                 const std::vector<std::string>& files, size_t cases)
+      : encoded_(encoded), files_(files), cases_(cases) {
+    for (size_t i = 0; i < encoded_.size(); ++i) {
+      std::vector<Verdict>& verdicts = verdicts_.emplace_back();
+      for (const CaseResult& one : at(i).cases) verdicts.push_back(one.verdict);
+    }
+  }
+
+  size_t size() const override { return encoded_.size(); }
+
+  ProgramResult at(size_t index) const override {
+    std::optional<ProgramResult> result;
+    if (encoded_[index]) result = decodeResult(*encoded_[index]);
+    if (result) return std::move(*result);
+    // Its worker crashed: every case of it fails, the others stand.
+    ProgramResult stopped{files_[index], std::nullopt, {}};
+    stopped.cases.resize(cases_, CaseResult{Verdict::kError,
+                                            "the check of this program stopped unexpectedly", 0,
+                                            std::nullopt});
+    return stopped;
+  }
+
+  const std::string& file(size_t index) const override { return files_[index]; }
+  const std::vector<Verdict>& verdicts(size_t index) const override { return verdicts_[index]; }
+
+ private:
+  const std::vector<std::optional<std::string>>& encoded_;
+  const std::vector<std::string>& files_;
+  size_t cases_;
+  std::vector<std::vector<Verdict>> verdicts_;
+};
+
 }  // namespace
 
 std::vector<std::optional<std::string>> Platform::inWorkers(
@@ -96,20 +133,12 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
             checkProgramOnCases(invocation.programs[index], *cases, maxCalls, platform,
                                 invocation.followLinks));
       });
-  std::vector<ProgramResult> programs;
+  const EncodedResults programs(encoded, invocation.programs, cases->size());
   bool allPassed = true;
-  for (size_t i = 0; i < encoded.size(); ++i) {
-    std::optional<ProgramResult> result;
-    if (encoded[i]) result = decodeResult(*encoded[i]);
-    if (!result) {
-      // Its worker crashed: every case of it fails, the others stand.
-      result = ProgramResult{invocation.programs[i], std::nullopt, {}};
-      result->cases.resize(cases->size(), CaseResult{Verdict::kError,
-                                                     "the check of this program stopped unexpectedly",
-                                                     0, std::nullopt});
+  for (size_t i = 0; i < programs.size(); ++i) {
+    for (const Verdict verdict : programs.verdicts(i)) {
+      allPassed = allPassed && verdict == Verdict::kPassed;
     }
-    for (const CaseResult& one : result->cases) allPassed = allPassed && one.verdict == Verdict::kPassed;
-    programs.push_back(std::move(*result));
   }
   const ReportFormat format = invocation.format == "json"    ? ReportFormat::kJson
                               : invocation.format == "junit" ? ReportFormat::kJunit

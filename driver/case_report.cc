@@ -6,6 +6,7 @@
 // only where it is exactly the command that copying it runs.
 #include "driver/case_report.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace dodar {
@@ -62,15 +63,19 @@ std::string traceFileOf(const std::string& program) {
   return stem + ".trace";
 }
 
+size_t passedCount(const std::vector<Verdict>& verdicts) {
+  return static_cast<size_t>(std::count(verdicts.begin(), verdicts.end(), Verdict::kPassed));
+}
+
 size_t passedCount(const ProgramResult& program) {
   size_t passed = 0;
   for (const CaseResult& one : program.cases) passed += one.verdict == Verdict::kPassed;
   return passed;
 }
 
-void writeText(const CheckedCases& checked, const std::vector<ProgramResult>& programs,
-               std::ostream& out) {
-  for (const ProgramResult& program : programs) {
+void writeText(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
+  for (size_t p = 0; p < programs.size(); ++p) {
+    const ProgramResult program = programs.at(p);
     if (program.compileErrors) {
       out << printable(program.file) << ": does not compile\n"
           << printableLines(*program.compileErrors);
@@ -99,9 +104,10 @@ void writeText(const CheckedCases& checked, const std::vector<ProgramResult>& pr
   out << "\nSummary (tab-separated, for a grade sheet)\nprogram\tpassed";
   for (const TestCase& testCase : checked.cases) out << '\t' << testCase.name;
   out << '\n';
-  for (const ProgramResult& program : programs) {
-    out << printable(program.file) << '\t' << passedCount(program) << '/' << program.cases.size();
-    for (const CaseResult& one : program.cases) out << '\t' << verdictName(one.verdict);
+  for (size_t p = 0; p < programs.size(); ++p) {
+    const std::vector<Verdict>& verdicts = programs.verdicts(p);
+    out << printable(programs.file(p)) << '\t' << passedCount(verdicts) << '/' << verdicts.size();
+    for (const Verdict verdict : verdicts) out << '\t' << verdictName(verdict);
     out << '\n';
   }
 }
@@ -115,17 +121,16 @@ std::string jsonNumbers(const std::vector<int>& numbers) {
   return text + "]";
 }
 
-void writeJson(const CheckedCases& checked, const std::vector<ProgramResult>& programs,
-               std::ostream& out) {
+void writeJson(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
   bool allPassed = true;
-  for (const ProgramResult& program : programs) {
-    allPassed = allPassed && passedCount(program) == program.cases.size();
+  for (size_t p = 0; p < programs.size(); ++p) {
+    allPassed = allPassed && passedCount(programs.verdicts(p)) == programs.verdicts(p).size();
   }
   out << "{\n  \"cases_file\": " << jsonString(checked.casesFile)
       << ",\n  \"max_calls\": " << checked.maxCalls
       << ",\n  \"passed\": " << (allPassed ? "true" : "false") << ",\n  \"programs\": [";
   for (size_t p = 0; p < programs.size(); ++p) {
-    const ProgramResult& program = programs[p];
+    const ProgramResult program = programs.at(p);
     out << (p == 0 ? "\n" : ",\n") << "    {\n      \"file\": " << jsonString(program.file)
         << ",\n      \"compile_errors\": "
         << (program.compileErrors ? jsonString(*program.compileErrors) : "null")
@@ -160,20 +165,20 @@ void writeJson(const CheckedCases& checked, const std::vector<ProgramResult>& pr
     }
     out << (program.cases.empty() ? "]" : "\n      ]") << "\n    }";
   }
-  out << (programs.empty() ? "]" : "\n  ]") << "\n}\n";
+  out << (programs.size() == 0 ? "]" : "\n  ]") << "\n}\n";
 }
 
-void writeJunit(const CheckedCases& checked, const std::vector<ProgramResult>& programs,
-                std::ostream& out) {
+void writeJunit(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
   size_t tests = 0;
   size_t failures = 0;
-  for (const ProgramResult& program : programs) {
-    tests += program.cases.size();
-    failures += program.cases.size() - passedCount(program);
+  for (size_t p = 0; p < programs.size(); ++p) {
+    tests += programs.verdicts(p).size();
+    failures += programs.verdicts(p).size() - passedCount(programs.verdicts(p));
   }
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" << xmlText(checked.casesFile)
       << "\" tests=\"" << tests << "\" failures=\"" << failures << "\">\n";
-  for (const ProgramResult& program : programs) {
+  for (size_t p = 0; p < programs.size(); ++p) {
+    const ProgramResult program = programs.at(p);
     const std::string file = xmlText(program.file);
     out << "  <testsuite name=\"" << file << "\" tests=\"" << program.cases.size()
         << "\" failures=\"" << program.cases.size() - passedCount(program) << "\" errors=\"0\">\n";
@@ -200,8 +205,15 @@ void writeJunit(const CheckedCases& checked, const std::vector<ProgramResult>& p
 
 }  // namespace
 
+HeldResults::HeldResults(std::vector<ProgramResult> programs) : programs_(std::move(programs)) {
+  for (const ProgramResult& program : programs_) {
+    std::vector<Verdict>& verdicts = verdicts_.emplace_back();
+    for (const CaseResult& one : program.cases) verdicts.push_back(one.verdict);
+  }
+}
+
 void writeReport(ReportFormat format, const CheckedCases& checked,
-                 const std::vector<ProgramResult>& programs, std::ostream& out) {
+                 const ProgramResults& programs, std::ostream& out) {
   switch (format) {
     case ReportFormat::kText: return writeText(checked, programs, out);
     case ReportFormat::kJson: return writeJson(checked, programs, out);

@@ -23,8 +23,36 @@ struct CheckedCases {
   unsigned long long maxCalls;
 };
 
+/// The results of the programs checked, in command-line order, each given
+/// whole only when the report comes to it: a class checked on a million
+/// cases would not fit in memory as results of every program at once.
+class ProgramResults {
+ public:
+  virtual ~ProgramResults() = default;
+  virtual size_t size() const = 0;
+  /// The whole result of program `index`.
+  virtual ProgramResult at(size_t index) const = 0;
+  /// Its file and verdicts, which totals and summaries need of every program.
+  virtual const std::string& file(size_t index) const = 0;
+  virtual const std::vector<Verdict>& verdicts(size_t index) const = 0;
+};
+
+/// Results that are all at hand.
+class HeldResults final : public ProgramResults {
+ public:
+  explicit HeldResults(std::vector<ProgramResult> programs);
+  size_t size() const override { return programs_.size(); }
+  ProgramResult at(size_t index) const override { return programs_[index]; }
+  const std::string& file(size_t index) const override { return programs_[index].file; }
+  const std::vector<Verdict>& verdicts(size_t index) const override { return verdicts_[index]; }
+
+ private:
+  std::vector<ProgramResult> programs_;
+  std::vector<std::vector<Verdict>> verdicts_;
+};
+
 void writeReport(ReportFormat format, const CheckedCases& checked,
-                 const std::vector<ProgramResult>& programs, std::ostream& out);
+                 const ProgramResults& programs, std::ostream& out);
 
 /// The shell command that writes the step trace of `program` on the case
 /// `caseIndex` (from 0), for the viewer; nothing when a file name holds a
