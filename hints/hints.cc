@@ -685,10 +685,19 @@ std::string formatHint(const Hint& hint, const HintSource& source) {
   for (size_t i = 0; i < offset && i < text.size(); ++i) caret += text[i] == '\t' ? '\t' : ' ';
   caret += '^';
   if (hint.width > 1) caret += std::string(static_cast<size_t>(hint.width - 1), '~');
+  // Control characters, C1 ones (two bytes in UTF-8) too, are shown as
+  // '?', one for each byte so that the caret still lines up: a terminal
+  // would act on them.
   std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    shown += (byte < 32 && c != '\t') || byte == 127 ? '?' : c;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+      shown += "??";
+      ++i;
+      continue;
+    }
+    shown += (byte < 32 && byte != '\t') || byte == 127 ? '?' : text[i];
   }
   return "  " + number + " | " + shown + "\n  " + gutter + " | " + caret + "\n  hint: " +
          hint.text + "\n\n";
