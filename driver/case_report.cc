@@ -205,13 +205,6 @@ void writeJunit(const CheckedCases& checked, const ProgramResults& programs, std
 
 }  // namespace
 
-HeldResults::HeldResults(std::vector<ProgramResult> programs) : programs_(std::move(programs)) {
-  for (const ProgramResult& program : programs_) {
-    std::vector<Verdict>& verdicts = verdicts_.emplace_back();
-    for (const CaseResult& one : program.cases) verdicts.push_back(one.verdict);
-  }
-}
-
 void writeReport(ReportFormat format, const CheckedCases& checked,
                  const ProgramResults& programs, std::ostream& out) {
   switch (format) {

@@ -37,20 +37,6 @@ class ProgramResults {
   virtual const std::vector<Verdict>& verdicts(size_t index) const = 0;
 };
 
-/// Results that are all at hand.
-class HeldResults final : public ProgramResults {
- public:
-  explicit HeldResults(std::vector<ProgramResult> programs);
-  size_t size() const override { return programs_.size(); }
-  ProgramResult at(size_t index) const override { return programs_[index]; }
-  const std::string& file(size_t index) const override { return programs_[index].file; }
-  const std::vector<Verdict>& verdicts(size_t index) const override { return verdicts_[index]; }
-
- private:
-  std::vector<ProgramResult> programs_;
-  std::vector<std::vector<Verdict>> verdicts_;
-};
-
 void writeReport(ReportFormat format, const CheckedCases& checked,
                  const ProgramResults& programs, std::ostream& out);
 
