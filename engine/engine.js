@@ -3,7 +3,7 @@
 // WebAssembly is inside it; it loads nothing and uses no network).
 //
 //   const createDodarEngine = require("./dodar-engine.js");  // or a <script>
-//   const engine = await createDodarEngine();
+//   const engine = await createDodarEngine({maxResultLength, maxKeptMemory});
 //   engine.check("prog.kog", text)
 //       -> {status, stdout, stderr, diagnostics: [{line, column, messages, hint}]}
 //   await engine.run("prog.kog", text, stdin, {trace: true, maxCalls: 1e6})
@@ -23,11 +23,20 @@
 // hint to a run-time error (null without one). test gives what
 // `dodar --test cases.txt --format=json prog.kog` prints and returns, and
 // `report`, that JSON parsed (null for a cases file with a mistake, which
-// stderr tells); a run-time error ends only its case.
+// stderr tells); a run-time error ends only its case. `maxCalls` is left out
+// (run: no limit; test: 100,000,000) or what `--max-calls` takes, a whole
+// number from 1 and below 1e18: anything else throws a TypeError or a
+// RangeError. A run's output or a test's report longer than
+// `maxResultLength` bytes (by default 2**28 - 16, the shortest limit on a
+// string among JavaScript engines) throws a RangeError rather than come
+// back cut.
 //
 // Each run has an instance of the WebAssembly of its own, made from the one
 // compiled module, so that nothing of one run reaches the next, and a run
-// that ends (an error ends the simulator) ends only its instance.
+// that ends (an error ends the simulator) ends only its instance. Checks
+// and tests share one, which is let go after a call that leaves it more
+// than `maxKeptMemory` bytes (64 MiB by default; WebAssembly memory never
+// shrinks) and made anew by the next.
 (function (root) {
 "use strict";
 
@@ -53,6 +62,7 @@ function decodeBase64(text) {
   return bytes;
 }
 
+/** How an option's value reads in an error. */
 function shown(value) {
   if (typeof value === "string") return JSON.stringify(value);
   if (typeof value === "bigint") return `${value}n`;
@@ -115,6 +125,8 @@ async function createDodarEngine(settings = {}) {
       printErr() {},
       preRun: [prepare],
     };
+    // The instance is ready when the call returns (and `core` is it): what
+    // it returns, a promise of it, is not needed.
     createDodarCore(core).catch(() => {});
     if (failure) throw failure;
     if (!core.calledRun) throw new Error("the engine could not start its WebAssembly");
