@@ -103,6 +103,16 @@ void writeRunHint() {
   }
 }
 
+/// Writes the file `path` with `text` in one write (each write to a file
+/// is a call into JavaScript, which grows the file each time); false when
+/// it could not be written whole.
+bool writeWhole(const char* path, const std::string& text) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return false;
+  const bool whole = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && whole;
+}
+
 /// Each report of the check as {line, column, messages, hint}, in the
 /// order dodar prints them.
 val diagnosticsOf(const std::string& name, const std::string& text) {
@@ -170,10 +180,13 @@ int run(const std::string& name, const std::string& text, double maxCalls, bool 
   return status;
 }
 
-/// What `dodar --test CASES --format=json NAME` prints and returns: the
-/// program `text` checked on the cases of `casesText`, each case run on its
-/// own (a run-time error ends the case, not the instance).
-val test(const std::string& casesName, const std::string& casesText, const std::string& name,
+/// `dodar --test CASES --format=json NAME`: the program `text` checked on
+/// the cases of `casesText`, each case run on its own (a run-time error ends
+/// the case, not the instance). What it prints on standard output and error
+/// goes to the files /output and /errors, which engine.js reads and removes:
+/// it refuses a report too long for a string before it makes one. Returns
+/// the status, or -1 when the files could not be written whole.
+int test(const std::string& casesName, const std::string& casesText, const std::string& name,
          const std::string& text, double maxCalls) {
   EnginePlatform platform(text, 0);
   platform.addCasesFile(casesName, casesText);
@@ -185,11 +198,7 @@ val test(const std::string& casesName, const std::string& casesText, const std::
   std::ostringstream out;
   std::ostringstream diagnostics;
   const int status = runDodar(arguments, platform, out, diagnostics);
-  val result = val::object();
-  result.set("status", status);
-  result.set("stdout", out.str());
-  result.set("stderr", diagnostics.str());
-  return result;
+  return writeWhole("/output", out.str()) && writeWhole("/errors", diagnostics.str()) ? status : -1;
 }
 
 EMSCRIPTEN_BINDINGS(dodar_engine) {

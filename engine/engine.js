@@ -3,7 +3,7 @@
 // WebAssembly is inside it; it loads nothing and uses no network).
 //
 //   const createDodarEngine = require("./dodar-engine.js");  // or a <script>
-//   const engine = await createDodarEngine();
+//   const engine = await createDodarEngine({maxResultLength, maxKeptMemory});
 //   engine.check("prog.kog", text)
 //       -> {status, stdout, stderr, diagnostics: [{line, column, messages, hint}]}
 //   await engine.run("prog.kog", text, stdin, {trace: true, maxCalls: 1e6})
@@ -23,17 +23,36 @@
 // hint to a run-time error (null without one). test gives what
 // `dodar --test cases.txt --format=json prog.kog` prints and returns, and
 // `report`, that JSON parsed (null for a cases file with a mistake, which
-// stderr tells); a run-time error ends only its case.
+// stderr tells); a run-time error ends only its case. `maxCalls` is left out
+// (run: no limit; test: 100,000,000) or what `--max-calls` takes, a whole
+// number from 1 and below 1e18: anything else throws a TypeError or a
+// RangeError. A run's output or a test's report longer than
+// `maxResultLength` bytes (by default 2**28 - 16, the shortest limit on a
+// string among JavaScript engines) throws a RangeError rather than come
+// back cut.
 //
 // Each run has an instance of the WebAssembly of its own, made from the one
 // compiled module, so that nothing of one run reaches the next, and a run
-// that ends (an error ends the simulator) ends only its instance.
+// that ends (an error ends the simulator) ends only its instance. Checks
+// and tests share one, which is let go after a call that leaves it more
+// than `maxKeptMemory` bytes (64 MiB by default; WebAssembly memory never
+// shrinks) and made anew by the next.
 (function (root) {
 "use strict";
 
 /*@CORE@*/
 
 const WASM_BASE64 = "@WASM_BASE64@";
+
+// The longest text a result may be, in bytes of UTF-8 (never fewer than its
+// characters): the longest string of the JavaScript engine with the
+// shortest, V8 on 32-bit systems.
+const LONGEST_RESULT = 2 ** 28 - 16;
+// The most WebAssembly memory the checker keeps after a call: beyond it the
+// instance goes, and the next check or test makes another.
+const MOST_KEPT_MEMORY = 64 * 1024 * 1024;
+// `--max-calls` takes up to 18 digits.
+const CALL_LIMIT_BOUND = 1e18;
 
 function decodeBase64(text) {
   if (typeof Buffer !== "undefined") return new Uint8Array(Buffer.from(text, "base64"));
@@ -43,16 +62,60 @@ function decodeBase64(text) {
   return bytes;
 }
 
-async function createDodarEngine() {
-  const compiled = await WebAssembly.compile(decodeBase64(WASM_BASE64));
+/** How an option's value reads in an error. */
+function shown(value) {
+  if (typeof value === "string") return JSON.stringify(value);
+  if (typeof value === "bigint") return `${value}n`;
+  if (typeof value === "object" && value !== null) return "an object";
+  return String(value);
+}
 
-  /** A new instance; `prepare` gets it before it starts. */
+/** `value`, a whole number from 1 and below `bound`, or the error for the
+ * option `name` that must be one: a TypeError for what is not a number, a
+ * RangeError for a number that is not such. */
+function wholeNumber(name, value, bound, boundText) {
+  if (typeof value === "number" && Number.isInteger(value) && value >= 1 && value < bound) {
+    return value;
+  }
+  const Kind = typeof value === "number" ? RangeError : TypeError;
+  throw new Kind(`${name} must be a whole number from 1 and below ${boundText}, or undefined; ` +
+                 `it is ${shown(value)}`);
+}
+
+/** The call limit of a run's or a test's options: 0 for none given. */
+function callLimit(options) {
+  const value = options.maxCalls;
+  return value === undefined ? 0 : wholeNumber("maxCalls", value, CALL_LIMIT_BOUND, "1e18");
+}
+
+async function createDodarEngine(settings = {}) {
+  const longestResult = settings.maxResultLength === undefined ? LONGEST_RESULT
+      : wholeNumber("maxResultLength", settings.maxResultLength, 2 ** 53, "2**53");
+  const mostKeptMemory = settings.maxKeptMemory === undefined ? MOST_KEPT_MEMORY
+      : wholeNumber("maxKeptMemory", settings.maxKeptMemory, 2 ** 53, "2**53");
+  const compiled = await WebAssembly.compile(decodeBase64(WASM_BASE64));
+  const decoder = new TextDecoder("utf-8");
+
+  // Each instance's WebAssembly memory.
+  const memoryOf = new WeakMap();
+
+  /** A new instance, ready when this returns (the module is compiled and
+   * small enough to instantiate at once, on a page's main thread too);
+   * `prepare` gets it before it starts. */
   function instance(prepare) {
-    return createDodarCore({
+    let failure = null;
+    const core = {
       noInitialRun: true,
       instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(compiled, imports).then((made) => receive(made, compiled));
-        return {};
+        try {
+          const made = new WebAssembly.Instance(compiled, imports);
+          memoryOf.set(core, Object.values(made.exports).find((x) => x instanceof WebAssembly.Memory));
+          receive(made, compiled);
+          return made.exports;
+        } catch (error) {
+          failure = error;
+          throw error;
+        }
       },
       // exit() ends the instance, never the page or node.
       quit(status, thrown) {
@@ -61,29 +124,67 @@ async function createDodarEngine() {
       print() {},
       printErr() {},
       preRun: [prepare],
-    });
+    };
+    // The instance is ready when the call returns (and `core` is it): what
+    // it returns, a promise of it, is not needed.
+    createDodarCore(core).catch(() => {});
+    if (failure) throw failure;
+    if (!core.calledRun) throw new Error("the engine could not start its WebAssembly");
+    return core;
   }
 
-  const checker = await instance(() => {});
-  const decoder = new TextDecoder("utf-8");
+  /** The text of the file `file` that `core` wrote; `what` names it in the
+   * error for one longer than a result may be. */
+  function written(core, file, what) {
+    const size = core.FS.stat(file).size;
+    if (size > longestResult) {
+      throw new RangeError(`${what} is ${size} bytes long, more than the ${longestResult} ` +
+                           "a result may be (maxResultLength)");
+    }
+    return decoder.decode(core.FS.readFile(file));
+  }
+
+  // The instance of checks and tests, made again when it is needed after one
+  // that grew beyond what it may keep: WebAssembly memory never shrinks.
+  let checker = instance(() => {});
+  function withChecker(call) {
+    if (!checker) checker = instance(() => {});
+    const core = checker;
+    try {
+      return call(core);
+    } finally {
+      if (memoryOf.get(core).buffer.byteLength > mostKeptMemory) checker = null;
+    }
+  }
 
   return {
     check(name, text) {
-      return checker.checkSource(String(name), String(text));
+      return withChecker((core) => core.checkSource(String(name), String(text)));
     },
 
     test(casesName, casesText, name, text, options = {}) {
-      const maxCalls = Number(options.maxCalls) >= 1 ? Math.floor(Number(options.maxCalls)) : 0;
-      const result = checker.testSource(String(casesName), String(casesText), String(name),
-                                        String(text), maxCalls);
-      result.report = result.status === 2 ? null : JSON.parse(result.stdout);
-      return result;
+      const maxCalls = callLimit(options);
+      return withChecker((core) => {
+        try {
+          const status = core.testSource(String(casesName), String(casesText), String(name),
+                                         String(text), maxCalls);
+          if (status < 0) throw new Error("the engine could not write the test's report");
+          const result = {status, stdout: written(core, "/output", "the test's report"),
+                          stderr: written(core, "/errors", "the test's standard error")};
+          result.report = status === 2 ? null : JSON.parse(result.stdout);
+          return result;
+        } finally {
+          for (const file of ["/output", "/errors"]) {
+            if (core.FS.analyzePath(file).exists) core.FS.unlink(file);
+          }
+        }
+      });
     },
 
     async run(name, text, stdin = "", options = {}) {
+      const maxCalls = callLimit(options);
       const input = new TextEncoder().encode(String(stdin));
-      const core = await instance((made) => made.FS.writeFile("/input", input));
-      const maxCalls = Number(options.maxCalls) > 0 ? Math.floor(Number(options.maxCalls)) : 0;
+      const core = instance((made) => made.FS.writeFile("/input", input));
       let status;
       try {
         status = core.runSource(String(name), String(text), maxCalls, Boolean(options.trace));
@@ -92,11 +193,10 @@ async function createDodarEngine() {
         status = thrown.status;
       }
       if (status < 0) throw new Error("the engine could not open its standard streams");
-      const written = (file) => decoder.decode(core.FS.readFile(file));
-      const errors = written("/errors");
-      const hint = core.FS.analyzePath("/hint").exists ? written("/hint") : null;
-      return {status, stdout: written("/output"), stderr: errors, trace: options.trace ? errors : "",
-              hint};
+      const errors = written(core, "/errors", "the run's standard error");
+      const hint = core.FS.analyzePath("/hint").exists ? written(core, "/hint", "the hint") : null;
+      return {status, stdout: written(core, "/output", "the run's standard output"),
+              stderr: errors, trace: options.trace ? errors : "", hint};
     },
   };
 }

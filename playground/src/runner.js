@@ -40,13 +40,13 @@ export class Runner {
    * the trace read (parseTrace); {stopped: true} when stop() ends it first.
    * `hint` is the hint to a run-time error, or null. */
   run(name, text, stdin, options) {
-    return this.post({ kind: "run", name, text, stdin, trace: Boolean(options.trace), maxCalls: options.maxCalls || 0 });
+    return this.post({ kind: "run", name, text, stdin, trace: Boolean(options.trace), maxCalls: options.maxCalls });
   }
 
   /** The engine's test of the program on a cases file: {status, stdout,
    * stderr, report}, or {stopped: true}. */
   test(casesName, casesText, name, text) {
-    return this.post({ kind: "test", casesName, casesText, name, text, maxCalls: 0 });
+    return this.post({ kind: "test", casesName, casesText, name, text });
   }
 
   /** The trace `traceText` read against the program `text`: {parsed}. */

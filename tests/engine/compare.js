@@ -44,7 +44,7 @@ async function main() {
     }
     if (item.test) {
       const tested = engine.test(item.cases_name, item.cases_text, item.name, item.source,
-                                 {maxCalls: item.max_calls});
+                                 {maxCalls: item.max_calls || undefined});
       failed += !same("test", item.label, [tested.status, tested.stdout, tested.stderr], item.test);
       continue;
     }

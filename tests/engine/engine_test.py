@@ -9,7 +9,8 @@ standard error, byte for byte, the trace included. So are random programs
 and worlds (tests/differential/programs.py). compare.js, run by node, does
 the engine's side and its own checks of what only the engine has: several
 runs in one instance that share nothing, a limit of calls, a run that ends
-without ending node.
+without ending node. limits.js then holds the engine to its bounds: the
+call limits it takes, the longest result, the memory it keeps.
 
     engine_test.py --dodar build/dodar --engine build-wasm/dodar-engine.js
                    [--programs 100] [--inputs 20] [--seed 1]
@@ -155,8 +156,11 @@ def main():
         items += list(hint_items(dodar, folder))
         cases = Path(folder) / "cases.json"
         cases.write_text(json.dumps(items), encoding="utf-8")
-        return subprocess.run(["node", str(HERE / "compare.js"), str(args.engine.resolve()),
-                               str(cases)]).returncode
+        compared = subprocess.run(["node", str(HERE / "compare.js"), str(args.engine.resolve()),
+                                   str(cases)]).returncode
+    bounded = subprocess.run(["node", "--expose-gc", str(HERE / "limits.js"),
+                              str(args.engine.resolve())]).returncode
+    return compared or bounded
 
 
 if __name__ == "__main__":
