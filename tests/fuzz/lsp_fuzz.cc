@@ -1,0 +1,909 @@
+// Fuzz target for the language server (lsp/), in two modes that the first
+// byte picks.
+//
+// Positions (first byte 3 modulo 4): 16 bytes of positions to probe, then a
+// text. The protocol's position of each offset (LineIndex) must be the one
+// a plain walk over the text gives (lines ending at "\n", "\r\n" or "\r",
+// characters counted in UTF-16 code units, the bytes of a character at its
+// start), each position's offset the one its documented rules give, and
+// every place the compiler reaches (CompilerLines) must come back to its
+// offset. The text is the fuzzer's own buffer, so that the sanitizers see a
+// read past its end.
+//
+// Sessions (any other first byte): the rest is a client's script, a byte
+// for each message and bytes for its parameters: opening documents, changing
+// them whole and by ranges, each request the server serves at places in
+// them, cancellations, closing, shutdown and exit, and malformed messages
+// (no JSON, no object, an id that is an object, nested too deep). Texts are
+// pieces of programs with "\r", "\r\n", tabs and characters of two, three
+// and four bytes. `serve` runs the script in this process, from one memory
+// file and into another, and the target keeps its own model of the
+// documents and of the server's life cycle. Every message out must be
+// framed JSON, and they must be exactly the ones the model expects, in
+// order:
+// - one reply to each request: the error its place in the life cycle asks
+//   for (not initialized, shutting down, cancelled by a later message,
+//   unknown method, invalid parameters), or its result;
+// - one error without an id for each malformed message;
+// - the diagnostics of each version of a document that no later message
+//   changes, with the messages `diagnose` gives for the model's text at the
+//   model's ranges;
+// - every range of a result (hover, definition, references, symbols,
+//   rename, code actions) a range of the model's text between characters,
+//   the edits of a rename all covering one text;
+// - the exit status 0 exactly after a shutdown.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/source_pos.h"
+#include "lsp/analysis.h"
+#include "lsp/connection.h"
+#include "lsp/positions.h"
+#include "lsp/server.h"
+
+namespace dodar::lsp {
+namespace {
+
+[[noreturn]] void violated(std::string_view what, std::string_view detail = {}) {
+  std::fprintf(stderr, "language server invariant violated: %.*s\n%.*s\n",
+               static_cast<int>(what.size()), what.data(), static_cast<int>(detail.size()),
+               detail.data());
+  std::abort();
+}
+
+void require(bool holds, std::string_view what, std::string_view detail = {}) {
+  if (!holds) violated(what, detail);
+}
+
+/// The member `key` of what the server sent, null when there is none.
+const Json& field(const Json& value, std::string_view key) {
+  static const Json kNothing;
+  if (!value.is_object()) return kNothing;
+  const auto found = value.find(key);
+  return found == value.end() ? kNothing : *found;
+}
+const Json& item(const Json& value, size_t index) {
+  static const Json kNothing;
+  return value.is_array() && index < value.size() ? value[index] : kNothing;
+}
+
+/// Reads the input a byte at a time; zeros once it is spent.
+class Bytes {
+ public:
+  explicit Bytes(std::string_view data) : rest_(data) {}
+  bool empty() const { return rest_.empty(); }
+  uint8_t next() {
+    if (rest_.empty()) return 0;
+    const auto byte = static_cast<uint8_t>(rest_.front());
+    rest_.remove_prefix(1);
+    return byte;
+  }
+  std::string_view take(size_t count) {
+    const std::string_view taken = rest_.substr(0, count);
+    rest_.remove_prefix(taken.size());
+    return taken;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+// ---- The protocol's positions, by a plain walk over the text
+
+bool continues(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+class TextModel {
+ public:
+  explicit TextModel(std::string_view text) : text_(text) {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\n' && text[i] != '\r') continue;
+      lines_.push_back({start, i});
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+    lines_.push_back({start, text.size()});
+  }
+
+  std::string_view text() const { return text_; }
+  size_t lines() const { return lines_.size(); }
+
+  /// The UTF-16 code units of a line, its break left out.
+  int64_t unitsOfLine(size_t line) const { return units(lines_[line].start, lines_[line].end); }
+
+  Position positionOf(size_t offset) const {
+    offset = std::min(offset, text_.size());
+    const auto after = std::upper_bound(lines_.begin(), lines_.end(), offset,
+                                        [](size_t at, const Line& line) { return at < line.start; });
+    const size_t line = static_cast<size_t>(after - lines_.begin()) - 1;
+    while (offset > lines_[line].start && offset < text_.size() && continues(byte(offset))) --offset;
+    return {static_cast<int64_t>(line), units(lines_[line].start, offset)};
+  }
+
+  /// By the rules LineIndex::offsetOf documents.
+  size_t offsetOf(Position position) const {
+    if (position.line < 0) return 0;
+    if (static_cast<uint64_t>(position.line) >= lines_.size()) return text_.size();
+    const Line& line = lines_[static_cast<size_t>(position.line)];
+    size_t offset = line.start;
+    int64_t units = 0;
+    while (offset < line.end) {
+      const int64_t width = unitsOf(byte(offset));
+      if (units + width > position.character) break;
+      units += width;
+      offset = std::min(line.end, characterEnd(offset));
+    }
+    return offset;
+  }
+
+  /// The offset of a position that is a place between characters of a
+  /// line, or nothing.
+  std::optional<size_t> exactOffsetOf(const Json& position) const {
+    const Json& line = field(position, "line");
+    const Json& character = field(position, "character");
+    if (!line.is_number_integer() || !character.is_number_integer()) return std::nullopt;
+    const Position place{line.get<int64_t>(), character.get<int64_t>()};
+    if (place.line < 0 || static_cast<uint64_t>(place.line) >= lines_.size() || place.character < 0) {
+      return std::nullopt;
+    }
+    const size_t offset = offsetOf(place);
+    if (positionOf(offset) != place) return std::nullopt;
+    return offset;
+  }
+
+  /// Where the character that holds `offset` starts, and its line's end.
+  size_t characterStart(size_t offset) const {
+    while (offset > 0 && offset < text_.size() && continues(byte(offset))) --offset;
+    return offset;
+  }
+  size_t lineEnd(size_t line) const { return lines_[line].end; }
+
+ private:
+  struct Line {
+    size_t start;
+    size_t end;  // before its break
+  };
+  unsigned char byte(size_t offset) const { return static_cast<unsigned char>(text_[offset]); }
+  static int64_t unitsOf(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
+  size_t characterEnd(size_t offset) const {
+    ++offset;
+    while (offset < text_.size() && continues(byte(offset))) ++offset;
+    return offset;
+  }
+  int64_t units(size_t from, size_t to) const {
+    int64_t count = 0;
+    for (size_t i = from; i < to; ++i) {
+      if (!continues(byte(i))) count += unitsOf(byte(i));
+    }
+    return count;
+  }
+
+  std::string_view text_;
+  std::vector<Line> lines_;
+};
+
+// ---- Positions mode
+
+Position probe(Bytes& in) {
+  const auto number = [&]() -> int64_t {
+    const uint8_t low = in.next();
+    const auto value = static_cast<int16_t>(low | (in.next() << 8));
+    return value == INT16_MAX ? int64_t{1} << 40 : value == INT16_MIN ? -(int64_t{1} << 40) : value;
+  };
+  const int64_t line = number();
+  return {line, number()};
+}
+
+void checkPositions(Bytes& in, std::string_view text) {
+  std::vector<Position> probes;
+  for (int i = 0; i < 4; ++i) probes.push_back(probe(in));
+  const LineIndex index(text);
+  const TextModel model(text);
+  require(index.lines() == model.lines(), "another number of lines");
+  // Every offset of a short text; of a longer one, a few hundred.
+  const size_t stride = text.size() <= 512 ? 1 : text.size() / 256;
+  const auto checkOffset = [&](size_t offset) {
+    const Position position = index.positionOf(offset);
+    require(position == model.positionOf(offset), "another position of an offset",
+            std::to_string(offset));
+    const size_t line = static_cast<size_t>(position.line);
+    const size_t back = std::min(model.characterStart(offset), model.lineEnd(line));
+    require(index.offsetOf(position) == back, "a position does not come back to its offset",
+            std::to_string(offset));
+  };
+  for (size_t offset = 0; offset < text.size(); offset += stride) checkOffset(offset);
+  checkOffset(text.size());
+  for (const Position& position : probes) {
+    require(index.offsetOf(position) == model.offsetOf(position), "another offset of a position",
+            std::to_string(position.line) + ":" + std::to_string(position.character));
+    const size_t at = static_cast<size_t>(position.character & 0xFFFF) % (text.size() + 2);
+    const size_t next = nextCharacter(text, at);
+    const size_t boundary = characterBoundaryAtOrAfter(text, at);
+    require(next <= text.size() && (at >= text.size() || next > at) &&
+                next == model.characterStart(next),
+            "the next character is no character start");
+    require(boundary <= text.size() && boundary >= std::min(at, text.size()) &&
+                boundary == model.characterStart(boundary),
+            "a character boundary is none");
+  }
+
+  // The compiler's places, line 1 after a byte order mark.
+  const CompilerLines compiler(text);
+  size_t offset = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  const size_t first = offset;
+  SourcePos pos;
+  for (;; ++offset) {
+    if (offset % stride == 0 || offset == text.size()) {
+      require(compiler.offsetOf(pos.line(), pos.column()) == offset,
+              "a place of the compiler does not come back to its offset", std::to_string(offset));
+    }
+    if (offset == text.size()) break;
+    pos = updatePosChar(pos, static_cast<unsigned char>(text[offset]));
+  }
+  for (const Position& position : probes) {
+    const size_t found = compiler.offsetOf(position.line, position.character);
+    require(found >= first && found <= text.size(), "a compiler's place outside the text");
+  }
+}
+
+// ---- Sessions: the script
+
+// Pieces of the texts of a session.
+constexpr std::string_view kPieces[] = {
+    "state ", "main", "call ", "return ", "true", "false", "then", "else", " { ", " }", "{", "}",
+    ";", " ", "\t", "\n", "\r", "\r\n", "//", "/*", "*/", "move_left", "move_rihgt",
+    "pick_up_left", "if_empty_left", "remember", "recall", "walk", "Walk", "x", "Main", "Return",
+    "cal", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E", "\xC2\xA0", "\xC3\xAA", "\xEF\xBB\xBF",
+    "state main { call walk; return true; }\n",
+    "state walk { call move_right; then { return false; } return true; }\r\n", "call move_left;",
+    "return true;", "then { ", "} else { ", "0", "_", "BEGIN"};
+constexpr size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
+
+constexpr std::string_view kNewNames[] = {"go", "walk", "main", "x1", "1x", "\xC3\xA9", "",
+                                          "move_left", "BEGIN", "Walk", "a_b"};
+constexpr std::string_view kUris[] = {"file:///a.kog", "file:///b.kog"};
+
+// A text as nlohmann/json reads and writes it: valid UTF-8, each byte of a
+// sequence that is not made a "?".
+std::string validUtf8(std::string_view bytes) {
+  std::string text;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    size_t length = 0;
+    uint32_t code = 0;
+    if (c < 0x80) length = 1, code = c;
+    else if (c >= 0xC2 && c <= 0xDF) length = 2, code = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) length = 3, code = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) length = 4, code = c & 0x07;
+    bool valid = length > 0 && i + length <= bytes.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      valid = continues(next);
+      code = (code << 6) | (next & 0x3F);
+    }
+    valid = valid && !(length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) &&
+            !(length == 4 && (code < 0x10000 || code > 0x10FFFF));
+    if (valid) {
+      text.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      text += '?';
+      ++i;
+    }
+  }
+  return text;
+}
+
+std::string frame(const std::string& body) {
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+/// One message of the script, as the model takes it.
+struct Sent {
+  enum class Kind { Request, Notification, Malformed };
+  Kind kind;
+  std::string method{};
+  int64_t id = 0;
+  Json params{};
+  /// For a malformed message, the error code of its reply.
+  int refusal = 0;
+};
+
+class ScriptWriter {
+ public:
+  std::string bytes;
+  std::vector<Sent> sent;
+
+  explicit ScriptWriter(Bytes& in) : in_(in) {}
+
+  void write() {
+    if ((in_.next() >> 2) % 8 != 0) {
+      request("initialize", {{"capabilities", Json::object()}});
+      notification("initialized", Json::object());
+    }
+    for (int count = 0; count < 64 && !in_.empty() && bytes.size() < kLongestScript; ++count) {
+      message(in_.next());
+    }
+  }
+
+ private:
+  // A script longer than this might not be read whole before the first
+  // message is served, and then cancellations would come too late.
+  static constexpr size_t kLongestScript = size_t{256} << 10;
+
+  enum Op {
+    kOpen, kOpenRaw, kChangeWhole, kChangeRanges, kHover, kCompletion, kDefinition, kReferences,
+    kSymbols, kPrepareRename, kRename, kCodeAction, kClose, kCancel, kDeep, kGarbage, kShutdown,
+    kExit, kInitialize, kInvalidParams, kUnknownMethod, kOps
+  };
+
+  void message(uint8_t op) {
+    const std::string uri(kUris[(op / kOps) % 2]);
+    const Json document = {{"uri", uri}};
+    switch (op % kOps) {
+      case kOpen:
+      case kOpenRaw: {
+        std::string text = op % kOps == kOpen ? pieces() : raw();
+        texts_[uri] = text;
+        notification("textDocument/didOpen",
+                     {{"textDocument",
+                       {{"uri", uri}, {"languageId", "zevarev"}, {"version", ++version_}, {"text", text}}}});
+        break;
+      }
+      case kChangeWhole:
+      case kChangeRanges: {
+        Json changes = Json::array();
+        const int count = op % kOps == kChangeWhole ? 1 : 1 + in_.next() % 3;
+        for (int i = 0; i < count; ++i) {
+          std::string& text = texts_[uri];
+          if (op % kOps == kChangeWhole || in_.next() % 5 == 0) {
+            text = pieces();
+            changes.push_back({{"text", text}});
+            continue;
+          }
+          const TextModel model(text);
+          Json range = rangeIn(model);
+          const std::string inserted = pieces();
+          const size_t start = model.offsetOf(positionFrom(range["start"]));
+          const size_t end = std::max(start, model.offsetOf(positionFrom(range["end"])));
+          text.replace(start, end - start, inserted);
+          changes.push_back({{"range", std::move(range)}, {"text", inserted}});
+        }
+        notification("textDocument/didChange",
+                     {{"textDocument", {{"uri", uri}, {"version", ++version_}}},
+                      {"contentChanges", std::move(changes)}});
+        break;
+      }
+      case kHover:
+      case kDefinition:
+      case kPrepareRename: {
+        static constexpr const char* kMethods[] = {"textDocument/hover", "textDocument/definition",
+                                                   "textDocument/prepareRename"};
+        const int which = op % kOps == kHover ? 0 : op % kOps == kDefinition ? 1 : 2;
+        request(kMethods[which], {{"textDocument", document}, {"position", positionIn(uri)}});
+        break;
+      }
+      case kCompletion: {
+        Json params = {{"textDocument", document}, {"position", positionIn(uri)}};
+        if (const int kind = in_.next() % 3; kind > 0) params["context"] = {{"triggerKind", kind}};
+        request("textDocument/completion", std::move(params));
+        break;
+      }
+      case kReferences:
+        request("textDocument/references",
+                {{"textDocument", document},
+                 {"position", positionIn(uri)},
+                 {"context", {{"includeDeclaration", in_.next() % 2 == 0}}}});
+        break;
+      case kSymbols:
+        request("textDocument/documentSymbol", {{"textDocument", document}});
+        break;
+      case kRename: {
+        const std::string_view name = kNewNames[in_.next() % std::size(kNewNames)];
+        request("textDocument/rename",
+                {{"textDocument", document}, {"position", positionIn(uri)}, {"newName", name}});
+        break;
+      }
+      case kCodeAction:
+        request("textDocument/codeAction", {{"textDocument", document},
+                                            {"range", rangeIn(TextModel(texts_[uri]))},
+                                            {"context", {{"diagnostics", Json::array()}}}});
+        break;
+      case kClose:
+        texts_.erase(uri);
+        notification("textDocument/didClose", {{"textDocument", document}});
+        break;
+      case kCancel:
+        notification("$/cancelRequest", {{"id", lastId_ - in_.next() % 3}});
+        break;
+      case kDeep: {
+        // The message and its parameters are two levels, the method one.
+        const size_t depth = 1 + size_t{in_.next()} * 2;
+        if (depth % 4 == 1) {
+          const bool refused = 1 + depth > Connection::kDeepestNesting;
+          malformed(frame(R"({"jsonrpc":"2.0","method":)" + nested(depth) + "}"),
+                    refused ? -32700 : -32600);
+        } else if (2 + depth > Connection::kDeepestNesting) {
+          malformed(frame(R"({"jsonrpc":"2.0","method":"x/deep","params":{"a":)" + nested(depth) + "}}"),
+                    -32700);
+        } else {
+          notification("x/deep", {{"a", Json::parse(nested(depth))}});
+        }
+        break;
+      }
+      case kGarbage:
+        switch (in_.next() % 5) {
+          case 0: malformed(frame(R"({"jsonrpc":)"), -32700); break;
+          case 1: malformed(frame("[1,2]"), -32600); break;
+          case 2: malformed(frame(R"({"jsonrpc":"2.0","id":{},"method":"x"})"), -32600); break;
+          case 3: malformed(frame(R"({"jsonrpc":"2.0","method":5})"), -32600); break;
+          default: malformed("X-Nothing: 1\r\n\r\n", -32700); break;
+        }
+        break;
+      case kShutdown:
+        request("shutdown", nullptr);
+        break;
+      case kExit:
+        notification(in_.next() % 4 == 0 ? "exit" : "initialized", Json::object());
+        break;
+      case kInitialize:
+        request("initialize", {{"capabilities", Json::object()}});
+        break;
+      case kInvalidParams:
+        request("textDocument/hover", {{"textDocument", document}, {"position", "here"}});
+        break;
+      default:
+        request("no/such/method", Json::object());
+        break;
+    }
+  }
+
+  void request(const std::string& method, Json params) {
+    const int64_t id = ++lastId_;
+    bytes += frame(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump());
+    sent.push_back({.kind = Sent::Kind::Request, .method = method, .id = id, .params = std::move(params)});
+  }
+  void notification(const std::string& method, Json params) {
+    bytes += frame(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump());
+    sent.push_back({.kind = Sent::Kind::Notification, .method = method, .params = std::move(params)});
+  }
+  void malformed(const std::string& framed, int code) {
+    bytes += framed;
+    sent.push_back({.kind = Sent::Kind::Malformed, .refusal = code});
+  }
+
+  std::string pieces() {
+    std::string text;
+    for (int count = in_.next() % 48; count > 0; --count) {
+      const uint8_t piece = in_.next();
+      if (piece < 0x80) {
+        text += kPieces[piece % kPieceCount];
+      } else {
+        text += static_cast<char>(piece & 0x7F);
+      }
+    }
+    return text;
+  }
+  std::string raw() {
+    const size_t low = in_.next();
+    const size_t length = low | (size_t{in_.next()} << 8);
+    return validUtf8(in_.take(length));
+  }
+
+  static Position positionFrom(const Json& position) {
+    return {position["line"].get<int64_t>(), position["character"].get<int64_t>()};
+  }
+  // A position near the text's lines and characters, or one far outside.
+  Json positionIn(const TextModel& model) {
+    const uint8_t lineByte = in_.next();
+    const uint8_t characterByte = in_.next();
+    const int64_t line = lineByte == 255   ? int64_t{1} << 40
+                         : lineByte == 254 ? -1
+                                           : lineByte % static_cast<int64_t>(model.lines() + 1);
+    const int64_t units =
+        line >= 0 && static_cast<size_t>(line) < model.lines() ? model.unitsOfLine(line) : 0;
+    const int64_t character = characterByte == 255   ? int64_t{1} << 40
+                              : characterByte == 254 ? -3
+                                                     : characterByte % (units + 3);
+    return {{"line", line}, {"character", character}};
+  }
+  Json positionIn(const std::string& uri) { return positionIn(TextModel(texts_[uri])); }
+  Json rangeIn(const TextModel& model) {
+    Json start = positionIn(model);
+    return {{"start", std::move(start)}, {"end", positionIn(model)}};
+  }
+
+  Bytes& in_;
+  // The texts as they are once every message is taken, to aim at.
+  std::map<std::string, std::string> texts_;
+  int64_t version_ = 0;
+  int64_t lastId_ = -1;
+};
+
+// ---- Sessions: what the server must answer
+
+/// A message the server must send, in order.
+struct Expected {
+  enum class Kind { Error, Result, Published, Cleared };
+  Kind kind;
+  /// The request or notification it answers.
+  const Sent* sent = nullptr;
+  Json id{};
+  int code = 0;
+  std::string uri{};
+  int64_t version = 0;
+  /// The document's text when the message was served, when it was open.
+  std::optional<std::string> text{};
+};
+
+class LifeCycle {
+ public:
+  explicit LifeCycle(const std::vector<Sent>& script) : script_(script) {}
+
+  std::vector<Expected> expected;
+  bool shutDown = false;
+
+  void run() {
+    for (size_t i = 0; i < script_.size() && !exited_; ++i) take(i);
+  }
+
+ private:
+  void take(size_t index) {
+    const Sent& sent = script_[index];
+    switch (sent.kind) {
+      case Sent::Kind::Malformed:
+        error(sent, nullptr, sent.refusal);
+        break;
+      case Sent::Kind::Request:
+        request(index, sent);
+        break;
+      case Sent::Kind::Notification:
+        notification(index, sent);
+        break;
+    }
+  }
+
+  void error(const Sent& sent, Json id, int code) {
+    expected.push_back({.kind = Expected::Kind::Error, .sent = &sent, .id = std::move(id), .code = code});
+  }
+
+  void request(size_t index, const Sent& sent) {
+    const std::string& method = sent.method;
+    if (later(index, [&](const Sent& other) {
+          return other.method == "$/cancelRequest" && other.params["id"] == sent.id;
+        })) {
+      return error(sent, sent.id, -32800);
+    }
+    if (!initialized_ && method != "initialize") return error(sent, sent.id, -32002);
+    if (shutDown) return error(sent, sent.id, -32600);
+    if (method == "initialize") {
+      if (initialized_) return error(sent, sent.id, -32600);
+      initialized_ = true;
+    } else if (method == "shutdown") {
+      shutDown = true;
+      documents_.clear();
+    } else if (method == "no/such/method") {
+      return error(sent, sent.id, -32601);
+    }
+    Expected result{.kind = Expected::Kind::Result, .sent = &sent, .id = sent.id};
+    if (sent.params.is_object() && sent.params.contains("textDocument")) {
+      result.uri = sent.params["textDocument"]["uri"];
+      const auto found = documents_.find(result.uri);
+      if (found != documents_.end()) result.text = found->second;
+    }
+    expected.push_back(std::move(result));
+  }
+
+  void notification(size_t index, const Sent& sent) {
+    if (sent.method == "exit") {
+      exited_ = true;
+      return;
+    }
+    if (!initialized_ || shutDown) return;
+    const Json& params = sent.params;
+    if (sent.method == "textDocument/didOpen") {
+      const std::string uri = params["textDocument"]["uri"];
+      documents_[uri] = params["textDocument"]["text"];
+      publish(sent, uri, params["textDocument"]["version"]);
+    } else if (sent.method == "textDocument/didChange") {
+      const std::string uri = params["textDocument"]["uri"];
+      const auto found = documents_.find(uri);
+      if (found == documents_.end()) return;
+      std::string& text = found->second;
+      for (const Json& change : params["contentChanges"]) {
+        if (!change.contains("range")) {
+          text = change["text"];
+          continue;
+        }
+        const TextModel model(text);
+        const auto offset = [&](const Json& position) {
+          return model.offsetOf({position["line"].get<int64_t>(), position["character"].get<int64_t>()});
+        };
+        const size_t start = offset(change["range"]["start"]);
+        const size_t end = std::max(start, offset(change["range"]["end"]));
+        text.replace(start, end - start, change["text"].get<std::string>());
+      }
+      const bool changedLater = later(index, [&](const Sent& other) {
+        return (other.method == "textDocument/didChange" || other.method == "textDocument/didClose") &&
+               other.params["textDocument"]["uri"] == uri;
+      });
+      if (!changedLater) publish(sent, uri, params["textDocument"]["version"]);
+    } else if (sent.method == "textDocument/didClose") {
+      const std::string uri = params["textDocument"]["uri"];
+      if (documents_.erase(uri) != 0) {
+        expected.push_back({.kind = Expected::Kind::Cleared, .sent = &sent, .uri = uri});
+      }
+    }
+  }
+
+  void publish(const Sent& sent, const std::string& uri, int64_t version) {
+    expected.push_back({.kind = Expected::Kind::Published,
+                        .sent = &sent,
+                        .uri = uri,
+                        .version = version,
+                        .text = documents_[uri]});
+  }
+
+  // Whether a notification after the message `index` is one that `is`.
+  template <class Is>
+  bool later(size_t index, Is is) const {
+    for (size_t i = index + 1; i < script_.size(); ++i) {
+      if (script_[i].kind == Sent::Kind::Notification && is(script_[i])) return true;
+    }
+    return false;
+  }
+
+  const std::vector<Sent>& script_;
+  std::map<std::string, std::string> documents_;
+  bool initialized_ = false;
+  bool exited_ = false;
+};
+
+// ---- Sessions: checking what the server sent
+
+/// The offsets of a range of the model's text, between characters and in
+/// order.
+std::pair<size_t, size_t> requireRange(const Json& range, const TextModel& model,
+                                       std::string_view what) {
+  const std::optional<size_t> start = model.exactOffsetOf(field(range, "start"));
+  const std::optional<size_t> end = model.exactOffsetOf(field(range, "end"));
+  require(start && end && *start <= *end, what, range.dump());
+  return {*start, *end};
+}
+
+Json rangeJson(const TextModel& model, const Span& span) {
+  const Position start = model.positionOf(span.start);
+  const Position end = model.positionOf(span.end);
+  return {{"start", {{"line", start.line}, {"character", start.character}}},
+          {"end", {{"line", end.line}, {"character", end.character}}}};
+}
+
+void requirePublished(const Json& message, const Expected& expected) {
+  const std::string shown = message.dump();
+  require(field(message, "method") == "textDocument/publishDiagnostics",
+          "diagnostics expected, another message sent", shown);
+  const Json& params = field(message, "params");
+  const Json& sent = field(params, "diagnostics");
+  require(field(params, "uri") == expected.uri && sent.is_array(), "diagnostics of another document",
+          shown);
+  if (expected.kind == Expected::Kind::Cleared) {
+    require(sent.empty() && !params.contains("version"), "a closed document's diagnostics not cleared",
+            shown);
+    return;
+  }
+  require(field(params, "version") == expected.version, "diagnostics of another version", shown);
+  const TextModel model(*expected.text);
+  const std::vector<Diagnostic> diagnostics = diagnose(*expected.text, 1000);
+  require(sent.size() == diagnostics.size(), "another number of diagnostics than the text has", shown);
+  for (size_t i = 0; i < diagnostics.size(); ++i) {
+    const Diagnostic& diagnostic = diagnostics[i];
+    require(field(sent[i], "message") == diagnostic.message, "another diagnostic than the text's",
+            shown);
+    require(field(sent[i], "range") == rangeJson(model, diagnostic.span),
+            "a diagnostic at another range than the text's", shown);
+    requireRange(field(sent[i], "range"), model, "a diagnostic's range is none of the text");
+    if (diagnostic.hint) {
+      const Json& location = field(item(field(sent[i], "relatedInformation"), 0), "location");
+      require(field(location, "range") == rangeJson(model, diagnostic.hint->span) &&
+                  field(location, "uri") == expected.uri,
+              "a hint at another range than the text's", shown);
+      requireRange(field(location, "range"), model, "a hint's range is none of the text");
+    }
+  }
+}
+
+void requireLocations(const Json& locations, const Expected& expected, const TextModel& model) {
+  require(locations.is_array(), "locations that are no array", locations.dump());
+  for (const Json& location : locations) {
+    require(field(location, "uri") == expected.uri, "a location in another document", location.dump());
+    requireRange(field(location, "range"), model, "a location's range is none of the text");
+  }
+}
+
+void requireEdits(const Json& edits, const TextModel& model, std::string_view what) {
+  require(edits.is_array(), what, edits.dump());
+  for (const Json& edit : edits) {
+    requireRange(field(edit, "range"), model, what);
+    require(field(edit, "newText").is_string(), what, edit.dump());
+  }
+}
+
+void requireResult(const Json& message, const Expected& expected) {
+  const std::string shown = message.dump();
+  const std::string& method = expected.sent->method;
+  const Json& params = expected.sent->params;
+  const bool positionIsNone = params.is_object() && params.contains("position") && params["position"].is_string();
+  if (message.contains("error")) {
+    const Json& code = field(field(message, "error"), "code");
+    // A rename is refused with its reason, and so is one in a document
+    // that is not open; a position that is no position is invalid.
+    const bool refused = (method == "textDocument/rename" && code == -32803) ||
+                         (method == "textDocument/prepareRename" && expected.text && code == -32803) ||
+                         (positionIsNone && expected.text && code == -32602);
+    require(refused, "an error reply to a request the server serves", shown);
+    return;
+  }
+  require(message.contains("result"), "a reply without a result or an error", shown);
+  const Json& result = field(message, "result");
+  if (method == "initialize") {
+    require(result.contains("capabilities"), "an initialize without capabilities", shown);
+    return;
+  }
+  if (method == "shutdown") {
+    require(result.is_null(), "a shutdown's result is not null", shown);
+    return;
+  }
+  if (!expected.text) {
+    require(result.is_null() && method != "textDocument/rename",
+            "a result for a document that is not open", shown);
+    return;
+  }
+  require(!positionIsNone, "a position that is no position served", shown);
+  const TextModel model(*expected.text);
+  if (method == "textDocument/hover" || method == "textDocument/prepareRename") {
+    if (!result.is_null()) requireRange(field(result, "range"), model, "a range that is none of the text");
+  } else if (method == "textDocument/definition" || method == "textDocument/references") {
+    if (!result.is_null()) requireLocations(result, expected, model);
+  } else if (method == "textDocument/documentSymbol") {
+    require(result.is_array(), "symbols that are no array", shown);
+    for (const Json& symbol : result) {
+      const auto [start, end] =
+          requireRange(field(symbol, "range"), model, "a symbol's range is none of the text");
+      const auto [from, to] = requireRange(field(symbol, "selectionRange"), model,
+                                           "a symbol's name is at no range of the text");
+      require(start <= from && to <= end, "a symbol's name outside its range", shown);
+    }
+  } else if (method == "textDocument/rename") {
+    const Json& edits = field(field(result, "changes"), expected.uri);
+    requireEdits(edits, model, "a rename's edit is none of the text");
+    std::optional<std::string_view> renamed;
+    size_t after = 0;
+    for (const Json& edit : edits) {
+      const auto [start, end] = requireRange(field(edit, "range"), model, "a rename's edit is none of the text");
+      const std::string_view covered = model.text().substr(start, end - start);
+      require(!renamed || *renamed == covered, "a rename's edits cover different texts", shown);
+      require(start >= after && field(edit, "newText") == params["newName"],
+              "a rename's edits overlap or write another name", shown);
+      renamed = covered;
+      after = end;
+    }
+  } else if (method == "textDocument/completion") {
+    require(field(result, "items").is_array(), "a completion without items", shown);
+  } else if (method == "textDocument/codeAction") {
+    require(result.is_array(), "code actions that are no array", shown);
+    for (const Json& action : result) {
+      requireEdits(field(field(field(action, "edit"), "changes"), expected.uri), model,
+                   "a quick fix's edit is none of the text");
+    }
+  }
+}
+
+/// The messages the server wrote, each framed with its Content-Length.
+std::vector<Json> readMessages(std::string_view output) {
+  std::vector<Json> messages;
+  constexpr std::string_view kHead = "Content-Length: ";
+  while (!output.empty()) {
+    const size_t end = output.find("\r\n\r\n");
+    require(output.starts_with(kHead) && end != std::string_view::npos, "a message without its header",
+            output.substr(0, 100));
+    const std::string digits(output.substr(kHead.size(), end - kHead.size()));
+    require(!digits.empty() && digits.size() < 10 &&
+                digits.find_first_not_of("0123456789") == std::string::npos,
+            "a header without a length", digits);
+    const size_t length = std::stoul(digits);
+    require(end + 4 + length <= output.size(), "a message shorter than its header says");
+    Json message = Json::parse(output.substr(end + 4, length), nullptr, false);
+    require(!message.is_discarded() && field(message, "jsonrpc") == "2.0",
+            "a message that is no JSON-RPC object", output.substr(end + 4, length));
+    messages.push_back(std::move(message));
+    output.remove_prefix(end + 4 + length);
+  }
+  return messages;
+}
+
+int memoryFile(const char* name) {
+  const int fd = memfd_create(name, 0);
+  if (fd < 0) violated("no memory file");
+  return fd;
+}
+
+void checkSession(Bytes& in) {
+  ScriptWriter script(in);
+  script.write();
+  LifeCycle model(script.sent);
+  model.run();
+
+  static const int input = memoryFile("lsp_fuzz_input");
+  static const int output = memoryFile("lsp_fuzz_output");
+  require(ftruncate(input, 0) == 0 && ftruncate(output, 0) == 0 &&
+              pwrite(input, script.bytes.data(), script.bytes.size(), 0) ==
+                  static_cast<ssize_t>(script.bytes.size()) &&
+              lseek(input, 0, SEEK_SET) == 0 && lseek(output, 0, SEEK_SET) == 0,
+          "the memory files cannot be prepared");
+  const int status = serve(input, output);
+  std::string written(static_cast<size_t>(lseek(output, 0, SEEK_END)), '\0');
+  require(pread(output, written.data(), written.size(), 0) == static_cast<ssize_t>(written.size()),
+          "the server's output cannot be read");
+
+  const std::vector<Json> messages = readMessages(written);
+  size_t next = 0;
+  for (const Expected& expected : model.expected) {
+    require(next < messages.size(), "a message the server did not send",
+            expected.sent->method + " " + expected.sent->params.dump().substr(0, 200));
+    const Json& message = messages[next++];
+    switch (expected.kind) {
+      case Expected::Kind::Error:
+        require(field(message, "id") == expected.id &&
+                    field(field(message, "error"), "code") == expected.code,
+                "another reply than the error expected",
+                message.dump() + "\nexpected " + std::to_string(expected.code) + " for " +
+                    expected.id.dump());
+        break;
+      case Expected::Kind::Result:
+        require(field(message, "id") == expected.id && message.contains("id"),
+                "another reply than the one expected",
+                message.dump() + "\nexpected a reply to " + expected.id.dump());
+        requireResult(message, expected);
+        break;
+      case Expected::Kind::Published:
+      case Expected::Kind::Cleared:
+        requirePublished(message, expected);
+        break;
+    }
+  }
+  require(next == messages.size(), "a message that the server should not have sent",
+          messages[std::min(next, messages.size() - 1)].dump());
+  require(status == (model.shutDown ? 0 : 1), "the exit status does not tell whether the server was shut down");
+}
+
+}  // namespace
+}  // namespace dodar::lsp
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  dodar::lsp::Bytes in(input);
+  if (!input.empty() && input.front() % 4 == 3) {
+    in.next();
+    const std::string_view text = input.substr(std::min(input.size(), size_t{17}));
+    dodar::lsp::checkPositions(in, text);
+  } else {
+    dodar::lsp::checkSession(in);
+  }
+  return 0;
+}
