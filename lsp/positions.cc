@@ -58,7 +58,9 @@ Position LineIndex::positionOf(size_t offset) const {
   int64_t units = 0;
   for (size_t i = starts_[line]; i < offset; ++i) {
     const auto byte = static_cast<unsigned char>(text_[i]);
-    if (!continues(byte)) units += unitsOf(byte);
+    // Stray continuation bytes at a line's start are a character of their
+    // own, as nextCharacter and offsetOf take them.
+    if (!continues(byte) || i == starts_[line]) units += unitsOf(byte);
   }
   return {static_cast<int64_t>(line), units};
 }

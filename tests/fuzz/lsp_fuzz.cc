@@ -43,6 +43,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -64,8 +65,19 @@ namespace {
   std::abort();
 }
 
-void require(bool holds, std::string_view what, std::string_view detail = {}) {
-  if (!holds) violated(what, detail);
+void require(bool holds, std::string_view what) {
+  if (!holds) violated(what);
+}
+
+/// The same with a detail to show, made only when the rule is broken.
+template <class Detail>
+void require(bool holds, std::string_view what, const Detail& detail) {
+  if (holds) return;
+  if constexpr (std::is_invocable_v<Detail>) {
+    violated(what, detail());
+  } else {
+    violated(what, detail);
+  }
 }
 
 /// The member `key` of what the server sent, null when there is none.
@@ -125,12 +137,18 @@ class TextModel {
   int64_t unitsOfLine(size_t line) const { return units(lines_[line].start, lines_[line].end); }
 
   Position positionOf(size_t offset) const {
-    offset = std::min(offset, text_.size());
-    const auto after = std::upper_bound(lines_.begin(), lines_.end(), offset,
-                                        [](size_t at, const Line& line) { return at < line.start; });
-    const size_t line = static_cast<size_t>(after - lines_.begin()) - 1;
-    while (offset > lines_[line].start && offset < text_.size() && continues(byte(offset))) --offset;
+    offset = characterStart(offset);
+    const size_t line = lineOf(offset);
     return {static_cast<int64_t>(line), units(lines_[line].start, offset)};
+  }
+
+  /// Where the character that holds `offset` starts (a character never
+  /// reaching back over a line's start).
+  size_t characterStart(size_t offset) const {
+    offset = std::min(offset, text_.size());
+    const size_t start = lines_[lineOf(offset)].start;
+    while (offset > start && offset < text_.size() && continues(byte(offset))) --offset;
+    return offset;
   }
 
   /// By the rules LineIndex::offsetOf documents.
@@ -164,11 +182,7 @@ class TextModel {
     return offset;
   }
 
-  /// Where the character that holds `offset` starts, and its line's end.
-  size_t characterStart(size_t offset) const {
-    while (offset > 0 && offset < text_.size() && continues(byte(offset))) --offset;
-    return offset;
-  }
+  /// Where a line's text ends, before its break.
   size_t lineEnd(size_t line) const { return lines_[line].end; }
 
  private:
@@ -177,16 +191,23 @@ class TextModel {
     size_t end;  // before its break
   };
   unsigned char byte(size_t offset) const { return static_cast<unsigned char>(text_[offset]); }
+  size_t lineOf(size_t offset) const {
+    const auto after = std::upper_bound(lines_.begin(), lines_.end(), offset,
+                                        [](size_t at, const Line& line) { return at < line.start; });
+    return static_cast<size_t>(after - lines_.begin()) - 1;
+  }
   static int64_t unitsOf(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
   size_t characterEnd(size_t offset) const {
     ++offset;
     while (offset < text_.size() && continues(byte(offset))) ++offset;
     return offset;
   }
+  // The units from a line's start: every byte that starts a character,
+  // and the first, which does even when it would continue one.
   int64_t units(size_t from, size_t to) const {
     int64_t count = 0;
     for (size_t i = from; i < to; ++i) {
-      if (!continues(byte(i))) count += unitsOf(byte(i));
+      if (i == from || !continues(byte(i))) count += unitsOf(byte(i));
     }
     return count;
   }
@@ -218,17 +239,17 @@ void checkPositions(Bytes& in, std::string_view text) {
   const auto checkOffset = [&](size_t offset) {
     const Position position = index.positionOf(offset);
     require(position == model.positionOf(offset), "another position of an offset",
-            std::to_string(offset));
+            [&] { return std::to_string(offset); });
     const size_t line = static_cast<size_t>(position.line);
     const size_t back = std::min(model.characterStart(offset), model.lineEnd(line));
     require(index.offsetOf(position) == back, "a position does not come back to its offset",
-            std::to_string(offset));
+            [&] { return std::to_string(offset); });
   };
   for (size_t offset = 0; offset < text.size(); offset += stride) checkOffset(offset);
   checkOffset(text.size());
   for (const Position& position : probes) {
     require(index.offsetOf(position) == model.offsetOf(position), "another offset of a position",
-            std::to_string(position.line) + ":" + std::to_string(position.character));
+            [&] { return std::to_string(position.line) + ":" + std::to_string(position.character); });
     const size_t at = static_cast<size_t>(position.character & 0xFFFF) % (text.size() + 2);
     const size_t next = nextCharacter(text, at);
     const size_t boundary = characterBoundaryAtOrAfter(text, at);
@@ -248,7 +269,8 @@ void checkPositions(Bytes& in, std::string_view text) {
   for (;; ++offset) {
     if (offset % stride == 0 || offset == text.size()) {
       require(compiler.offsetOf(pos.line(), pos.column()) == offset,
-              "a place of the compiler does not come back to its offset", std::to_string(offset));
+              "a place of the compiler does not come back to its offset",
+              [&] { return std::to_string(offset); });
     }
     if (offset == text.size()) break;
     pos = updatePosChar(pos, static_cast<unsigned char>(text[offset]));
@@ -683,7 +705,7 @@ std::pair<size_t, size_t> requireRange(const Json& range, const TextModel& model
                                        std::string_view what) {
   const std::optional<size_t> start = model.exactOffsetOf(field(range, "start"));
   const std::optional<size_t> end = model.exactOffsetOf(field(range, "end"));
-  require(start && end && *start <= *end, what, range.dump());
+  require(start && end && *start <= *end, what, [&] { return range.dump(); });
   return {*start, *end};
 }
 
@@ -695,7 +717,7 @@ Json rangeJson(const TextModel& model, const Span& span) {
 }
 
 void requirePublished(const Json& message, const Expected& expected) {
-  const std::string shown = message.dump();
+  const auto shown = [&] { return message.dump(); };
   require(field(message, "method") == "textDocument/publishDiagnostics",
           "diagnostics expected, another message sent", shown);
   const Json& params = field(message, "params");
@@ -729,23 +751,24 @@ void requirePublished(const Json& message, const Expected& expected) {
 }
 
 void requireLocations(const Json& locations, const Expected& expected, const TextModel& model) {
-  require(locations.is_array(), "locations that are no array", locations.dump());
+  require(locations.is_array(), "locations that are no array", [&] { return locations.dump(); });
   for (const Json& location : locations) {
-    require(field(location, "uri") == expected.uri, "a location in another document", location.dump());
+    require(field(location, "uri") == expected.uri, "a location in another document",
+            [&] { return location.dump(); });
     requireRange(field(location, "range"), model, "a location's range is none of the text");
   }
 }
 
 void requireEdits(const Json& edits, const TextModel& model, std::string_view what) {
-  require(edits.is_array(), what, edits.dump());
+  require(edits.is_array(), what, [&] { return edits.dump(); });
   for (const Json& edit : edits) {
     requireRange(field(edit, "range"), model, what);
-    require(field(edit, "newText").is_string(), what, edit.dump());
+    require(field(edit, "newText").is_string(), what, [&] { return edit.dump(); });
   }
 }
 
 void requireResult(const Json& message, const Expected& expected) {
-  const std::string shown = message.dump();
+  const auto shown = [&] { return message.dump(); };
   const std::string& method = expected.sent->method;
   const Json& params = expected.sent->params;
   const bool positionIsNone = params.is_object() && params.contains("position") && params["position"].is_string();
@@ -865,20 +888,22 @@ void checkSession(Bytes& in) {
   size_t next = 0;
   for (const Expected& expected : model.expected) {
     require(next < messages.size(), "a message the server did not send",
-            expected.sent->method + " " + expected.sent->params.dump().substr(0, 200));
+            [&] { return expected.sent->method + " " + expected.sent->params.dump().substr(0, 200); });
     const Json& message = messages[next++];
     switch (expected.kind) {
       case Expected::Kind::Error:
         require(field(message, "id") == expected.id &&
                     field(field(message, "error"), "code") == expected.code,
                 "another reply than the error expected",
-                message.dump() + "\nexpected " + std::to_string(expected.code) + " for " +
-                    expected.id.dump());
+                [&] {
+                  return message.dump() + "\nexpected " + std::to_string(expected.code) + " for " +
+                         expected.id.dump();
+                });
         break;
       case Expected::Kind::Result:
         require(field(message, "id") == expected.id && message.contains("id"),
                 "another reply than the one expected",
-                message.dump() + "\nexpected a reply to " + expected.id.dump());
+                [&] { return message.dump() + "\nexpected a reply to " + expected.id.dump(); });
         requireResult(message, expected);
         break;
       case Expected::Kind::Published:
@@ -888,7 +913,7 @@ void checkSession(Bytes& in) {
     }
   }
   require(next == messages.size(), "a message that the server should not have sent",
-          messages[std::min(next, messages.size() - 1)].dump());
+          [&] { return messages[next].dump(); });
   require(status == (model.shutDown ? 0 : 1), "the exit status does not tell whether the server was shut down");
 }
 

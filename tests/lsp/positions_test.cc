@@ -76,6 +76,8 @@ TEST(LineIndexTest, EveryLineBreakAndCharacterRoundTrips) {
       {"\xC3\xA9\r\xE2\x82\xAC", {0, 3}, {1, 1}},
       {"\xF0\x9D\x84\x9E\r\n\xF0\x9D\x84\x9E", {0, 6}, {1, 2}},
       {"\t\xC3\xA9\r", {0, 4}, {1, 0}},
+      // Bytes that continue no character, at a line's start, are one.
+      {"\x80\x80x\n\xBFy", {0, 4}, {1, 2}},
   };
   for (const auto& [text, starts, end] : texts) {
     const LineIndex lines(text);
