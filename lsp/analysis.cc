@@ -183,7 +183,9 @@ void forEachNameUse(std::string_view text, const std::function<void(const NameUs
     if (previous && tokens.isName(*token)) {
       const std::string_view before = tokens.text(*previous);
       if (before == "state") {
-        if (open) close(previous->start);
+        // The declaration before ends where this one's `state` starts, but
+        // never before its own name (in "state state x" that `state` is it).
+        if (open) close(std::max(previous->start, open->span.end));
         open = NameUse{*token, true, {previous->start, text.size()}};
         depth = 0;
       } else if (before == "call") {

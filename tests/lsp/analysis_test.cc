@@ -88,6 +88,17 @@ TEST(NameUseTest, DeclarationsAndCallsOutsideComments) {
   EXPECT_FALSE(nameUseAt(text, text.find("return")).has_value());
 }
 
+TEST(NameUseTest, ADeclarationsExtentHoldsItsName) {
+  // A name that is the word `state` is followed by another declaration's
+  // name, as if it were that one's keyword.
+  for (const std::string text : {"state state x { }", "state state state", "state a state b { }"}) {
+    for (const NameUse& state : declarations(text)) {
+      EXPECT_LE(state.extent.start, state.span.start) << text;
+      EXPECT_GE(state.extent.end, state.span.end) << text;
+    }
+  }
+}
+
 TEST(ExpectedAtTest, WhatMayStandWhere) {
   const std::string text = "state main {\n  call wa\n  return t\n  then { call x; } \n}\n";
   EXPECT_EQ(expectedAt(text, 0), Expecting::Declaration);
