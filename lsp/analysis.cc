@@ -132,7 +132,9 @@ std::vector<Diagnostic> diagnose(std::string_view text, size_t limit, size_t* to
     if (std::optional<Hint> hint = hintFor(HintContext{error, hintSource, program})) {
       const size_t start = lines->offsetOf(hint->line, hint->column);
       size_t end = start;
-      for (int i = 0; i < hint->width && end < text.size() && text[end] != '\n'; ++i) {
+      // Within its line, which for the protocol a lone "\r" ends too.
+      for (int i = 0; i < hint->width && end < text.size() && text[end] != '\n' && text[end] != '\r';
+           ++i) {
         end = nextCharacter(text, end);
       }
       diagnostic.hint = DiagnosticHint{{start, end}, std::move(hint->text), hint->replacement};

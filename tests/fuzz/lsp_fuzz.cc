@@ -705,7 +705,8 @@ std::pair<size_t, size_t> requireRange(const Json& range, const TextModel& model
                                        std::string_view what) {
   const std::optional<size_t> start = model.exactOffsetOf(field(range, "start"));
   const std::optional<size_t> end = model.exactOffsetOf(field(range, "end"));
-  require(start && end && *start <= *end, what, [&] { return range.dump(); });
+  require(start && end && *start <= *end, what,
+          [&] { return range.dump() + "\nof the text " + Json(std::string(model.text())).dump(); });
   return {*start, *end};
 }
 

@@ -44,6 +44,17 @@ TEST(DiagnoseTest, AtTheEndOfTheTextTheRangeIsEmpty) {
   EXPECT_EQ(found[0].span.end, text.size());
 }
 
+TEST(DiagnoseTest, AHintsRangeStopsAtItsLinesBreak) {
+  // The hint of the missing main is at line 1, column 1, a character wide.
+  for (const std::string text : {"\r\n", "\r", "\n"}) {
+    const std::vector<Diagnostic> found = diagnose(text, 10);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_TRUE(found[0].hint.has_value());
+    EXPECT_EQ(found[0].hint->span.start, 0u);
+    EXPECT_EQ(found[0].hint->span.end, 0u) << testing::PrintToString(text);
+  }
+}
+
 TEST(DiagnoseTest, AtMostTheLimitButAllCounted) {
   std::string text;
   for (int i = 0; i < 50; ++i) text += "state s" + std::to_string(i) + " { call x; }\n";
