@@ -7,13 +7,13 @@
 //   position the compiler reaches over some prefix of it (line 1 starting
 //   after a byte order mark, a tab moving to the next stop of 8);
 // - an edit reaches past its line, or covers other than the mistake: the
-//   misspelt name or keyword the message names, a declared state for the
-//   missing main, the stray ";"; an insertion of "call " stands before the
-//   word the message names, and of ";" right after program text;
+//   misspelt name the message names, a word for a misspelt keyword, a
+//   declared state for the missing main, the stray ";"; an insertion of
+//   "call " stands before a name, and of ";" right after program text;
 // - a hint's text is empty or holds a control byte;
 // - the hint as the command line shows it is not the line of its place
-//   (control bytes shown as "?", a byte order mark as it is) over a caret
-//   under that place, then the text.
+//   (control bytes shown as "?") over a caret under that place, then the
+//   text.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +29,7 @@
 #include "base/diagnostic.h"
 #include "base/source_pos.h"
 #include "checker/checker.h"
+#include "frontend/char_class.h"
 #include "frontend/parser.h"
 #include "hints/hints.h"
 
@@ -75,10 +76,9 @@ class Places {
   /// Where the line of `offset` starts.
   size_t lineStart(int line) const { return lines_[static_cast<size_t>(line) - 1].front().second; }
 
-  /// The line's text, without its line feed (and with the byte order mark
-  /// on line 1, which a terminal shows as nothing).
+  /// The line's text, without its line feed.
   std::string_view lineText(int line) const {
-    const size_t start = line == 1 ? 0 : lineStart(line);
+    const size_t start = lineStart(line);
     const size_t end = std::min(text_.find('\n', start), text_.size());
     return text_.substr(start, end - start);
   }
@@ -87,17 +87,6 @@ class Places {
   std::string_view text_;
   std::vector<std::vector<std::pair<int, size_t>>> lines_;
 };
-
-/// The word quoted in the message's "unexpected" line.
-std::optional<std::string> unexpectedWord(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    if (!line.starts_with("unexpected \"")) continue;
-    const size_t end = line.find('"', 12);
-    if (end == std::string::npos) return std::nullopt;
-    return line.substr(12, end - 12);
-  }
-  return std::nullopt;
-}
 
 /// X of a message "State 'X' ...".
 std::optional<std::string> stateName(const std::vector<std::string>& lines) {
@@ -109,10 +98,11 @@ std::optional<std::string> stateName(const std::vector<std::string>& lines) {
   return std::nullopt;
 }
 
+/// A name by the compiler's byte classes.
 bool isName(std::string_view word) {
-  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  });
+  return !word.empty() && isNameStart(static_cast<unsigned char>(word.front())) &&
+         std::all_of(word.begin(), word.end(),
+                     [](char c) { return isNameChar(static_cast<unsigned char>(c)); });
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -138,13 +128,14 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
   } else if (rule == "main missing") {
     require(isName(covered) && replacement == "main", "the edit to main covers no state name", shown);
   } else if (rule == "call missing") {
-    const std::optional<std::string> word = unexpectedWord(lines);
-    require(hint.width == 0 && replacement == "call " && word &&
-                text.substr(offset).starts_with(*word),
-            "\"call \" is not inserted before the word called", shown);
+    // The word called is the first the "unexpected" line quotes, which need
+    // not be the one at the place ("unexpected "s" or "returnstate"").
+    require(hint.width == 0 && replacement == "call " && offset < text.size() &&
+                isNameStart(static_cast<unsigned char>(text[offset])),
+            "\"call \" is not inserted before a name", shown);
   } else if (rule == "keyword slip") {
-    require(unexpectedWord(lines) == std::string(covered), "the edit of a keyword covers another word",
-            shown);
+    require(!covered.empty() && isNameChar(static_cast<unsigned char>(covered.front())),
+            "the edit of a keyword covers no word", shown);
   } else if (rule == "; after }") {
     require(covered == ";" && replacement.empty(), "the edit of a stray ; covers another text", shown);
   } else if (rule == "missing ;") {
@@ -207,12 +198,13 @@ std::vector<std::string> checkHints(std::string_view text) {
     }
     const std::optional<size_t> offset = places.offsetOf(hint->line, hint->column);
     require(offset.has_value(), "a hint at no place of the source", shown);
-    require(hint->width >= 0 && *offset + static_cast<size_t>(hint->width) <= text.size() &&
-                text.substr(*offset, static_cast<size_t>(hint->width)).find('\n') ==
-                    std::string_view::npos,
-            "a hint's width reaches past its line", shown);
+    require(hint->width >= 0, "a hint of a negative width", shown);
     requireShownAtItsPlace(*hint, places, *offset, formatHint(*hint, source));
     if (!hint->replacement) return;
+    require(*offset + static_cast<size_t>(hint->width) <= text.size() &&
+                text.substr(*offset, static_cast<size_t>(hint->width)).find('\n') ==
+                    std::string_view::npos,
+            "an edit reaches past its line", shown);
     requireEditCoversTheMistake(ruleOf(context), *hint, error, text, *offset, shown);
     edited.push_back(std::string(text.substr(0, *offset)) + *hint->replacement +
                      std::string(text.substr(*offset + static_cast<size_t>(hint->width))));

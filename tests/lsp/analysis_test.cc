@@ -55,6 +55,20 @@ TEST(DiagnoseTest, AHintsRangeStopsAtItsLinesBreak) {
   }
 }
 
+TEST(DiagnoseTest, AHintOnLineOneCountsFromAfterAByteOrderMark) {
+  // The missing ";" goes right after "recall", the misspelt name is "mian".
+  const std::string missing = "\xEF\xBB\xBFstate main { call recall c }";
+  std::vector<Diagnostic> found = diagnose(missing, 10);
+  ASSERT_EQ(found.size(), 1u);
+  ASSERT_TRUE(found[0].hint.has_value());
+  EXPECT_EQ(found[0].hint->span.start, missing.find(" c }"));
+  const std::string misspelt = "\xEF\xBB\xBFstate mian { return true; }";
+  found = diagnose(misspelt, 10);
+  ASSERT_EQ(found.size(), 1u);
+  ASSERT_TRUE(found[0].hint.has_value());
+  EXPECT_EQ(textOf(misspelt, found[0].hint->span), "mian");
+}
+
 TEST(DiagnoseTest, AtMostTheLimitButAllCounted) {
   std::string text;
   for (int i = 0; i < 50; ++i) text += "state s" + std::to_string(i) + " { call x; }\n";
