@@ -359,7 +359,7 @@ class ScriptWriter {
       request("initialize", {{"capabilities", Json::object()}});
       notification("initialized", Json::object());
     }
-    for (int count = 0; count < 64 && !in_.empty() && bytes.size() < kLongestScript; ++count) {
+    for (int count = 0; count < 32 && !in_.empty() && bytes.size() < kLongestScript; ++count) {
       message(in_.next());
     }
   }
