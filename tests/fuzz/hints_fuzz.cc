@@ -9,7 +9,7 @@
 // - an edit reaches past its line, or covers other than the mistake: the
 //   misspelt name the message names, a word for a misspelt keyword, a
 //   declared state for the missing main, the stray ";"; an insertion of
-//   "call " stands before a name, and of ";" right after program text;
+//   "call " stands before a word, and of ";" right after program text;
 // - a hint's text is empty or holds a control byte;
 // - the hint as the command line shows it is not the line of its place
 //   (control bytes shown as "?") over a caret under that place, then the
@@ -131,8 +131,8 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
     // The word called is the first the "unexpected" line quotes, which need
     // not be the one at the place ("unexpected "s" or "returnstate"").
     require(hint.width == 0 && replacement == "call " && offset < text.size() &&
-                isNameStart(static_cast<unsigned char>(text[offset])),
-            "\"call \" is not inserted before a name", shown);
+                isNameChar(static_cast<unsigned char>(text[offset])),
+            "\"call \" is not inserted before a word", shown);
   } else if (rule == "keyword slip") {
     require(!covered.empty() && isNameChar(static_cast<unsigned char>(covered.front())),
             "the edit of a keyword covers no word", shown);

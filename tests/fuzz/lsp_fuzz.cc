@@ -182,14 +182,21 @@ class LifeCycle {
   std::vector<Expected> expected;
   bool shutDown = false;
 
+  /// Whether the model stopped at a raw message, after which it cannot
+  /// tell what the server sends.
+  bool stopped = false;
+
   void run() {
-    for (size_t i = 0; i < script_.size() && !exited_; ++i) take(i);
+    for (size_t i = 0; i < script_.size() && !exited_ && !stopped; ++i) take(i);
   }
 
  private:
   void take(size_t index) {
     const Sent& sent = script_[index];
     switch (sent.kind) {
+      case Sent::Kind::Raw:
+        stopped = true;
+        break;
       case Sent::Kind::Malformed:
         error(sent, nullptr, sent.refusal);
         break;
@@ -208,8 +215,10 @@ class LifeCycle {
 
   void request(size_t index, const Sent& sent) {
     const std::string& method = sent.method;
-    if (later(index, [&](const Sent& other) {
-          return other.method == "$/cancelRequest" && other.params["id"] == sent.id;
+    if (later(index, [&](const Json& message) {
+          const Json& params = field(message, "params");
+          return field(message, "method") == "$/cancelRequest" && params.is_object() &&
+                 field(params, "id") == sent.id;
         })) {
       return error(sent, sent.id, -32800);
     }
@@ -262,9 +271,11 @@ class LifeCycle {
         const size_t end = std::max(start, offset(change["range"]["end"]));
         text.replace(start, end - start, change["text"].get<std::string>());
       }
-      const bool changedLater = later(index, [&](const Sent& other) {
-        return (other.method == "textDocument/didChange" || other.method == "textDocument/didClose") &&
-               other.params["textDocument"]["uri"] == uri;
+      const bool changedLater = later(index, [&](const Json& message) {
+        const Json& method = field(message, "method");
+        const Json& document = field(field(message, "params"), "textDocument");
+        return (method == "textDocument/didChange" || method == "textDocument/didClose") &&
+               document.is_object() && field(document, "uri") == uri;
       });
       if (!changedLater) publish(sent, uri, params["textDocument"]["version"]);
     } else if (sent.method == "textDocument/didClose") {
@@ -283,11 +294,12 @@ class LifeCycle {
                         .text = documents_[uri]});
   }
 
-  // Whether a notification after the message `index` is one that `is`.
+  // Whether a message after the one at `index`, whatever it is, is one
+  // that `is`, as the server looks at the messages waiting.
   template <class Is>
   bool later(size_t index, Is is) const {
     for (size_t i = index + 1; i < script_.size(); ++i) {
-      if (script_[i].kind == Sent::Kind::Notification && is(script_[i])) return true;
+      if (script_[i].message.is_object() && is(script_[i].message)) return true;
     }
     return false;
   }
@@ -520,9 +532,12 @@ void checkSession(Bytes& in) {
         break;
     }
   }
+  // After a raw message, anything framed may come.
+  if (model.stopped) return;
   require(next == messages.size(), "a message that the server should not have sent",
           [&] { return messages[next].dump(); });
-  require(status == (model.shutDown ? 0 : 1), "the exit status does not tell whether the server was shut down");
+  require(status == (model.shutDown ? 0 : 1),
+          "the exit status does not tell whether the server was shut down");
 }
 
 }  // namespace

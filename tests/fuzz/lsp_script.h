@@ -5,6 +5,7 @@
 // reads as zeros.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -98,14 +99,40 @@ inline std::string nested(size_t depth) { return std::string(depth, '[') + std::
 
 /// One message of the script, as the model takes it.
 struct Sent {
-  enum class Kind { Request, Notification, Malformed };
+  /// A message of the client's own making is raw: the model cannot tell
+  /// what it does.
+  enum class Kind { Request, Notification, Malformed, Raw };
   Kind kind;
   std::string method{};
   int64_t id = 0;
   Json params{};
   /// For a malformed message, the error code of its reply.
   int refusal = 0;
+  /// The message as the server reads it; discarded when it cannot.
+  Json message = Json(Json::value_t::discarded);
 };
+
+/// How deep the arrays and objects of a value nest, the value being 1.
+inline size_t depthOf(const Json& value) {
+  size_t deepest = 0;
+  std::vector<std::pair<const Json*, size_t>> open = {{&value, 1}};
+  while (!open.empty()) {
+    const auto [at, depth] = open.back();
+    open.pop_back();
+    if (!at->is_structured()) continue;
+    deepest = std::max(deepest, depth);
+    for (const Json& inner : *at) open.push_back({&inner, depth + 1});
+  }
+  return deepest;
+}
+
+// The methods of raw messages, whose parameters are the input's bytes.
+constexpr std::string_view kRawMethods[] = {
+    "textDocument/didOpen",     "textDocument/didChange",    "textDocument/didClose",
+    "textDocument/hover",       "textDocument/completion",   "textDocument/definition",
+    "textDocument/references",  "textDocument/rename",       "textDocument/prepareRename",
+    "textDocument/documentSymbol", "textDocument/codeAction", "$/cancelRequest",
+    "initialize",               "shutdown",                  "exit"};
 
 class ScriptWriter {
  public:
@@ -242,7 +269,11 @@ class ScriptWriter {
         request("shutdown", nullptr);
         break;
       case kExit:
-        notification(in_.next() % 4 == 0 ? "exit" : "initialized", Json::object());
+        switch (in_.next() % 4) {
+          case 0: notification("exit", Json::object()); break;
+          case 1: rawMessage(); break;
+          default: notification("initialized", Json::object()); break;
+        }
         break;
       case kInitialize:
         request("initialize", {{"capabilities", Json::object()}});
@@ -258,12 +289,39 @@ class ScriptWriter {
 
   void request(const std::string& method, Json params) {
     const int64_t id = ++lastId_;
-    bytes += frame(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump());
-    sent.push_back({.kind = Sent::Kind::Request, .method = method, .id = id, .params = std::move(params)});
+    Json message = {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}};
+    bytes += frame(message.dump());
+    sent.push_back({.kind = Sent::Kind::Request,
+                    .method = method,
+                    .id = id,
+                    .params = std::move(params),
+                    .message = std::move(message)});
   }
   void notification(const std::string& method, Json params) {
-    bytes += frame(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump());
-    sent.push_back({.kind = Sent::Kind::Notification, .method = method, .params = std::move(params)});
+    Json message = {{"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
+    bytes += frame(message.dump());
+    sent.push_back({.kind = Sent::Kind::Notification,
+                    .method = method,
+                    .params = std::move(params),
+                    .message = std::move(message)});
+  }
+  // A message of a method, with an id or none, whose parameters are the
+  // bytes of the input as they are.
+  void rawMessage() {
+    const uint8_t which = in_.next();
+    const std::string_view method = kRawMethods[which % std::size(kRawMethods)];
+    const bool withId = which / std::size(kRawMethods) % 2 == 0;
+    const std::string_view params = in_.take(in_.next());
+    const std::string body = R"({"jsonrpc":"2.0",)" +
+                             (withId ? R"("id":)" + std::to_string(++lastId_) + "," : std::string()) +
+                             R"("method":")" + std::string(method) + R"(","params":)" +
+                             std::string(params) + "}";
+    bytes += frame(body);
+    Json message = Json::parse(body, nullptr, false);
+    if (!message.is_discarded() && depthOf(message) > Connection::kDeepestNesting) {
+      message = Json(Json::value_t::discarded);
+    }
+    sent.push_back({.kind = Sent::Kind::Raw, .message = std::move(message)});
   }
   void malformed(const std::string& framed, int code) {
     bytes += framed;
