@@ -226,7 +226,8 @@ HintSource::Facts& HintSource::facts() const {
   if (!facts_) {
     facts_ = std::make_unique<Facts>();
     facts_->scanned = scanComments(text_);
-    facts_->lineStarts.push_back(0);
+    // The compiler's line 1 starts after a byte order mark.
+    facts_->lineStarts.push_back(text_.starts_with("\xEF\xBB\xBF") ? 3 : 0);
     for (size_t i = 0; i < text_.size(); ++i) {
       if (text_[i] == '\n') facts_->lineStarts.push_back(i + 1);
     }
@@ -260,6 +261,7 @@ size_t sourceOffset(const HintSource& source, int line, int column) {
 /// The line and column of a source offset.
 std::pair<int, int> positionOf(const HintSource& source, size_t offset) {
   const std::vector<size_t>& starts = source.facts().lineStarts;
+  offset = std::max(offset, starts.front());
   const size_t line = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) -
                                           starts.begin());
   const size_t start = starts[line - 1];

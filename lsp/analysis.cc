@@ -132,7 +132,9 @@ std::vector<Diagnostic> diagnose(std::string_view text, size_t limit, size_t* to
     if (std::optional<Hint> hint = hintFor(HintContext{error, hintSource, program})) {
       const size_t start = lines->offsetOf(hint->line, hint->column);
       size_t end = start;
-      for (int i = 0; i < hint->width && end < text.size() && text[end] != '\n'; ++i) {
+      // Within its line, which for the protocol a lone "\r" ends too.
+      for (int i = 0; i < hint->width && end < text.size() && text[end] != '\n' && text[end] != '\r';
+           ++i) {
         end = nextCharacter(text, end);
       }
       diagnostic.hint = DiagnosticHint{{start, end}, std::move(hint->text), hint->replacement};
@@ -183,7 +185,9 @@ void forEachNameUse(std::string_view text, const std::function<void(const NameUs
     if (previous && tokens.isName(*token)) {
       const std::string_view before = tokens.text(*previous);
       if (before == "state") {
-        if (open) close(previous->start);
+        // The declaration before ends where this one's `state` starts, but
+        // never before its own name (in "state state x" that `state` is it).
+        if (open) close(std::max(previous->start, open->span.end));
         open = NameUse{*token, true, {previous->start, text.size()}};
         depth = 0;
       } else if (before == "call") {

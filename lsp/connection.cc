@@ -59,10 +59,13 @@ std::optional<size_t> contentLength(std::string_view header) {
 
 // Builds the JSON value of a message as nlohmann's own builder does, but
 // moves each string into place rather than copying it: a document's text
-// of 100 MB is then held once, not twice, while its message is read.
+// of 100 MB is then held once, not twice, while its message is read. It
+// stops at an array or object nested deeper than Connection::kDeepestNesting.
 class MovingBuilder {
  public:
   Json result;
+  /// Whether the message was given up for its depth.
+  bool tooDeep = false;
 
   bool null() { return put(nullptr); }
   bool boolean(bool value) { return put(value); }
@@ -105,6 +108,10 @@ class MovingBuilder {
     return true;
   }
   bool open(Json&& container) {
+    if (open_.size() >= Connection::kDeepestNesting) {
+      tooDeep = true;
+      return false;
+    }
     open_.push_back(place(std::move(container)));
     return true;
   }
@@ -296,17 +303,21 @@ void putLongStrings(Json& message, std::vector<std::string>& strings) {
   }
 }
 
-// The JSON value of the message in the first `length` bytes of `buffer`,
-// or a discarded value when it is none. Consumes those bytes.
-Json parseMessage(std::string& buffer, size_t length) {
+// The message in the first `length` bytes of `buffer`, or why it is none.
+// Consumes those bytes.
+Incoming parseMessage(std::string& buffer, size_t length) {
   std::vector<std::string> strings;
   if (length >= kLongString) length = takeLongStrings(buffer, length, strings);
   MovingBuilder builder;
   const bool parsed = Json::sax_parse(buffer.data(), buffer.data() + length, &builder);
   buffer.erase(0, length);
-  if (!parsed) return Json(Json::value_t::discarded);
+  if (builder.tooDeep) {
+    return {nullptr, "a message nested deeper than " +
+                         std::to_string(Connection::kDeepestNesting) + " levels"};
+  }
+  if (!parsed) return {nullptr, "a message that is not valid JSON"};
   if (!strings.empty()) putLongStrings(builder.result, strings);
-  return std::move(builder.result);
+  return {std::move(builder.result), {}};
 }
 
 // Keeps a buffer that once held a long message from holding its memory.
@@ -378,13 +389,8 @@ void Connection::takeMessages() {
     if (buffer_.size() < *bodyLength_) return;
     const size_t length = *bodyLength_;
     bodyLength_.reset();
-    Json message = parseMessage(buffer_, length);
+    queue_.push_back(parseMessage(buffer_, length));
     release(buffer_);
-    if (message.is_discarded()) {
-      queue_.push_back({nullptr, "a message that is not valid JSON"});
-    } else {
-      queue_.push_back({std::move(message), {}});
-    }
   }
 }
 

@@ -46,6 +46,13 @@ class Connection {
   /// The largest message read; a longer one is skipped with an error.
   static constexpr size_t kLargestMessage = size_t{1} << 30;
 
+  /// How deep the arrays and objects of a message may nest, the message
+  /// itself being the first level. A deeper one is refused with an error as
+  /// soon as it is read: the JSON library copies, compares and frees a value
+  /// by recursion, and no message of the protocol nests more than a dozen
+  /// levels.
+  static constexpr size_t kDeepestNesting = 128;
+
  private:
   // Reads once, waiting when `wait`; false at the end of the input.
   bool readSome(bool wait);

@@ -37,7 +37,9 @@ LineIndex::LineIndex(std::string_view text) : text_(text) {
   while (lf != end || cr != end) {
     const char* brk = std::min(lf, cr);
     const char* after = brk + 1;
-    if (brk == cr && after == lf) after = lf + 1;  // "\r\n" is one break
+    // "\r\n" is one break; a "\r" that ends the text has no "\n" after it
+    // (lf is then the end, not a line feed).
+    if (brk == cr && after == lf && lf != end) after = lf + 1;
     starts_.push_back(static_cast<uint32_t>(after - data));
     if (lf < after) lf = find(after, '\n');
     if (cr < after) cr = find(after, '\r');
@@ -48,12 +50,17 @@ Position LineIndex::positionOf(size_t offset) const {
   offset = std::min(offset, text_.size());
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
   const size_t line = static_cast<size_t>(after - starts_.begin()) - 1;
-  // Inside a character's bytes: its start.
-  while (offset > starts_[line] && continues(static_cast<unsigned char>(text_[offset]))) --offset;
+  // Inside a character's bytes: its start. The text's end is no byte.
+  while (offset > starts_[line] && offset < text_.size() &&
+         continues(static_cast<unsigned char>(text_[offset]))) {
+    --offset;
+  }
   int64_t units = 0;
   for (size_t i = starts_[line]; i < offset; ++i) {
     const auto byte = static_cast<unsigned char>(text_[i]);
-    if (!continues(byte)) units += unitsOf(byte);
+    // Stray continuation bytes at a line's start are a character of their
+    // own, as nextCharacter and offsetOf take them.
+    if (!continues(byte) || i == starts_[line]) units += unitsOf(byte);
   }
   return {static_cast<int64_t>(line), units};
 }

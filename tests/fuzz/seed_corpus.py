@@ -6,12 +6,21 @@
     seed_corpus.py simulator FOLDER   every simulator input of the tests and
                                       examples, once behind each robot's
                                       selector byte, and the kept inputs
+    seed_corpus.py hints FOLDER       the pipeline's seeds
+    seed_corpus.py cases FOLDER       every cases file of the tests and
+                                      examples, and the kept inputs
+    seed_corpus.py lsp FOLDER         every source, with its line breaks as
+                                      they are, as "\r\n" and as "\r", in the
+                                      language server target's positions mode
+                                      and opened in a session with requests,
+                                      and the kept inputs
 
 Each seed is written as FOLDER/<sha1 of its bytes>, as libFuzzer names its
 inputs, so that building again into the same folder adds nothing twice.
 """
 
 import hashlib
+import re
 import sys
 from pathlib import Path
 
@@ -49,10 +58,63 @@ def robot_count():
     return len(list((REPO / "examples").glob("*.kog"))) + len(list((HERE / "robots").glob("*.kog")))
 
 
+def cases_files():
+    """The examples' cases files, those the golden cases write in their setup
+    (each text of a here-document that is no source) and those --make-cases
+    writes in them."""
+    yield from (path.read_bytes() for path in files("*.cases"))
+    for path in sorted((REPO / "tests" / "cases").rglob("*.case")):
+        _, expectation = case_file.parse_case(path.read_bytes().decode("latin-1"))
+        made = (expectation or {}).get("stdout") or ""
+        if made.startswith("# Cases made by"):
+            yield made.encode("latin-1")
+    here_document = re.compile(r"^cat > (\S+) <<'?END'?\n(.*?)^END$", re.M | re.S)
+    for setup in case_inputs("setup"):
+        for name, text in here_document.findall(setup.decode("latin-1")):
+            if not name.endswith(".kog"):
+                yield text.encode("latin-1")
+
+
+# The language server target (lsp_fuzz.cc): its first byte picks the mode,
+# 3 the positions of a text after 16 bytes of positions to probe (two
+# little-endian 16-bit numbers each), 0 a session that starts with
+# initialize; a session's message bytes are its operations' numbers.
+LSP_POSITIONS = 3
+LSP_PROBES = bytes([0, 0, 0, 0, 1, 0, 5, 0, 0xFF, 0xFF, 3, 0, 2, 0, 0x64, 0])
+LSP_OPEN_RAW = 1
+LSP_REQUESTS = bytes([
+    4, 0, 7,        # hover at line 0, character 7
+    5, 1, 9, 2,     # completion at line 1, character 9, after a space
+    6, 1, 9,        # definition
+    7, 1, 9, 0,     # references with the declarations
+    8,              # document symbols
+    9, 1, 9,        # prepare rename
+    10, 0, 1, 9,    # rename to "go"
+    11, 0, 0, 9, 9, # code actions
+    3, 1, 1, 0, 1, 0, 1, 3, 2,  # a change of a range by pieces
+    12,             # close
+])
+
+
+def lsp_seeds():
+    for source in sources():
+        if len(source) > 3000:
+            continue
+        for text in (source, source.replace(b"\n", b"\r\n"), source.replace(b"\n", b"\r") + b"\r"):
+            yield bytes([LSP_POSITIONS]) + LSP_PROBES + text
+            yield bytes([0, LSP_OPEN_RAW]) + len(text).to_bytes(2, "little") + text + LSP_REQUESTS
+
+
 def seeds(target):
     kept = sorted((HERE / "regressions" / target).glob("*"))
-    if target == "pipeline":
+    if target in ("pipeline", "hints"):
         yield from sources()
+        yield from (path.read_bytes() for path in kept)
+    elif target == "cases":
+        yield from cases_files()
+        yield from (path.read_bytes() for path in kept)
+    elif target == "lsp":
+        yield from lsp_seeds()
         yield from (path.read_bytes() for path in kept)
     elif target == "simulator":
         inputs = simulator_inputs()
@@ -66,7 +128,7 @@ def seeds(target):
                     yield bytes([robot + count]) + data
         yield from (path.read_bytes() for path in kept)
     else:
-        raise SystemExit(f"unknown fuzz target {target!r}: pipeline or simulator")
+        raise SystemExit(f"unknown fuzz target {target!r}: pipeline, simulator, hints, cases or lsp")
 
 
 def main():

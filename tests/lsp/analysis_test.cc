@@ -44,6 +44,31 @@ TEST(DiagnoseTest, AtTheEndOfTheTextTheRangeIsEmpty) {
   EXPECT_EQ(found[0].span.end, text.size());
 }
 
+TEST(DiagnoseTest, AHintsRangeStopsAtItsLinesBreak) {
+  // The hint of the missing main is at line 1, column 1, a character wide.
+  for (const std::string text : {"\r\n", "\r", "\n"}) {
+    const std::vector<Diagnostic> found = diagnose(text, 10);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_TRUE(found[0].hint.has_value());
+    EXPECT_EQ(found[0].hint->span.start, 0u);
+    EXPECT_EQ(found[0].hint->span.end, 0u) << testing::PrintToString(text);
+  }
+}
+
+TEST(DiagnoseTest, AHintOnLineOneCountsFromAfterAByteOrderMark) {
+  // The missing ";" goes right after "recall", the misspelt name is "mian".
+  const std::string missing = "\xEF\xBB\xBFstate main { call recall c }";
+  std::vector<Diagnostic> found = diagnose(missing, 10);
+  ASSERT_EQ(found.size(), 1u);
+  ASSERT_TRUE(found[0].hint.has_value());
+  EXPECT_EQ(found[0].hint->span.start, missing.find(" c }"));
+  const std::string misspelt = "\xEF\xBB\xBFstate mian { return true; }";
+  found = diagnose(misspelt, 10);
+  ASSERT_EQ(found.size(), 1u);
+  ASSERT_TRUE(found[0].hint.has_value());
+  EXPECT_EQ(textOf(misspelt, found[0].hint->span), "mian");
+}
+
 TEST(DiagnoseTest, AtMostTheLimitButAllCounted) {
   std::string text;
   for (int i = 0; i < 50; ++i) text += "state s" + std::to_string(i) + " { call x; }\n";
@@ -86,6 +111,17 @@ TEST(NameUseTest, DeclarationsAndCallsOutsideComments) {
   EXPECT_EQ(nameUseAt(text, call + 2)->span.start, call);
   EXPECT_EQ(nameUseAt(text, call + 4)->span.start, call);
   EXPECT_FALSE(nameUseAt(text, text.find("return")).has_value());
+}
+
+TEST(NameUseTest, ADeclarationsExtentHoldsItsName) {
+  // A name that is the word `state` is followed by another declaration's
+  // name, as if it were that one's keyword.
+  for (const std::string text : {"state state x { }", "state state state", "state a state b { }"}) {
+    for (const NameUse& state : declarations(text)) {
+      EXPECT_LE(state.extent.start, state.span.start) << text;
+      EXPECT_GE(state.extent.end, state.span.end) << text;
+    }
+  }
 }
 
 TEST(ExpectedAtTest, WhatMayStandWhere) {

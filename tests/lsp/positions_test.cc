@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace dodar::lsp {
 namespace {
@@ -51,6 +53,50 @@ TEST(LineIndexTest, LineBreaksAreLineFeedCarriageReturnOrBoth) {
   // Past the last line: the text's end; before the first: its start.
   EXPECT_EQ(lines.offsetOf({9, 0}), text.size());
   EXPECT_EQ(lines.offsetOf({-1, 5}), 0u);
+}
+
+TEST(LineIndexTest, EveryLineBreakAndCharacterRoundTrips) {
+  // Each text with where its lines start and the protocol's position of its
+  // end. "\r" as the last byte ends a line as it does inside the text.
+  const struct {
+    std::string_view text;
+    std::vector<size_t> starts;
+    Position end;
+  } texts[] = {
+      {"x\r", {0, 2}, {1, 0}},
+      {"main\r", {0, 5}, {1, 0}},
+      {"//\r", {0, 3}, {1, 0}},
+      {"\r", {0, 1}, {1, 0}},
+      {"\r\n", {0, 2}, {1, 0}},
+      {"\n\r", {0, 1, 2}, {2, 0}},
+      {"a\rb", {0, 2}, {1, 1}},
+      {"a\r\rb\r", {0, 2, 3, 5}, {3, 0}},
+      {"a\r\n\rb\r\n", {0, 3, 4, 7}, {3, 0}},
+      {"\tx\r\t", {0, 3}, {1, 1}},
+      {"\xC3\xA9\r\xE2\x82\xAC", {0, 3}, {1, 1}},
+      {"\xF0\x9D\x84\x9E\r\n\xF0\x9D\x84\x9E", {0, 6}, {1, 2}},
+      {"\t\xC3\xA9\r", {0, 4}, {1, 0}},
+      // Bytes that continue no character, at a line's start, are one.
+      {"\x80\x80x\n\xBFy", {0, 4}, {1, 2}},
+  };
+  for (const auto& [text, starts, end] : texts) {
+    const LineIndex lines(text);
+    ASSERT_EQ(lines.lines(), starts.size()) << testing::PrintToString(text);
+    for (size_t line = 0; line < starts.size(); ++line) {
+      EXPECT_EQ(lines.offsetOf({static_cast<int64_t>(line), 0}), starts[line])
+          << testing::PrintToString(text) << " line " << line;
+    }
+    EXPECT_EQ(lines.positionOf(text.size()), end) << testing::PrintToString(text);
+    // Every place a character starts at, but the "\n" of a "\r\n", is the
+    // offset of its own position.
+    for (size_t offset = 0; offset <= text.size(); ++offset) {
+      const unsigned char byte = offset < text.size() ? text[offset] : 0;
+      if ((byte & 0xC0) == 0x80) continue;
+      if (offset > 0 && text[offset - 1] == '\r' && byte == '\n') continue;
+      EXPECT_EQ(lines.offsetOf(lines.positionOf(offset)), offset)
+          << testing::PrintToString(text) << " offset " << offset;
+    }
+  }
 }
 
 TEST(LineIndexTest, BetweenTheUnitsOfASurrogatePairIsTheCharactersStart) {

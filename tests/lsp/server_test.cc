@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lsp/connection.h"
+
 namespace dodar::lsp {
 namespace {
 
@@ -202,6 +204,44 @@ TEST(ServerTest, MalformedMessagesGetErrorRepliesAndTheServerGoesOn) {
   for (size_t i = 0; i < codes.size(); ++i) {
     EXPECT_EQ(session.messages[i]["id"], nullptr);
     EXPECT_EQ(session.messages[i]["error"]["code"], codes[i]) << session.messages[i];
+  }
+}
+
+TEST(ServerTest, MessagesNestedTooDeepGetErrorRepliesAndTheServerGoesOn) {
+  const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  // A hover whose parameters hold arrays `depth` deep, besides the message
+  // and its parameters.
+  const auto hover = [&](int id, size_t depth) {
+    return frame(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+                 R"(,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///p.kog"},)"
+                 R"("position":{"line":0,"character":7},"extra":)" +
+                 nested(depth) + "}}");
+  };
+  const size_t deepest = Connection::kDeepestNesting;
+  // The first hover is served while the deep messages wait behind it, and
+  // the server looks at them for a cancellation.
+  const Session session = serveScript(
+      initialize() + open("state main { return true; }") + hover(1, deepest - 2) +
+      hover(2, deepest - 1) + frame(R"({"jsonrpc":"2.0","method":)" + nested(150000) + "}") +
+      frame(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":)" + nested(150000) +
+            "}}") +
+      hover(3, 1) + request(4, "shutdown") + notification("exit"));
+  EXPECT_EQ(session.status, 0);
+  ASSERT_NE(session.reply(1), nullptr);
+  ASSERT_NE(session.reply(3), nullptr);
+  EXPECT_TRUE((*session.reply(1))["result"].is_object()) << *session.reply(1);
+  EXPECT_EQ(session.reply(2), nullptr);
+  EXPECT_TRUE((*session.reply(3))["result"].is_object()) << *session.reply(3);
+  std::vector<Json> refused;
+  for (const Json& message : session.messages) {
+    if (message.contains("error")) refused.push_back(message);
+  }
+  ASSERT_EQ(refused.size(), 3u);
+  for (const Json& message : refused) {
+    EXPECT_EQ(message["id"], nullptr);
+    EXPECT_EQ(message["error"]["code"], -32700);
+    EXPECT_EQ(message["error"]["message"], "Cannot read a message nested deeper than " +
+                                               std::to_string(deepest) + " levels.");
   }
 }
 

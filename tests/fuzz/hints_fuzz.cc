@@ -1,0 +1,223 @@
+// Fuzz target for the hints (hints/hints.h) and their edits: arbitrary bytes
+// as a source go through the parser and the checker, every diagnostic gets
+// its hint, and every edit a hint offers is made, the edited source going
+// through the same once more. Beside the sanitizers, it aborts when:
+//
+// - a hint points at no place of the source: its line and column are not a
+//   position the compiler reaches over some prefix of it (line 1 starting
+//   after a byte order mark, a tab moving to the next stop of 8);
+// - an edit reaches past its line, or covers other than the mistake: the
+//   misspelt name the message names, a word for a misspelt keyword, a
+//   declared state for the missing main, the stray ";"; an insertion of
+//   "call " stands before a word, and of ";" right after program text;
+// - a hint's text is empty or holds a control byte;
+// - the hint as the command line shows it is not the line of its place
+//   (control bytes shown as "?") over a caret under that place, then the
+//   text.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/diagnostic.h"
+#include "base/source_pos.h"
+#include "checker/checker.h"
+#include "frontend/char_class.h"
+#include "frontend/parser.h"
+#include "hints/hints.h"
+
+namespace dodar {
+namespace {
+
+const std::string kSourceName = "fuzz.kog";
+
+[[noreturn]] void violated(std::string_view what, std::string_view detail = {}) {
+  std::fprintf(stderr, "hints invariant violated: %.*s\n%.*s\n", static_cast<int>(what.size()),
+               what.data(), static_cast<int>(detail.size()), detail.data());
+  std::abort();
+}
+
+void require(bool holds, std::string_view what, std::string_view detail = {}) {
+  if (!holds) violated(what, detail);
+}
+
+/// The byte offset of each position the compiler reaches over a prefix of
+/// the text, by line.
+class Places {
+ public:
+  explicit Places(std::string_view text) : text_(text) {
+    size_t offset = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    SourcePos pos(kSourceName);
+    lines_.emplace_back();
+    lines_.back().push_back({1, offset});
+    for (; offset < text.size(); ++offset) {
+      pos = updatePosChar(pos, static_cast<unsigned char>(text[offset]));
+      if (static_cast<size_t>(pos.line()) > lines_.size()) lines_.emplace_back();
+      lines_.back().push_back({pos.column(), offset + 1});
+    }
+  }
+
+  /// The offset of `line` and `column`, or nothing when they are no place.
+  std::optional<size_t> offsetOf(int line, int column) const {
+    if (line < 1 || static_cast<size_t>(line) > lines_.size()) return std::nullopt;
+    const auto& columns = lines_[static_cast<size_t>(line) - 1];
+    const auto found = std::lower_bound(columns.begin(), columns.end(), std::make_pair(column, size_t{0}));
+    if (found == columns.end() || found->first != column) return std::nullopt;
+    return found->second;
+  }
+
+  /// Where the line of `offset` starts.
+  size_t lineStart(int line) const { return lines_[static_cast<size_t>(line) - 1].front().second; }
+
+  /// The line's text, without its line feed.
+  std::string_view lineText(int line) const {
+    const size_t start = lineStart(line);
+    const size_t end = std::min(text_.find('\n', start), text_.size());
+    return text_.substr(start, end - start);
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<std::vector<std::pair<int, size_t>>> lines_;
+};
+
+/// X of a message "State 'X' ...".
+std::optional<std::string> stateName(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (!line.starts_with("State '")) continue;
+    const size_t end = line.find("' ", 7);
+    if (end != std::string::npos) return line.substr(7, end - 7);
+  }
+  return std::nullopt;
+}
+
+/// A name by the compiler's byte classes.
+bool isName(std::string_view word) {
+  return !word.empty() && isNameStart(static_cast<unsigned char>(word.front())) &&
+         std::all_of(word.begin(), word.end(),
+                     [](char c) { return isNameChar(static_cast<unsigned char>(c)); });
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+/// The name of the first rule that recognises the diagnostic's mistake.
+std::string_view ruleOf(const HintContext& context) {
+  for (const HintRule& rule : hintRules()) {
+    if (rule.find(context)) return rule.name;
+  }
+  return {};
+}
+
+/// The edit a hint offers, where its place is `offset`: its rule's mistake
+/// must be what it covers.
+void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const ParseError& error,
+                                 std::string_view text, size_t offset, std::string_view shown) {
+  const std::vector<std::string> lines = messageLines(error);
+  const std::string_view covered = text.substr(offset, static_cast<size_t>(hint.width));
+  const std::string& replacement = *hint.replacement;
+  if (rule == "misspelt name") {
+    require(stateName(lines) == std::string(covered), "the edit of a misspelt name covers another word",
+            shown);
+  } else if (rule == "main missing") {
+    require(isName(covered) && replacement == "main", "the edit to main covers no state name", shown);
+  } else if (rule == "call missing") {
+    // The word called is the first the "unexpected" line quotes, which need
+    // not be the one at the place ("unexpected "s" or "returnstate"").
+    require(hint.width == 0 && replacement == "call " && offset < text.size() &&
+                isNameChar(static_cast<unsigned char>(text[offset])),
+            "\"call \" is not inserted before a word", shown);
+  } else if (rule == "keyword slip") {
+    require(!covered.empty() && isNameChar(static_cast<unsigned char>(covered.front())),
+            "the edit of a keyword covers no word", shown);
+  } else if (rule == "; after }") {
+    require(covered == ";" && replacement.empty(), "the edit of a stray ; covers another text", shown);
+  } else if (rule == "missing ;") {
+    require(hint.width == 0 && replacement == ";" && offset > 0 && !isBlank(text[offset - 1]),
+            "a missing ; is not inserted right after program text", shown);
+  } else {
+    violated("an edit from a rule that offers none", shown);
+  }
+}
+
+/// How `formatHint` must show a hint whose place is `offset`.
+void requireShownAtItsPlace(const Hint& hint, const Places& places, size_t offset,
+                            std::string_view shown) {
+  const std::string_view line = places.lineText(hint.line);
+  std::string expectedLine;
+  for (const char c : line.ends_with('\r') ? line.substr(0, line.size() - 1) : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    expectedLine += (byte < 32 && c != '\t') || byte == 127 ? '?' : c;
+  }
+  const std::string number = std::to_string(hint.line);
+  const std::string head = "  " + number + " | " + expectedLine + "\n  " +
+                           std::string(number.size(), ' ') + " | ";
+  require(shown.starts_with(head), "a hint shown with another line than its place's", shown);
+  const size_t before = offset - places.lineStart(hint.line);
+  const std::string_view caret = shown.substr(head.size(), shown.find('\n', head.size()) - head.size());
+  require(caret.size() > before && caret[before] == '^' &&
+              std::all_of(caret.begin(), caret.begin() + static_cast<std::ptrdiff_t>(before),
+                          [](char c) { return c == ' ' || c == '\t'; }),
+          "a hint's caret is not under its place", shown);
+  require(shown.ends_with("\n  hint: " + hint.text + "\n\n"), "a hint shown without its text", shown);
+}
+
+/// Every diagnostic of the source with its program, when it parsed.
+void forEachDiagnostic(std::string_view text,
+                       const std::function<void(const ParseError&, const Program*)>& each) {
+  const std::variant<Program, ParseError> parsed = parseProgram(kSourceName, text);
+  if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
+    each(*error, nullptr);
+    return;
+  }
+  const Program& program = std::get<Program>(parsed);
+  for (const ParseError& error : checkProgram(kSourceName, program)) each(error, &program);
+}
+
+/// Checks the hint of every diagnostic of `text`; returns the edited
+/// sources, one for each edit offered.
+std::vector<std::string> checkHints(std::string_view text) {
+  const Places places(text);
+  const HintSource source(text);
+  std::vector<std::string> edited;
+  forEachDiagnostic(text, [&](const ParseError& error, const Program* program) {
+    const HintContext context{error, source, program};
+    const std::optional<Hint> hint = hintFor(context);
+    if (!hint) return;
+    const std::string shown = formatReport(error) + formatHint(*hint, source);
+    require(!hint->text.empty(), "a hint without a text", shown);
+    for (const char c : hint->text) {
+      const auto byte = static_cast<unsigned char>(c);
+      require(byte >= 32 && byte != 127, "a hint's text holds a control byte", shown);
+    }
+    const std::optional<size_t> offset = places.offsetOf(hint->line, hint->column);
+    require(offset.has_value(), "a hint at no place of the source", shown);
+    require(hint->width >= 0, "a hint of a negative width", shown);
+    requireShownAtItsPlace(*hint, places, *offset, formatHint(*hint, source));
+    if (!hint->replacement) return;
+    require(*offset + static_cast<size_t>(hint->width) <= text.size() &&
+                text.substr(*offset, static_cast<size_t>(hint->width)).find('\n') ==
+                    std::string_view::npos,
+            "an edit reaches past its line", shown);
+    requireEditCoversTheMistake(ruleOf(context), *hint, error, text, *offset, shown);
+    edited.push_back(std::string(text.substr(0, *offset)) + *hint->replacement +
+                     std::string(text.substr(*offset + static_cast<size_t>(hint->width))));
+  });
+  return edited;
+}
+
+}  // namespace
+}  // namespace dodar
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // The edited sources once more, their own edits left unmade.
+  for (const std::string& edited : dodar::checkHints(text)) dodar::checkHints(edited);
+  return 0;
+}
