@@ -162,7 +162,9 @@ void requireShownAtItsPlace(const Hint& hint, const Places& places, size_t offse
   const std::string head = "  " + number + " | " + expectedLine + "\n  " +
                            std::string(number.size(), ' ') + " | ";
   require(shown.starts_with(head), "a hint shown with another line than its place's", shown);
-  const size_t before = offset - places.lineStart(hint.line);
+  // A place after the line's closing "\r", which is not shown, is shown
+  // at the line's end.
+  const size_t before = std::min(offset - places.lineStart(hint.line), expectedLine.size());
   const std::string_view caret =
       shown.substr(head.size(), shown.find('\n', head.size()) - head.size());
   require(caret.size() > before && caret[before] == '^' &&
