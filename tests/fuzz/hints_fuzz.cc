@@ -68,7 +68,8 @@ class Places {
   std::optional<size_t> offsetOf(int line, int column) const {
     if (line < 1 || static_cast<size_t>(line) > lines_.size()) return std::nullopt;
     const auto& columns = lines_[static_cast<size_t>(line) - 1];
-    const auto found = std::lower_bound(columns.begin(), columns.end(), std::make_pair(column, size_t{0}));
+    const auto found =
+        std::lower_bound(columns.begin(), columns.end(), std::make_pair(column, size_t{0}));
     if (found == columns.end() || found->first != column) return std::nullopt;
     return found->second;
   }
@@ -105,7 +106,9 @@ bool isName(std::string_view word) {
                      [](char c) { return isNameChar(static_cast<unsigned char>(c)); });
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 /// The name of the first rule that recognises the diagnostic's mistake.
 std::string_view ruleOf(const HintContext& context) {
@@ -123,8 +126,8 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
   const std::string_view covered = text.substr(offset, static_cast<size_t>(hint.width));
   const std::string& replacement = *hint.replacement;
   if (rule == "misspelt name") {
-    require(stateName(lines) == std::string(covered), "the edit of a misspelt name covers another word",
-            shown);
+    require(stateName(lines) == std::string(covered),
+            "the edit of a misspelt name covers another word", shown);
   } else if (rule == "main missing") {
     require(isName(covered) && replacement == "main", "the edit to main covers no state name", shown);
   } else if (rule == "call missing") {
@@ -159,8 +162,11 @@ void requireShownAtItsPlace(const Hint& hint, const Places& places, size_t offse
   const std::string head = "  " + number + " | " + expectedLine + "\n  " +
                            std::string(number.size(), ' ') + " | ";
   require(shown.starts_with(head), "a hint shown with another line than its place's", shown);
-  const size_t before = offset - places.lineStart(hint.line);
-  const std::string_view caret = shown.substr(head.size(), shown.find('\n', head.size()) - head.size());
+  // A place after the line's closing "\r", which is not shown, is shown
+  // at the line's end.
+  const size_t before = std::min(offset - places.lineStart(hint.line), expectedLine.size());
+  const std::string_view caret =
+      shown.substr(head.size(), shown.find('\n', head.size()) - head.size());
   require(caret.size() > before && caret[before] == '^' &&
               std::all_of(caret.begin(), caret.begin() + static_cast<std::ptrdiff_t>(before),
                           [](char c) { return c == ' ' || c == '\t'; }),

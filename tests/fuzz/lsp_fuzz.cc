@@ -210,7 +210,8 @@ class LifeCycle {
   }
 
   void error(const Sent& sent, Json id, int code) {
-    expected.push_back({.kind = Expected::Kind::Error, .sent = &sent, .id = std::move(id), .code = code});
+    expected.push_back(
+        {.kind = Expected::Kind::Error, .sent = &sent, .id = std::move(id), .code = code});
   }
 
   void request(size_t index, const Sent& sent) {
@@ -265,7 +266,8 @@ class LifeCycle {
         }
         const TextModel model(text);
         const auto offset = [&](const Json& position) {
-          return model.offsetOf({position["line"].get<int64_t>(), position["character"].get<int64_t>()});
+          return model.offsetOf(
+              {position["line"].get<int64_t>(), position["character"].get<int64_t>()});
         };
         const size_t start = offset(change["range"]["start"]);
         const size_t end = std::max(start, offset(change["range"]["end"]));
@@ -391,7 +393,8 @@ void requireResult(const Json& message, const Expected& expected) {
   const auto shown = [&] { return message.dump(); };
   const std::string& method = expected.sent->method;
   const Json& params = expected.sent->params;
-  const bool positionIsNone = params.is_object() && params.contains("position") && params["position"].is_string();
+  const bool positionIsNone =
+      params.is_object() && params.contains("position") && params["position"].is_string();
   if (message.contains("error")) {
     const Json& code = field(field(message, "error"), "code");
     // A rename is refused with its reason, and so is one in a document
@@ -420,7 +423,9 @@ void requireResult(const Json& message, const Expected& expected) {
   require(!positionIsNone, "a position that is no position served", shown);
   const TextModel model(*expected.text);
   if (method == "textDocument/hover" || method == "textDocument/prepareRename") {
-    if (!result.is_null()) requireRange(field(result, "range"), model, "a range that is none of the text");
+    if (!result.is_null()) {
+      requireRange(field(result, "range"), model, "a range that is none of the text");
+    }
   } else if (method == "textDocument/definition" || method == "textDocument/references") {
     if (!result.is_null()) requireLocations(result, expected, model);
   } else if (method == "textDocument/documentSymbol") {
@@ -438,7 +443,8 @@ void requireResult(const Json& message, const Expected& expected) {
     std::optional<std::string_view> renamed;
     size_t after = 0;
     for (const Json& edit : edits) {
-      const auto [start, end] = requireRange(field(edit, "range"), model, "a rename's edit is none of the text");
+      const auto [start, end] =
+          requireRange(field(edit, "range"), model, "a rename's edit is none of the text");
       const std::string_view covered = model.text().substr(start, end - start);
       require(!renamed || *renamed == covered, "a rename's edits cover different texts", shown);
       require(start >= after && field(edit, "newText") == params["newName"],

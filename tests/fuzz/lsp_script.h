@@ -172,7 +172,10 @@ class ScriptWriter {
         texts_[uri] = text;
         notification("textDocument/didOpen",
                      {{"textDocument",
-                       {{"uri", uri}, {"languageId", "zevarev"}, {"version", ++version_}, {"text", text}}}});
+                       {{"uri", uri},
+                        {"languageId", "zevarev"},
+                        {"version", ++version_},
+                        {"text", text}}}});
         break;
       }
       case kChangeWhole:
@@ -249,7 +252,8 @@ class ScriptWriter {
           malformed(frame(R"({"jsonrpc":"2.0","method":)" + nested(depth) + "}"),
                     refused ? -32700 : -32600);
         } else if (2 + depth > Connection::kDeepestNesting) {
-          malformed(frame(R"({"jsonrpc":"2.0","method":"x/deep","params":{"a":)" + nested(depth) + "}}"),
+          malformed(frame(R"({"jsonrpc":"2.0","method":"x/deep","params":{"a":)" +
+                          nested(depth) + "}}"),
                     -32700);
         } else {
           notification("x/deep", {{"a", Json::parse(nested(depth))}});
