@@ -90,8 +90,9 @@ volatile int state_loop_end;
  * costs gcc a call and its test at each of them. */
 #define ZEVAREV_IF IF_AT(__COUNTER__)
 #define IF_AT(place) \
-    if (checked ? GIVEN_RESULT(given) \
-                : (checked = 1, (NEAR_PLACE(place) ? near_if : far_if)(given, __LINE__)))
+    if ((checked ? (void)0 \
+                 : (void)(checked = 1, (NEAR_PLACE(place) ? near_if : far_if)(given, __LINE__))), \
+        GIVEN_RESULT(given))
 
 /* Leaves the state function with a boolean: keeps the result in given and
  * leaves the loop, after which the frame goes off the stack (see
