@@ -84,10 +84,11 @@ volatile int state_loop_end;
  * Once a state has made a call, every result after it is a call result, so
  * only the first then/else statement that a run of the state comes to
  * checks (near_if or far_if), and sets checked; the statements after it
- * take the result as it is. checked is a constant on most paths through
- * the statements, so gcc drops the check of every then/else statement that
- * follows another one: without that, a state of hundreds of nested levels
- * costs gcc a call and its test at each of them. */
+ * take the result as it is. Both branches of a then/else statement have
+ * checked set, so gcc drops the check of every then/else statement nested
+ * in it or after it, and as the branch tests the result alone, nothing of
+ * the check is left there. Without that, a state of hundreds of nested
+ * levels costs gcc a call and its test at each of them. */
 #define ZEVAREV_IF IF_AT(__COUNTER__)
 #define IF_AT(place) \
     if ((checked ? (void)0 \
@@ -99,9 +100,9 @@ volatile int state_loop_end;
  * ZEVAREV_STATE_END); the generated code adds the ";". A return statement
  * stands in a block of the loop's statements, never in a loop of its own.
  * Taking the frame off the stack at every return statement instead would
- * put that code in place once per return statement, which costs gcc as much
- * again as the rest of a state of hundreds of nested then/else levels that
- * each return. */
+ * put that code in place once per return statement: in a state of hundreds
+ * of nested then/else levels that each return, half as much again as gcc
+ * spends on all the rest. */
 #define ZEVAREV_RETURN(value) { given = GIVES(value, GIVEN_CALLS(given)); break; }
 
 /* ---- The builtin robot operations ---- */
