@@ -10,10 +10,11 @@
 /* The head of a state function and the start of the endless loop around its
  * statements. The state is entered (state_enters) as the first NEAR_CALLS
  * places of the program are, in place, or else by a call; own_place, the
- * state's own place from the counter, tells which for ZEVAREV_RETURN too,
+ * state's own place from the counter, tells which for ZEVAREV_STATE_END too,
  * and which of its statements NEAR_PLACE puts in place. The state's watch is then
  * kept in given, a variable of the state function that gcc keeps in a
- * register.
+ * register. checked tells the then/else statements whether one of them has
+ * found a call result already (see ZEVAREV_IF).
  *
  * A state that calls itself ends the run with an error as it enters, which
  * gcc cannot see: it would warn of infinite recursion. */
@@ -27,10 +28,12 @@
         static struct state_frame this_frame = { 0, 0, NULL, 0, NULL, #name, __LINE__ }; \
         enum { own_place = place }; \
         unsigned long given; \
+        int checked = 0; \
         if (own_place <= NEAR_CALLS) \
             given = state_enters(&this_frame, caller_place, caller_line, caller_given); \
         else \
             given = state_enters_far(&this_frame, caller_place, caller_line, caller_given); \
+        (void)checked; \
         for (;;) {
 
 /* Closes the loop and the state function. Every path that reaches the end
@@ -41,9 +44,16 @@
  * loop of its own, and gcc's loop passes, which take such a loop apart into
  * one loop per way back, would take minutes and gigabytes on a thousand
  * nested levels whose statements call anything. One read per round of the
- * loop costs nothing measurable. */
+ * loop costs nothing measurable.
+ *
+ * After the loop, where every return statement of the state goes (see
+ * ZEVAREV_RETURN), the frame goes off the stack and the result, kept in
+ * given, is returned: once a state, however many return statements it has. */
 volatile int state_loop_end;
-#define ZEVAREV_STATE_END() (void)state_loop_end; }}
+#define ZEVAREV_STATE_END() \
+    (void)state_loop_end; } \
+    return (own_place <= NEAR_CALLS ? state_leaves(&this_frame) : state_leaves_far(&this_frame), \
+            given); }
 
 /* Calls a state function or a builtin and keeps its result; the generated
  * code adds the ";". A number from the compile-time counter is the call
@@ -69,15 +79,31 @@ volatile int state_loop_end;
  * generated code adds both braced blocks and the "else" between them. It
  * has a place of its own, by which NEAR_PLACE decides whether its check of
  * the result goes in place: a check in place costs gcc as much as a call
- * put in place. */
+ * put in place.
+ *
+ * Once a state has made a call, every result after it is a call result, so
+ * only the first then/else statement that a run of the state comes to
+ * checks (near_if or far_if), and sets checked; the statements after it
+ * take the result as it is. Both branches of a then/else statement have
+ * checked set, so gcc drops the check of every then/else statement nested
+ * in it or after it, and as the branch tests the result alone, nothing of
+ * the check is left there. Without that, a state of hundreds of nested
+ * levels costs gcc a call and its test at each of them. */
 #define ZEVAREV_IF IF_AT(__COUNTER__)
-#define IF_AT(place) if ((NEAR_PLACE(place) ? near_if : far_if)(given, __LINE__))
+#define IF_AT(place) \
+    if ((checked ? (void)0 \
+                 : (void)(checked = 1, (NEAR_PLACE(place) ? near_if : far_if)(given, __LINE__))), \
+        GIVEN_RESULT(given))
 
-/* Leaves the state function with a boolean, taking its frame off the stack;
- * the generated code adds the ";". */
-#define ZEVAREV_RETURN(value) \
-    return (own_place <= NEAR_CALLS ? state_leaves(&this_frame) : state_leaves_far(&this_frame), \
-            GIVES(value, GIVEN_CALLS(given)))
+/* Leaves the state function with a boolean: keeps the result in given and
+ * leaves the loop, after which the frame goes off the stack (see
+ * ZEVAREV_STATE_END); the generated code adds the ";". A return statement
+ * stands in a block of the loop's statements, never in a loop of its own.
+ * Taking the frame off the stack at every return statement instead would
+ * put that code in place once per return statement: in a state of hundreds
+ * of nested then/else levels that each return, half as much again as gcc
+ * spends on all the rest. */
+#define ZEVAREV_RETURN(value) { given = GIVES(value, GIVEN_CALLS(given)); break; }
 
 /* ---- The builtin robot operations ---- */
 
