@@ -153,10 +153,18 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
 void requireShownAtItsPlace(const Hint& hint, const Places& places, size_t offset,
                             std::string_view shown) {
   const std::string_view line = places.lineText(hint.line);
+  // Control characters as '?', a C1 one (two bytes) as "??".
   std::string expectedLine;
-  for (const char c : line.ends_with('\r') ? line.substr(0, line.size() - 1) : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    expectedLine += (byte < 32 && c != '\t') || byte == 127 ? '?' : c;
+  const std::string_view kept = line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(kept[i]);
+    const auto next = i + 1 < kept.size() ? static_cast<unsigned char>(kept[i + 1]) : 0;
+    if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+      expectedLine += "??";
+      ++i;
+      continue;
+    }
+    expectedLine += (byte < 32 && byte != '\t') || byte == 127 ? '?' : kept[i];
   }
   const std::string number = std::to_string(hint.line);
   const std::string head = "  " + number + " | " + expectedLine + "\n  " +
