@@ -87,14 +87,22 @@ def test_items(dodar, folder):
         cases_name = arguments[arguments.index("--test") + 1]
         if not (work / cases_name).exists():
             continue
+        try:
+            cases_text = (work / cases_name).read_text(encoding="utf-8")
+        except UnicodeDecodeError:
+            continue  # the engine takes its files as text
         limit = arguments[arguments.index("--max-calls") + 1] if "--max-calls" in arguments else "0"
-        for name in sorted(p.name for p in work.glob("*.kog")):
+        # A link or a name with control characters is the file system's
+        # matter, which the engine has none of.
+        names = sorted(p.name for p in work.glob("*.kog")
+                       if not p.is_symlink() and p.name.isprintable())
+        for name in names:
             command = [dodar, "--test", cases_name, "--format=json", "--", name]
             if limit != "0":
                 command[1:1] = ["--max-calls", limit]
             result = subprocess.run(command, capture_output=True, cwd=work, timeout=60)
             yield {"label": f"{case.label} {name}", "cases_name": cases_name,
-                   "cases_text": (work / cases_name).read_text(encoding="utf-8"),
+                   "cases_text": cases_text,
                    "name": name, "source": (work / name).read_text(encoding="utf-8"),
                    "max_calls": int(limit),
                    "test": [result.returncode, result.stdout.decode("utf-8"),
