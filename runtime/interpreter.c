@@ -148,8 +148,11 @@ void stop_after_calls(int at)
 {
     static char message[96];
 
-    sprintf(message, "The run was stopped after %llu call%s, the most it may make.",
-            loaded->max_calls, loaded->max_calls == 1 ? "" : "s");
+    if (loaded->max_calls == 1)
+        strcpy(message, "The run was stopped after 1 call, the most it may make.");
+    else
+        sprintf(message, "The run was stopped after %llu calls, the most it may make.",
+                loaded->max_calls);
     die(message, line_of_place(at));
 }
 
@@ -376,10 +379,11 @@ int zevarev_read_input_number(int *value, const char **found)
         *found = "end of input";
     else if (status == READ_ERROR)
         *found = "a read error";
-    else if (status == READ_BAD)
-        sprintf(text, "\"%s\"%s", found_text, more);
-    else
-        sprintf(text, "%s%s, which is out of range", found_text, more);
+    text[0] = '\0';
+    if (status == READ_BAD)
+        strcat(strcat(strcat(strcat(text, "\""), found_text), "\""), more);
+    else if (status == READ_RANGE)
+        strcat(strcat(strcat(text, found_text), more), ", which is out of range");
     if (status == READ_BAD || status == READ_RANGE)
         *found = text;
     return 0;
