@@ -171,76 +171,132 @@ CaseResult judge(const TestCase& testCase, const WorldEnd& end) {
   return result;
 }
 
-ProgramResult checkProgramOnCases(const std::string& file, const std::vector<TestCase>& cases,
-                                  unsigned long long maxCalls, Platform& platform,
-                                  bool followLinks) {
-  ProgramResult result;
-  result.file = file;
-  std::ostringstream reports;
-  std::optional<RobotCode> code = checkedRobotCode(file, platform, reports, reports, !followLinks);
-  if (!code) {
-    result.compileErrors = reports.str();
-    result.cases.resize(cases.size(), CaseResult{Verdict::kCompile, "does not compile", 0, {}});
-    return result;
+void ResultWriter::record(const std::string& bytes) {
+  pending_ += std::to_string(bytes.size()) + ':';
+  pending_ += bytes;
+  pending_ += ' ';
+  if (pending_.size() >= (size_t{1} << 16)) {
+    failed_ = failed_ || !sink_(pending_);
+    pending_.clear();
   }
-  for (const TestCase& testCase : cases) {
-    try {
-      result.cases.push_back(judge(testCase, runWorld(*code, testCase.world, maxCalls)));
-    } catch (const std::bad_alloc&) {
-      result.cases.push_back(CaseResult{Verdict::kError, "not enough memory for the run", 0, {}});
-    }
-  }
-  return result;
 }
 
-std::string encodeResult(const ProgramResult& result) {
+void ResultWriter::head(std::string_view file, const std::optional<std::string>& compileErrors,
+                        size_t cases) {
   Encoder out;
-  out.text(result.file).number(result.compileErrors ? 1 : 0);
-  if (result.compileErrors) out.text(*result.compileErrors);
-  out.number(static_cast<long long>(result.cases.size()));
-  for (const CaseResult& one : result.cases) {
-    out.number(static_cast<int>(one.verdict)).text(one.detail).number(one.line);
-    out.number(one.end ? 1 : 0);
-    if (!one.end) continue;
+  out.text(file).number(compileErrors ? 1 : 0);
+  if (compileErrors) out.text(*compileErrors);
+  out.number(static_cast<long long>(cases));
+  record(out.bytes_);
+}
+
+void ResultWriter::add(const CaseResult& one) {
+  Encoder out;
+  out.number(static_cast<int>(one.verdict)).text(one.detail).number(one.line);
+  out.number(one.end ? 1 : 0);
+  if (one.end) {
     const WorldEnd& end = *one.end;
     out.text(end.error).number(end.line).number(end.first).number(end.robot);
     out.number(end.left).number(end.right).number(static_cast<long long>(end.cells.size()));
     for (const int cell : end.cells) out.number(cell);
   }
-  return std::move(out.bytes_);
+  record(out.bytes_);
 }
 
-std::optional<ProgramResult> decodeResult(std::string_view bytes) {
-  Decoder in(bytes);
-  ProgramResult result;
-  result.file = in.text();
-  if (in.number() != 0) result.compileErrors = in.text();
+bool ResultWriter::finish() {
+  if (!pending_.empty()) failed_ = failed_ || !sink_(pending_);
+  pending_.clear();
+  return !failed_;
+}
+
+namespace {
+
+/// The next record of `spool`, or nothing when no whole one follows.
+std::optional<std::string> nextRecord(Spool& spool) {
+  size_t length = 0;
+  int c = spool.get();
+  if (c < '0' || c > '9') return std::nullopt;
+  for (int digits = 0; c >= '0' && c <= '9'; c = spool.get()) {
+    if (++digits > 18) return std::nullopt;
+    length = length * 10 + static_cast<size_t>(c - '0');
+  }
+  std::string bytes;
+  if (c != ':' || !spool.read(length, bytes) || spool.get() != ' ') return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<ResultReader> ResultReader::open(Spool& spool) {
+  spool.rewind();
+  const std::optional<std::string> head = nextRecord(spool);
+  if (!head) return std::nullopt;
+  ResultReader reader(spool);
+  Decoder in(*head);
+  reader.file_ = in.text();
+  if (in.number() != 0) reader.compileErrors_ = in.text();
   const long long count = in.number();
-  for (long long i = 0; i < count && !in.failed; ++i) {
-    CaseResult one;
-    const long long verdict = in.number();
-    if (verdict < 0 || verdict > static_cast<int>(Verdict::kCompile)) return std::nullopt;
-    one.verdict = static_cast<Verdict>(verdict);
-    one.detail = in.text();
-    one.line = in.integer();
-    if (in.number() != 0) {
-      WorldEnd end;
-      end.error = in.text();
-      end.line = in.integer();
-      end.first = in.integer();
-      end.robot = in.integer();
-      end.left = in.integer();
-      end.right = in.integer();
-      const long long cells = in.number();
-      if (cells < 0 || static_cast<unsigned long long>(cells) > bytes.size()) return std::nullopt;
-      end.cells.reserve(static_cast<size_t>(cells));
-      for (long long c = 0; c < cells && !in.failed; ++c) end.cells.push_back(in.integer());
-      one.end = std::move(end);
-    }
-    result.cases.push_back(std::move(one));
+  if (in.failed || !in.done() || count < 0) return std::nullopt;
+  reader.size_ = static_cast<size_t>(count);
+  return reader;
+}
+
+std::optional<CaseResult> ResultReader::next() {
+  if (read_ == size_) return std::nullopt;
+  if (compileErrors_) {
+    ++read_;
+    return CaseResult{Verdict::kCompile, "does not compile", 0, {}};
+  }
+  const std::optional<std::string> bytes = nextRecord(*spool_);
+  if (!bytes) return std::nullopt;
+  Decoder in(*bytes);
+  CaseResult one;
+  const long long verdict = in.number();
+  if (verdict < 0 || verdict > static_cast<int>(Verdict::kCompile)) return std::nullopt;
+  one.verdict = static_cast<Verdict>(verdict);
+  one.detail = in.text();
+  one.line = in.integer();
+  if (in.number() != 0) {
+    WorldEnd end;
+    end.error = in.text();
+    end.line = in.integer();
+    end.first = in.integer();
+    end.robot = in.integer();
+    end.left = in.integer();
+    end.right = in.integer();
+    const long long cells = in.number();
+    if (cells < 0 || static_cast<unsigned long long>(cells) > bytes->size()) return std::nullopt;
+    end.cells.reserve(static_cast<size_t>(cells));
+    for (long long c = 0; c < cells && !in.failed; ++c) end.cells.push_back(in.integer());
+    one.end = std::move(end);
   }
   if (in.failed || !in.done()) return std::nullopt;
-  return result;
+  ++read_;
+  return one;
+}
+
+bool ResultReader::atEnd() { return read_ == size_ && spool_->get() == EOF; }
+
+bool checkProgramOnCases(const std::string& file, const CasesFile& cases,
+                         unsigned long long maxCalls, Platform& platform, const ByteSink& sink,
+                         bool followLinks) {
+  ResultWriter out(sink);
+  std::ostringstream reports;
+  std::optional<RobotCode> code = checkedRobotCode(file, platform, reports, reports, !followLinks);
+  if (!code) {
+    out.head(file, reports.str(), cases.size());
+    return out.finish();
+  }
+  out.head(file, std::nullopt, cases.size());
+  CasesReader each = cases.read();
+  while (const std::optional<TestCase> testCase = each.next()) {
+    try {
+      out.add(judge(*testCase, runWorld(*code, testCase->world, maxCalls)));
+    } catch (const std::bad_alloc&) {
+      out.add(CaseResult{Verdict::kError, "not enough memory for the run", 0, {}});
+    }
+  }
+  return out.finish();
 }
 
 }  // namespace dodar

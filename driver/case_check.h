@@ -12,6 +12,7 @@
 #include "backend/robot_code.h"
 #include "driver/cases_file.h"
 #include "driver/platform.h"
+#include "driver/spool.h"
 
 namespace dodar {
 
@@ -35,28 +36,73 @@ struct CaseResult {
   std::optional<WorldEnd> end;
 };
 
-struct ProgramResult {
-  std::string file;
-  /// What dodar reports for a program that does not compile (or cannot be
-  /// read); its cases are then all `kCompile`.
-  std::optional<std::string> compileErrors;
-  std::vector<CaseResult> cases;
-};
-
 /// The verdict of a run that ended as `end` on a case.
 CaseResult judge(const TestCase& testCase, const WorldEnd& end);
 
+// A program's result travels from the worker that computed it to the report
+// as records, each its length in decimal, ':', its bytes and a space. In a
+// record a number is decimal and a text is its length, ':' and its bytes,
+// each followed by a space. The first record, the head, holds the program's
+// file, 1 and its compile report or 0, and the number of cases. A program
+// that compiled has then a record a case: its verdict, detail and line, and
+// 1 with the run's end (error, line, first, robot, left, right, the number
+// of cells and each cell) or 0.
+
+/// Writes a result in that encoding, in pieces of some size.
+class ResultWriter {
+ public:
+  explicit ResultWriter(const ByteSink& sink) : sink_(sink) {}
+
+  /// The head; the cases of a program that compiled follow.
+  void head(std::string_view file, const std::optional<std::string>& compileErrors, size_t cases);
+  void add(const CaseResult& result);
+  /// Hands over what is left; false when any piece could not be written.
+  bool finish();
+
+ private:
+  void record(const std::string& bytes);
+
+  const ByteSink& sink_;
+  std::string pending_;
+  bool failed_ = false;
+};
+
+/// A result read back, a case at a time.
+class ResultReader {
+ public:
+  /// The result in `spool`, read from its start; nothing when it does not
+  /// start with a whole head.
+  static std::optional<ResultReader> open(Spool& spool);
+
+  const std::string& file() const { return file_; }
+  const std::optional<std::string>& compileErrors() const { return compileErrors_; }
+  size_t size() const { return size_; }
+
+  /// The next case's result (`kCompile` for each case of a program that did
+  /// not compile); nothing after the last case or at bytes that are not a
+  /// whole result.
+  std::optional<CaseResult> next();
+
+  /// Whether every case has been read and the bytes end there.
+  bool atEnd();
+
+ private:
+  explicit ResultReader(Spool& spool) : spool_(&spool) {}
+
+  Spool* spool_;
+  std::string file_;
+  std::optional<std::string> compileErrors_;
+  size_t size_ = 0;
+  size_t read_ = 0;
+};
+
 /// Reads, checks and runs the program `file` on every case, each with at
-/// most `maxCalls` calls. A file that is a symbolic link is not read unless
+/// most `maxCalls` calls, writing its result through `sink`; false when the
+/// sink failed. A file that is a symbolic link is not read unless
 /// `followLinks`: a link handed in as a program would show the first word
 /// of whatever file it points to in the reports.
-ProgramResult checkProgramOnCases(const std::string& file, const std::vector<TestCase>& cases,
-                                  unsigned long long maxCalls, Platform& platform,
-                                  bool followLinks = false);
-
-/// A result as bytes and back, to come from another process; nothing for
-/// bytes that are not a whole result.
-std::string encodeResult(const ProgramResult& result);
-std::optional<ProgramResult> decodeResult(std::string_view bytes);
+bool checkProgramOnCases(const std::string& file, const CasesFile& cases,
+                         unsigned long long maxCalls, Platform& platform, const ByteSink& sink,
+                         bool followLinks = false);
 
 }  // namespace dodar

@@ -20,21 +20,21 @@ namespace {
 
 /// The cases of the invocation's cases file, or nothing after reporting
 /// why there are none.
-std::optional<std::vector<TestCase>> readCases(const Invocation& invocation, Platform& platform,
-                                               std::ostream& diagnostics) {
+std::optional<CasesFile> readCases(const Invocation& invocation, Platform& platform,
+                                   std::ostream& diagnostics) {
   std::variant<std::string, IoFailure> read = platform.readFile(invocation.casesFile);
   if (const IoFailure* failure = std::get_if<IoFailure>(&read)) {
     diagnostics << formatIoFailure(*failure) << '\n';
     return std::nullopt;
   }
-  std::variant<std::vector<TestCase>, CasesFileError> parsed =
-      parseCases(std::get<std::string>(read));
+  std::variant<CasesFile, CasesFileError> parsed =
+      CasesFile::check(std::get<std::string>(std::move(read)));
   if (const CasesFileError* error = std::get_if<CasesFileError>(&parsed)) {
     diagnostics << printable(invocation.casesFile) << ':' << error->line << ": " << error->message
                 << '\n';
     return std::nullopt;
   }
-  return std::get<std::vector<TestCase>>(std::move(parsed));
+  return std::get<CasesFile>(std::move(parsed));
 }
 
 unsigned long long callLimitOf(const Invocation& invocation) {
@@ -73,67 +73,96 @@ TestCase caseOfRun(std::string name, std::vector<int> world, const WorldEnd& end
   return made;
 }
 
-/// The results as the workers handed them over, each decoded again when
-/// the report comes to it; only the verdicts are kept decoded.
-class EncodedResults final : public ProgramResults {
+/// The results as the workers handed them over, read again case by case
+/// when the report comes to them; only the verdicts are kept in memory. A
+/// worker that crashed, or handed over less than a whole result, fails
+/// every case of its program and no other.
+class SpooledResults final : public ProgramResults {
  public:
-  EncodedResults(const std::vector<std::optional<std::string>>& encoded,
-                 const std::vector<std::string>& files, size_t cases)
-      : encoded_(encoded), files_(files), cases_(cases) {
-    for (size_t i = 0; i < encoded_.size(); ++i) {
-      std::vector<Verdict>& verdicts = verdicts_.emplace_back();
-      for (const CaseResult& one : at(i).cases) verdicts.push_back(one.verdict);
+  SpooledResults(std::vector<std::unique_ptr<Spool>> spools, const std::vector<std::string>& files,
+                 size_t cases)
+      : spools_(std::move(spools)), files_(files) {
+    for (size_t i = 0; i < spools_.size(); ++i) {
+      Program& program = programs_.emplace_back();
+      std::optional<ResultReader> reader;
+      if (spools_[i]) reader = ResultReader::open(*spools_[i]);
+      if (reader && reader->size() == cases) {
+        program.compileErrors = reader->compileErrors();
+        program.verdicts.reserve(cases);
+        while (const std::optional<CaseResult> one = reader->next()) {
+          program.verdicts.push_back(one->verdict);
+        }
+        if (reader->atEnd()) continue;
+      }
+      spools_[i].reset();
+      program.compileErrors.reset();
+      program.verdicts.assign(cases, Verdict::kError);
     }
   }
 
-  size_t size() const override { return encoded_.size(); }
-
-  ProgramResult at(size_t index) const override {
-    std::optional<ProgramResult> result;
-    if (encoded_[index]) result = decodeResult(*encoded_[index]);
-    if (result) return std::move(*result);
-    // Its worker crashed: every case of it fails, the others stand.
-    ProgramResult stopped{files_[index], std::nullopt, {}};
-    stopped.cases.resize(cases_, CaseResult{Verdict::kError,
-                                            "the check of this program stopped unexpectedly", 0,
-                                            std::nullopt});
-    return stopped;
+  size_t size() const override { return programs_.size(); }
+  const std::string& file(size_t index) const override { return files_[index]; }
+  const std::vector<Verdict>& verdicts(size_t index) const override {
+    return programs_[index].verdicts;
+  }
+  const std::optional<std::string>& compileErrors(size_t index) const override {
+    return programs_[index].compileErrors;
   }
 
-  const std::string& file(size_t index) const override { return files_[index]; }
-  const std::vector<Verdict>& verdicts(size_t index) const override { return verdicts_[index]; }
+  void forEachCase(size_t index,
+                   const std::function<void(const CaseResult&)>& each) const override {
+    if (!spools_[index]) {
+      const CaseResult stopped{Verdict::kError, "the check of this program stopped unexpectedly",
+                               0, std::nullopt};
+      for (size_t i = 0; i < programs_[index].verdicts.size(); ++i) each(stopped);
+      return;
+    }
+    std::optional<ResultReader> reader = ResultReader::open(*spools_[index]);
+    while (reader) {
+      std::optional<CaseResult> one = reader->next();
+      if (!one) break;
+      each(*one);
+    }
+  }
 
  private:
-  const std::vector<std::optional<std::string>>& encoded_;
+  struct Program {
+    std::optional<std::string> compileErrors;
+    std::vector<Verdict> verdicts;
+  };
+  std::vector<std::unique_ptr<Spool>> spools_;
   const std::vector<std::string>& files_;
-  size_t cases_;
-  std::vector<std::vector<Verdict>> verdicts_;
+  std::vector<Program> programs_;
 };
 
 }  // namespace
 
-std::vector<std::optional<std::string>> Platform::inWorkers(
-    size_t count, const std::function<std::string(size_t)>& work) {
-  std::vector<std::optional<std::string>> results;
-  for (size_t i = 0; i < count; ++i) results.emplace_back(work(i));
+std::vector<std::unique_ptr<Spool>> Platform::inWorkers(
+    size_t count, const std::function<bool(size_t, const ByteSink&)>& work) {
+  std::vector<std::unique_ptr<Spool>> results;
+  for (size_t i = 0; i < count; ++i) {
+    auto spool = std::make_unique<Spool>();
+    const bool done = work(i, [&](std::string_view bytes) { return spool->append(bytes); });
+    results.push_back(done ? std::move(spool) : nullptr);
+  }
   return results;
 }
 
 int testPrograms(const Invocation& invocation, Platform& platform, std::ostream& out,
                  std::ostream& diagnostics) {
-  const std::optional<std::vector<TestCase>> cases = readCases(invocation, platform, diagnostics);
+  const std::optional<CasesFile> cases = readCases(invocation, platform, diagnostics);
   if (!cases) return 2;
   const unsigned long long maxCalls = callLimitOf(invocation);
   // Whatever is buffered goes out before the workers start, never twice.
   out.flush();
   diagnostics.flush();
-  const std::vector<std::optional<std::string>> encoded =
-      platform.inWorkers(invocation.programs.size(), [&](size_t index) {
-        return encodeResult(
-            checkProgramOnCases(invocation.programs[index], *cases, maxCalls, platform,
-                                invocation.followLinks));
-      });
-  const EncodedResults programs(encoded, invocation.programs, cases->size());
+  const SpooledResults programs(
+      platform.inWorkers(invocation.programs.size(),
+                         [&](size_t index, const ByteSink& sink) {
+                           return checkProgramOnCases(invocation.programs[index], *cases, maxCalls,
+                                                      platform, sink, invocation.followLinks);
+                         }),
+      invocation.programs, cases->size());
   bool allPassed = true;
   for (size_t i = 0; i < programs.size(); ++i) {
     for (const Verdict verdict : programs.verdicts(i)) {
@@ -149,24 +178,23 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
 
 int printCaseWorld(const Invocation& invocation, Platform& platform, std::ostream& out,
                    std::ostream& diagnostics) {
-  const std::optional<std::vector<TestCase>> cases = readCases(invocation, platform, diagnostics);
+  const std::optional<CasesFile> cases = readCases(invocation, platform, diagnostics);
   if (!cases) return 2;
   // A case by its name, or else by its number in the file, which names a
   // case whose name is no text a terminal shows.
-  const TestCase* chosen = nullptr;
-  for (const TestCase& testCase : *cases) {
-    if (testCase.name == invocation.world) {
-      chosen = &testCase;
-      break;
-    }
+  std::optional<TestCase> chosen;
+  CasesReader byName = cases->read();
+  while ((chosen = byName.next()) && chosen->name != invocation.world) {
   }
   const std::string_view number = invocation.world;
-  if (chosen == nullptr && !number.empty() && number.size() <= 9 && number.front() != '0' &&
+  if (!chosen && !number.empty() && number.size() <= 9 && number.front() != '0' &&
       number.find_first_not_of("0123456789") == std::string_view::npos) {
-    const size_t index = std::stoul(std::string(number));
-    if (index <= cases->size()) chosen = &(*cases)[index - 1];
+    size_t index = std::stoul(std::string(number));
+    CasesReader byNumber = cases->read();
+    while ((chosen = byNumber.next()) && --index > 0) {
+    }
   }
-  if (chosen == nullptr) {
+  if (!chosen) {
     diagnostics << printable(invocation.casesFile) << ": no case is named \""
                 << printable(invocation.world) << "\"\n";
     return 1;

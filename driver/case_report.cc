@@ -67,42 +67,55 @@ size_t passedCount(const std::vector<Verdict>& verdicts) {
   return static_cast<size_t>(std::count(verdicts.begin(), verdicts.end(), Verdict::kPassed));
 }
 
-size_t passedCount(const ProgramResult& program) {
-  size_t passed = 0;
-  for (const CaseResult& one : program.cases) passed += one.verdict == Verdict::kPassed;
-  return passed;
-}
+/// The cases of the file, the next each time; the report reads them along
+/// with a program's results.
+class NextCase {
+ public:
+  explicit NextCase(const CasesFile& cases) : reader_(cases.read()) {}
+  const TestCase& operator()() {
+    current_ = reader_.next().value_or(TestCase{});
+    return current_;
+  }
+
+ private:
+  CasesReader reader_;
+  TestCase current_;
+};
 
 void writeText(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
   for (size_t p = 0; p < programs.size(); ++p) {
-    const ProgramResult program = programs.at(p);
-    if (program.compileErrors) {
-      out << printable(program.file) << ": does not compile\n"
-          << printableLines(*program.compileErrors);
+    const std::string& file = programs.file(p);
+    if (const std::optional<std::string>& errors = programs.compileErrors(p)) {
+      out << printable(file) << ": does not compile\n" << printableLines(*errors);
       continue;
     }
-    out << printable(program.file) << ": " << passedCount(program) << " of " << program.cases.size()
-        << (program.cases.size() == 1 ? " case" : " cases") << " passed\n";
-    for (size_t i = 0; i < program.cases.size(); ++i) {
-      const CaseResult& one = program.cases[i];
+    const std::vector<Verdict>& verdicts = programs.verdicts(p);
+    out << printable(file) << ": " << passedCount(verdicts) << " of " << verdicts.size()
+        << (verdicts.size() == 1 ? " case" : " cases") << " passed\n";
+    NextCase nextCase(checked.cases);
+    size_t i = 0;
+    programs.forEachCase(p, [&](const CaseResult& one) {
+      const TestCase& testCase = nextCase();
+      const size_t index = i++;
       std::string verdict(verdictName(one.verdict));
       verdict.resize(8, ' ');
-      out << "  " << verdict << checked.cases[i].name;
+      out << "  " << verdict << testCase.name;
       if (one.verdict == Verdict::kPassed) {
         out << '\n';
-        continue;
+        return;
       }
-      const std::optional<std::string> command = watchCommand(checked, i, program.file);
+      const std::optional<std::string> command = watchCommand(checked, index, testCase.name, file);
       out << ": " << one.detail << "\n"
           << "          trace: "
           << (command ? *command
                       : "none shown: a file name holds control characters; rename it to replay")
           << '\n';
-    }
+    });
   }
   if (programs.size() < 2) return;
   out << "\nSummary (tab-separated, for a grade sheet)\nprogram\tpassed";
-  for (const TestCase& testCase : checked.cases) out << '\t' << testCase.name;
+  CasesReader names = checked.cases.read();
+  while (const std::optional<TestCase> testCase = names.next()) out << '\t' << testCase->name;
   out << '\n';
   for (size_t p = 0; p < programs.size(); ++p) {
     const std::vector<Verdict>& verdicts = programs.verdicts(p);
@@ -130,15 +143,17 @@ void writeJson(const CheckedCases& checked, const ProgramResults& programs, std:
       << ",\n  \"max_calls\": " << checked.maxCalls
       << ",\n  \"passed\": " << (allPassed ? "true" : "false") << ",\n  \"programs\": [";
   for (size_t p = 0; p < programs.size(); ++p) {
-    const ProgramResult program = programs.at(p);
-    out << (p == 0 ? "\n" : ",\n") << "    {\n      \"file\": " << jsonString(program.file)
-        << ",\n      \"compile_errors\": "
-        << (program.compileErrors ? jsonString(*program.compileErrors) : "null")
-        << ",\n      \"passed\": " << passedCount(program) << ",\n      \"cases\": [";
-    for (size_t i = 0; i < program.cases.size(); ++i) {
-      const CaseResult& one = program.cases[i];
-      const TestCase& testCase = checked.cases[i];
-      out << (i == 0 ? "\n" : ",\n") << "        {\"name\": " << jsonString(testCase.name)
+    const std::string& file = programs.file(p);
+    const std::optional<std::string>& errors = programs.compileErrors(p);
+    out << (p == 0 ? "\n" : ",\n") << "    {\n      \"file\": " << jsonString(file)
+        << ",\n      \"compile_errors\": " << (errors ? jsonString(*errors) : "null")
+        << ",\n      \"passed\": " << passedCount(programs.verdicts(p)) << ",\n      \"cases\": [";
+    NextCase nextCase(checked.cases);
+    size_t i = 0;
+    programs.forEachCase(p, [&](const CaseResult& one) {
+      const TestCase& testCase = nextCase();
+      const size_t index = i++;
+      out << (index == 0 ? "\n" : ",\n") << "        {\"name\": " << jsonString(testCase.name)
           << ", \"verdict\": \"" << verdictName(one.verdict)
           << "\", \"detail\": " << jsonString(one.detail) << ", \"line\": ";
       if (one.line > 0) {
@@ -160,10 +175,10 @@ void writeJson(const CheckedCases& checked, const ProgramResults& programs, std:
       const std::optional<std::string> command =
           one.verdict == Verdict::kPassed || one.verdict == Verdict::kCompile
               ? std::nullopt
-              : watchCommand(checked, i, program.file);
+              : watchCommand(checked, index, testCase.name, file);
       out << ", \"trace\": " << (command ? jsonString(*command) : "null") << "}";
-    }
-    out << (program.cases.empty() ? "]" : "\n      ]") << "\n    }";
+    });
+    out << (i == 0 ? "]" : "\n      ]") << "\n    }";
   }
   out << (programs.size() == 0 ? "]" : "\n  ]") << "\n}\n";
 }
@@ -178,26 +193,30 @@ void writeJunit(const CheckedCases& checked, const ProgramResults& programs, std
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" << xmlText(checked.casesFile)
       << "\" tests=\"" << tests << "\" failures=\"" << failures << "\">\n";
   for (size_t p = 0; p < programs.size(); ++p) {
-    const ProgramResult program = programs.at(p);
-    const std::string file = xmlText(program.file);
-    out << "  <testsuite name=\"" << file << "\" tests=\"" << program.cases.size()
-        << "\" failures=\"" << program.cases.size() - passedCount(program) << "\" errors=\"0\">\n";
-    for (size_t i = 0; i < program.cases.size(); ++i) {
-      const CaseResult& one = program.cases[i];
-      const std::string name = checked.cases[i].name;
+    const std::string& program = programs.file(p);
+    const std::string file = xmlText(program);
+    const std::vector<Verdict>& verdicts = programs.verdicts(p);
+    out << "  <testsuite name=\"" << file << "\" tests=\"" << verdicts.size()
+        << "\" failures=\"" << verdicts.size() - passedCount(verdicts) << "\" errors=\"0\">\n";
+    NextCase nextCase(checked.cases);
+    size_t i = 0;
+    programs.forEachCase(p, [&](const CaseResult& one) {
+      const std::string& name = nextCase().name;
+      const size_t index = i++;
       out << "    <testcase classname=\"" << file << "\" name=\"" << xmlText(name) << "\"";
       if (one.verdict == Verdict::kPassed) {
         out << "/>\n";
-        continue;
+        return;
       }
       const std::optional<std::string> command =
-          one.verdict == Verdict::kCompile ? std::nullopt : watchCommand(checked, i, program.file);
-      const std::string body = one.verdict == Verdict::kCompile ? *program.compileErrors
+          one.verdict == Verdict::kCompile ? std::nullopt
+                                           : watchCommand(checked, index, name, program);
+      const std::string body = one.verdict == Verdict::kCompile ? programs.compileErrors(p).value_or("")
                                : command ? one.detail + "\ntrace: " + *command
                                          : one.detail;
       out << ">\n      <failure type=\"" << verdictName(one.verdict) << "\" message=\""
           << xmlText(one.detail) << "\">" << xmlText(body, false) << "</failure>\n    </testcase>\n";
-    }
+    });
     out << "  </testsuite>\n";
   }
   out << "</testsuites>\n";
@@ -215,22 +234,20 @@ void writeReport(ReportFormat format, const CheckedCases& checked,
 }
 
 std::optional<std::string> watchCommand(const CheckedCases& checked, size_t caseIndex,
-                                        const std::string& program) {
+                                        const std::string& caseName, const std::string& program) {
   const std::string trace = traceFileOf(program);
   for (const std::string_view name : {std::string_view(checked.casesFile),
                                       std::string_view(program), std::string_view(trace)}) {
     if (printable(name) != name) return std::nullopt;
   }
-  std::string caseName = checked.cases[caseIndex].name;
-  if (!isUtf8(caseName)) {
+  std::string named = caseName;
+  if (!isUtf8(named)) {
     // Copied from a terminal or read from JSON, the name would arrive with
     // U+FFFD in place of its odd bytes and match no case: its number does.
-    caseName = std::to_string(caseIndex + 1);
-    for (const TestCase& other : checked.cases) {
-      if (other.name == caseName) return std::nullopt;
-    }
+    if (checked.cases.namesNumber(caseIndex + 1)) return std::nullopt;
+    named = std::to_string(caseIndex + 1);
   }
-  return "dodar --test " + shellWord(checked.casesFile) + " --world " + shellWord(caseName) +
+  return "dodar --test " + shellWord(checked.casesFile) + " --world " + shellWord(named) +
          " | ZEVAREV_TRACE=1 dodar --run --max-calls " + std::to_string(checked.maxCalls) +
          " -- " + shellWord(program) + " 2> " + shellWord(trace);
 }

@@ -3,6 +3,7 @@
 // autograders.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,34 +20,39 @@ enum class ReportFormat { kText, kJson, kJunit };
 /// What was checked, for the report.
 struct CheckedCases {
   std::string casesFile;
-  const std::vector<TestCase>& cases;
+  const CasesFile& cases;
   unsigned long long maxCalls;
 };
 
-/// The results of the programs checked, in command-line order, each given
-/// whole only when the report comes to it: a class checked on a million
-/// cases would not fit in memory as results of every program at once.
+/// The results of the programs checked, in command-line order, each read
+/// case by case only when the report comes to it: a class checked on a
+/// million cases would not fit in memory as results of every program.
 class ProgramResults {
  public:
   virtual ~ProgramResults() = default;
   virtual size_t size() const = 0;
-  /// The whole result of program `index`.
-  virtual ProgramResult at(size_t index) const = 0;
-  /// Its file and verdicts, which totals and summaries need of every program.
+  /// The file and verdicts of program `index`, which totals and summaries
+  /// need of every program.
   virtual const std::string& file(size_t index) const = 0;
   virtual const std::vector<Verdict>& verdicts(size_t index) const = 0;
+  /// What dodar reports for it when it does not compile (or cannot be read).
+  virtual const std::optional<std::string>& compileErrors(size_t index) const = 0;
+  /// Calls `each` with the result of every case of program `index`, from
+  /// the first.
+  virtual void forEachCase(size_t index,
+                           const std::function<void(const CaseResult&)>& each) const = 0;
 };
 
 void writeReport(ReportFormat format, const CheckedCases& checked,
                  const ProgramResults& programs, std::ostream& out);
 
 /// The shell command that writes the step trace of `program` on the case
-/// `caseIndex` (from 0), for the viewer; nothing when a file name holds a
+/// `caseName`, number `caseIndex` from 0, for the viewer; nothing when a file name holds a
 /// character that `printable` would change, since no command shown could
 /// then be the one that copying it runs. The case is named by its name, or
 /// by its number where its name is not UTF-8 (and no case is named so).
 std::optional<std::string> watchCommand(const CheckedCases& checked, size_t caseIndex,
-                                        const std::string& program);
+                                        const std::string& caseName, const std::string& program);
 
 /// `text` with '?' for each control character (C0, DEL and C1, and a
 /// lone byte that would be a C1 control on an 8-bit terminal), to show a

@@ -3,9 +3,9 @@
 // on the line that holds it.
 #include "driver/cases_file.h"
 
+#include <algorithm>
 #include <charconv>
-#include <map>
-#include <set>
+#include <memory>
 
 namespace dodar {
 
@@ -78,179 +78,188 @@ std::optional<int> parseCell(std::string_view word) {
   return parseInt(word);
 }
 
-class CasesReader {
- public:
-  std::variant<std::vector<TestCase>, CasesFileError> read(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    int lineNumber = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      if (end == std::string_view::npos) end = text.size();
-      ++lineNumber;
-      line_ = lineNumber;
-      readLine(trimmed(text.substr(at, end - at)));
-      if (failure_) return *failure_;
-      at = end + 1;
+/// The bit of a case's field in the set of those it has given.
+unsigned fieldBit(std::string_view field) {
+  constexpr std::string_view kFields[] = {"world", "final", "robot", "left", "right", "error"};
+  for (unsigned i = 0; i < std::size(kFields); ++i) {
+    if (kFields[i] == field) return 1u << i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+CasesReader::CasesReader(std::string_view text, bool checkNames)
+    : text_(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text), checkNames_(checkNames) {}
+
+std::optional<TestCase> CasesReader::next() {
+  while (!ready_ && !failure_ && !ended_) {
+    if (at_ < text_.size()) {
+      size_t end = text_.find('\n', at_);
+      if (end == std::string_view::npos) end = text_.size();
+      line_ = ++lines_;
+      readLine(trimmed(text_.substr(at_, end - at_)));
+      at_ = end + 1;
+      continue;
     }
-    line_ = lineNumber;
+    ended_ = true;
+    line_ = lines_;
     finishCase();
-    if (!failure_ && cases_.empty()) failAt(1, "the file holds no case: each starts with \"case: NAME\"");
-    if (failure_) return *failure_;
-    return std::move(cases_);
-  }
-
- private:
-  void fail(std::string message) { failAt(line_, std::move(message)); }
-
-  void failAt(int line, std::string message) {
-    if (!failure_) failure_ = CasesFileError{line, std::move(message)};
-  }
-
-  void readLine(std::string_view line) {
-    if (line.empty() || line.front() == '#') return;
-    const size_t colon = line.find(':');
-    if (colon == std::string_view::npos) {
-      fail("expected a field such as \"world: 3 0 5 0\", found " + quoted(line));
-      return;
-    }
-    const std::vector<std::string_view> key = words(line.substr(0, colon));
-    const std::string_view value = trimmed(line.substr(colon + 1));
-    const std::string_view field = key.empty() ? std::string_view() : key.front();
-    if (field == "case" && key.size() == 1) {
-      startCase(value);
-      return;
-    }
-    const bool known = key.size() == 1 ? field == "world" || field == "final" || field == "robot" ||
-                                             field == "left" || field == "right" || field == "error"
-                                       : key.size() == 3 && field == "final" && key[1] == "from";
-    if (!known) {
-      fail("unknown field " + quoted(line.substr(0, colon)) +
-           "; the fields are case, world, final, final from N, robot, left, right and error");
-      return;
-    }
-    if (!open_) {
-      fail(std::string(1, '"').append(field).append(":\" before the first \"case:\""));
-      return;
-    }
-    if (!seen_.insert(std::string(field)).second) {
-      fail("a second \"" + std::string(field) + ":\" in case " + quoted(case_.name));
-      return;
-    }
-    if (field == "world") {
-      readWorld(value);
-    } else if (field == "final") {
-      if (key.size() == 3) {
-        const std::optional<int> from = parseInt(key[2]);
-        if (!from) return malformed(key[2]);
-        case_.finalFrom = *from;
-      }
-      Words cells(value);
-      case_.final.reserve(cells.count());
-      while (const std::optional<std::string_view> word = cells.next()) {
-        const std::optional<int> cell = parseCell(*word);
-        if (!cell) return malformed(*word);
-        case_.final.push_back(*cell);
-      }
-    } else if (field == "error") {
-      for (const ErrorKind& kind : errorKinds()) {
-        if (kind.name == value) case_.error = std::string(value);
-      }
-      if (!case_.error) {
-        std::string names;
-        for (const ErrorKind& kind : errorKinds()) names += (names.empty() ? "" : ", ") + std::string(kind.name);
-        fail("unknown error kind " + quoted(value) + "; the kinds are " + names);
-      }
-    } else {
-      const std::vector<std::string_view> given = words(value);
-      if (given.size() != 1) {
-        fail("\"" + std::string(field) + ":\" takes one value, found " + quoted(value));
-        return;
-      }
-      const std::optional<int> number = field == "robot" ? parseInt(given[0]) : parseCell(given[0]);
-      if (!number) return malformed(given[0]);
-      (field == "robot" ? case_.robot : field == "left" ? case_.left : case_.right) = number;
+    if (!failure_ && handedOut_ == 0) {
+      failAt(1, "the file holds no case: each starts with \"case: NAME\"");
     }
   }
+  if (failure_) return std::nullopt;
+  std::optional<TestCase> found = std::move(ready_);
+  ready_.reset();
+  return found;
+}
 
-  void malformed(std::string_view word) {
-    fail("malformed number " + quoted(word) +
-         ": a number is an optional sign and decimal digits, within the range of int");
+void CasesReader::fail(std::string message) { failAt(line_, std::move(message)); }
+
+void CasesReader::failAt(int line, std::string message) {
+  if (!failure_) failure_ = CasesFileError{line, std::move(message)};
+}
+
+void CasesReader::readLine(std::string_view line) {
+  if (line.empty() || line.front() == '#') return;
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) {
+    fail("expected a field such as \"world: 3 0 5 0\", found " + quoted(line));
+    return;
   }
-
-  void readWorld(std::string_view value) {
-    Words given(value);
-    const std::optional<std::string_view> first = given.next();
-    if (!first) return fail("\"world:\" without its size and cells");
-    const std::optional<int> size = parseInt(*first);
-    if (!size) return malformed(*first);
-    if (*size < 1) return fail("a world has at least one cell, found size " + std::to_string(*size));
-    if (*size > kLargestWorld) {
-      return fail("the world is too large (" + std::to_string(*size) + " cells; at most " +
-                  std::to_string(kLargestWorld) + ")");
+  const std::vector<std::string_view> key = words(line.substr(0, colon));
+  const std::string_view value = trimmed(line.substr(colon + 1));
+  const std::string_view field = key.empty() ? std::string_view() : key.front();
+  if (field == "case" && key.size() == 1) {
+    startCase(value);
+    return;
+  }
+  const bool known = key.size() == 1 ? field == "world" || field == "final" || field == "robot" ||
+                                           field == "left" || field == "right" || field == "error"
+                                     : key.size() == 3 && field == "final" && key[1] == "from";
+  if (!known) {
+    fail("unknown field " + quoted(line.substr(0, colon)) +
+         "; the fields are case, world, final, final from N, robot, left, right and error");
+    return;
+  }
+  if (!open_) {
+    fail(std::string(1, '"').append(field).append(":\" before the first \"case:\""));
+    return;
+  }
+  const unsigned bit = fieldBit(field);
+  if ((seen_ & bit) != 0) {
+    fail("a second \"" + std::string(field) + ":\" in case " + quoted(case_.name));
+    return;
+  }
+  seen_ |= bit;
+  if (field == "world") {
+    readWorld(value);
+  } else if (field == "final") {
+    if (key.size() == 3) {
+      const std::optional<int> from = parseInt(key[2]);
+      if (!from) return malformed(key[2]);
+      case_.finalFrom = *from;
     }
-    const size_t listed = given.count();
-    if (listed != static_cast<size_t>(*size)) {
-      return fail("the world has size " + std::to_string(*size) + " but lists " +
-                  std::to_string(listed) + (listed == 1 ? " cell" : " cells"));
-    }
-    case_.world.reserve(listed);
-    while (const std::optional<std::string_view> word = given.next()) {
-      const std::optional<int> cell = parseInt(*word);
+    Words cells(value);
+    case_.final.reserve(cells.count());
+    while (const std::optional<std::string_view> word = cells.next()) {
+      const std::optional<int> cell = parseCell(*word);
       if (!cell) return malformed(*word);
-      case_.world.push_back(*cell);
+      case_.final.push_back(*cell);
     }
-    hasWorld_ = true;
+  } else if (field == "error") {
+    for (const ErrorKind& kind : errorKinds()) {
+      if (kind.name == value) case_.error = std::string(value);
+    }
+    if (!case_.error) {
+      std::string names;
+      for (const ErrorKind& kind : errorKinds()) names += (names.empty() ? "" : ", ") + std::string(kind.name);
+      fail("unknown error kind " + quoted(value) + "; the kinds are " + names);
+    }
+  } else {
+    const std::vector<std::string_view> given = words(value);
+    if (given.size() != 1) {
+      fail("\"" + std::string(field) + ":\" takes one value, found " + quoted(value));
+      return;
+    }
+    const std::optional<int> number = field == "robot" ? parseInt(given[0]) : parseCell(given[0]);
+    if (!number) return malformed(given[0]);
+    (field == "robot" ? case_.robot : field == "left" ? case_.left : case_.right) = number;
   }
+}
 
-  void startCase(std::string_view name) {
-    finishCase();
-    if (failure_) return;
-    if (name.empty()) return fail("\"case:\" without a name");
-    for (const char c : name) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte < 32 || byte == 127) return fail("a case name holds a control character");
-    }
-    const auto [first, added] = names_.emplace(std::string(name), line_);
+void CasesReader::malformed(std::string_view word) {
+  fail("malformed number " + quoted(word) +
+       ": a number is an optional sign and decimal digits, within the range of int");
+}
+
+void CasesReader::readWorld(std::string_view value) {
+  Words given(value);
+  const std::optional<std::string_view> first = given.next();
+  if (!first) return fail("\"world:\" without its size and cells");
+  const std::optional<int> size = parseInt(*first);
+  if (!size) return malformed(*first);
+  if (*size < 1) return fail("a world has at least one cell, found size " + std::to_string(*size));
+  if (*size > kLargestWorld) {
+    return fail("the world is too large (" + std::to_string(*size) + " cells; at most " +
+                std::to_string(kLargestWorld) + ")");
+  }
+  const size_t listed = given.count();
+  if (listed != static_cast<size_t>(*size)) {
+    return fail("the world has size " + std::to_string(*size) + " but lists " +
+                std::to_string(listed) + (listed == 1 ? " cell" : " cells"));
+  }
+  case_.world.reserve(listed);
+  while (const std::optional<std::string_view> word = given.next()) {
+    const std::optional<int> cell = parseInt(*word);
+    if (!cell) return malformed(*word);
+    case_.world.push_back(*cell);
+  }
+  hasWorld_ = true;
+}
+
+void CasesReader::startCase(std::string_view name) {
+  finishCase();
+  if (failure_) return;
+  if (name.empty()) return fail("\"case:\" without a name");
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) return fail("a case name holds a control character");
+  }
+  if (checkNames_) {
+    const auto [first, added] = names_.emplace(name, line_);
     if (!added) {
       return fail("a second case named " + quoted(name) + " (the first is on line " +
                   std::to_string(first->second) + ")");
     }
-    case_ = TestCase{};
-    case_.name = std::string(name);
-    case_.line = line_;
-    seen_.clear();
-    hasWorld_ = false;
-    open_ = true;
   }
+  case_ = TestCase{};
+  case_.name = std::string(name);
+  case_.line = line_;
+  seen_ = 0;
+  hasWorld_ = false;
+  open_ = true;
+}
 
-  /// Checks the case read so far as a whole, reporting on its "case:" line.
-  void finishCase() {
-    if (!open_ || failure_) return;
-    open_ = false;
-    const std::string name = quoted(case_.name);
-    const bool final = seen_.contains("final");
-    const bool more = seen_.contains("robot") || seen_.contains("left") || seen_.contains("right");
-    if (!hasWorld_) return failAt(case_.line, "case " + name + " has no \"world:\"");
-    if (case_.error && (final || more)) {
-      return failAt(case_.line, "case " + name + " expects an error and a final world at once");
-    }
-    if (!case_.error && !final) {
-      return failAt(case_.line, "case " + name + " says nothing of how the run must end: give \"final:\" or \"error:\"");
-    }
-    cases_.push_back(std::move(case_));
+void CasesReader::finishCase() {
+  if (!open_ || failure_) return;
+  open_ = false;
+  const std::string name = quoted(case_.name);
+  const bool final = (seen_ & fieldBit("final")) != 0;
+  const bool more = (seen_ & (fieldBit("robot") | fieldBit("left") | fieldBit("right"))) != 0;
+  if (!hasWorld_) return failAt(case_.line, "case " + name + " has no \"world:\"");
+  if (case_.error && (final || more)) {
+    return failAt(case_.line, "case " + name + " expects an error and a final world at once");
   }
+  if (!case_.error && !final) {
+    return failAt(case_.line, "case " + name + " says nothing of how the run must end: give \"final:\" or \"error:\"");
+  }
+  ready_ = std::move(case_);
+  ++handedOut_;
+}
 
-  std::vector<TestCase> cases_;
-  std::map<std::string, int> names_;
-  TestCase case_;
-  /// The fields the case has given so far.
-  std::set<std::string> seen_;
-  bool hasWorld_ = false;
-  bool open_ = false;
-  int line_ = 0;
-  std::optional<CasesFileError> failure_;
-};
+namespace {
 
 std::string cellText(int cell) { return cell == 0 ? "-" : std::to_string(cell); }
 
@@ -294,7 +303,34 @@ std::optional<int> parseInt(std::string_view text) {
 }
 
 std::variant<std::vector<TestCase>, CasesFileError> parseCases(std::string_view text) {
-  return CasesReader().read(text);
+  CasesReader reader(text);
+  std::vector<TestCase> cases;
+  while (std::optional<TestCase> testCase = reader.next()) cases.push_back(std::move(*testCase));
+  if (reader.failure()) return *reader.failure();
+  return cases;
+}
+
+std::variant<CasesFile, CasesFileError> CasesFile::check(std::string text) {
+  CasesFile file;
+  file.text_ = std::make_shared<const std::string>(std::move(text));
+  CasesReader reader(*file.text_);
+  while (std::optional<TestCase> testCase = reader.next()) {
+    ++file.size_;
+    // Names that are numbers, which a report must not use for a case's number.
+    const std::string& name = testCase->name;
+    if (name.size() <= 9 && name.front() != '0' &&
+        name.find_first_not_of("0123456789") == std::string::npos) {
+      file.numberNames_.push_back(static_cast<uint32_t>(std::stoul(name)));
+    }
+  }
+  if (reader.failure()) return *reader.failure();
+  std::sort(file.numberNames_.begin(), file.numberNames_.end());
+  return file;
+}
+
+bool CasesFile::namesNumber(size_t number) const {
+  return number <= 999'999'999 &&
+         std::binary_search(numberNames_.begin(), numberNames_.end(), static_cast<uint32_t>(number));
 }
 
 std::string caseText(const TestCase& testCase, bool onlyFinal) {

@@ -19,9 +19,12 @@
 // alone; a case runs from its "case:" line to the next.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -64,8 +67,77 @@ struct CasesFileError {
   std::string message;
 };
 
+/// The cases of a cases file's text one at a time, each checked whole when
+/// it is handed out: a file of a million cases is never all in memory at
+/// once. The text must outlive the reader.
+class CasesReader {
+ public:
+  /// Without `checkNames`, a second case of a name is not noticed: for a
+  /// text that has been checked whole before.
+  explicit CasesReader(std::string_view text, bool checkNames = true);
+
+  /// The next case; nothing at the end of the text, or at its first
+  /// mistake, which `failure` then holds.
+  std::optional<TestCase> next();
+
+  const std::optional<CasesFileError>& failure() const { return failure_; }
+
+ private:
+  void fail(std::string message);
+  void failAt(int line, std::string message);
+  void readLine(std::string_view line);
+  void malformed(std::string_view word);
+  void readWorld(std::string_view value);
+  void startCase(std::string_view name);
+  /// Checks the case read so far as a whole, reporting on its "case:" line.
+  void finishCase();
+
+  std::string_view text_;
+  bool checkNames_;
+  /// Where the next line starts, and the number of the lines read.
+  size_t at_ = 0;
+  int lines_ = 0;
+  bool ended_ = false;
+  size_t handedOut_ = 0;
+  /// The first line of each name; the names are parts of the text.
+  std::unordered_map<std::string_view, int> names_;
+  TestCase case_;
+  std::optional<TestCase> ready_;
+  /// The fields the case has given so far, a bit each.
+  unsigned seen_ = 0;
+  bool hasWorld_ = false;
+  bool open_ = false;
+  int line_ = 0;
+  std::optional<CasesFileError> failure_;
+};
+
 /// The cases of a cases file's text, or its first mistake.
 std::variant<std::vector<TestCase>, CasesFileError> parseCases(std::string_view text);
+
+/// A cases file whose text has been checked whole, kept to be read again
+/// case by case as often as a check and its report need.
+class CasesFile {
+ public:
+  /// The cases of `text`, or its first mistake.
+  static std::variant<CasesFile, CasesFileError> check(std::string text);
+
+  /// How many cases it holds.
+  size_t size() const { return size_; }
+
+  /// Its cases from the first.
+  CasesReader read() const { return CasesReader(*text_, false); }
+
+  /// Whether a case is named `number` written in decimal.
+  bool namesNumber(size_t number) const;
+
+ private:
+  CasesFile() = default;
+
+  std::shared_ptr<const std::string> text_;
+  size_t size_ = 0;
+  /// The names that are numbers, in order.
+  std::vector<uint32_t> numberNames_;
+};
 
 /// The largest world a case may have: the simulator's own limit.
 constexpr int kLargestWorld = (2147483647 - 1000) / 3;

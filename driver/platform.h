@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/io_failure.h"
+#include "driver/spool.h"
 
 namespace dodar {
 
@@ -126,13 +127,15 @@ class Platform {
   /// (Every host runs it in this process; tests replace it.)
   virtual int runRobot(const RobotCode& code, unsigned long long maxCalls);
 
-  /// Computes `work(0)` to `work(count - 1)` and gives their results in
-  /// order. On POSIX each runs in a process of its own, as many at once as
-  /// there are processors, so that work that crashes its process costs only
-  /// its own result, which is then nothing; elsewhere one after the other
-  /// in this process. What `work` writes on the standard streams is lost.
-  virtual std::vector<std::optional<std::string>> inWorkers(
-      size_t count, const std::function<std::string(size_t)>& work);
+  /// Does `work(0, sink)` to `work(count - 1, sink)` and gives back, in
+  /// order, what each wrote through its sink. On POSIX each runs in a
+  /// process of its own, as many at once as there are processors, so that
+  /// work that crashes its process costs only its own result, which is then
+  /// nothing (as it is when `work` returns false); elsewhere one after the
+  /// other in this process. What `work` writes on the standard streams is
+  /// lost.
+  virtual std::vector<std::unique_ptr<Spool>> inWorkers(
+      size_t count, const std::function<bool(size_t, const ByteSink&)>& work);
 };
 
 /// The largest source read: every line and column of a source this size

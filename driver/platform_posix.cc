@@ -552,16 +552,19 @@ class PosixPlatform final : public Platform {
 
   int interruption() override { return caughtSignal; }
 
-  std::vector<std::optional<std::string>> inWorkers(
-      size_t count, const std::function<std::string(size_t)>& work) override {
-    std::vector<std::optional<std::string>> results(count);
+  std::vector<std::unique_ptr<Spool>> inWorkers(
+      size_t count, const std::function<bool(size_t, const ByteSink&)>& work) override {
+    std::vector<std::unique_ptr<Spool>> results(count);
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
     const size_t most = processors > 0 ? static_cast<size_t>(processors) : 1;
     struct Worker {
       pid_t pid;
       int fd;
       size_t index;
-      std::string bytes;
+      // What the worker has written so far, kept on disk: a result of a
+      // million cases is not held in memory.
+      std::unique_ptr<Spool> bytes;
+      bool kept;
     };
     std::vector<Worker> running;
     // A worker is a copy of this process: whatever waits in a buffer would
@@ -579,7 +582,7 @@ class PosixPlatform final : public Platform {
           ::close(ends[0]);
           bool written = false;
           try {
-            written = writeAll(ends[1], work(index));
+            written = work(index, [&](std::string_view bytes) { return writeAll(ends[1], bytes); });
           } catch (...) {
           }
           ::_exit(written ? 0 : 1);
@@ -590,11 +593,14 @@ class PosixPlatform final : public Platform {
             ::close(ends[0]);
             ::close(ends[1]);
           }
-          results[index] = work(index);
+          auto spool = std::make_unique<Spool>();
+          if (work(index, [&](std::string_view bytes) { return spool->append(bytes); })) {
+            results[index] = std::move(spool);
+          }
           continue;
         }
         ::close(ends[1]);
-        running.push_back(Worker{pid, ends[0], index, {}});
+        running.push_back(Worker{pid, ends[0], index, std::make_unique<Spool>(), true});
       }
       if (running.empty()) continue;
       std::vector<pollfd> watched;
@@ -606,14 +612,15 @@ class PosixPlatform final : public Platform {
         char buffer[1 << 16];
         const ssize_t got = readOnce(worker.fd, buffer, sizeof buffer);
         if (got > 0) {
-          worker.bytes.append(buffer, static_cast<size_t>(got));
+          worker.kept = worker.kept &&
+                        worker.bytes->append(std::string_view(buffer, static_cast<size_t>(got)));
           continue;
         }
         ::close(worker.fd);
         int status = 0;
         while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
         }
-        if (got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (got == 0 && worker.kept && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
           results[worker.index] = std::move(worker.bytes);
         }
         running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));

@@ -188,27 +188,63 @@ TEST(JudgeTest, RunsEachWorldOnItsOwnAfterAnError) {
   EXPECT_EQ(limited.line, 4);
 }
 
+/// A result as `ResultWriter` writes it.
+std::string encoded(const std::string& file, const std::optional<std::string>& compileErrors,
+                    const std::vector<CaseResult>& cases) {
+  std::string bytes;
+  const ByteSink sink = [&](std::string_view piece) {
+    bytes += piece;
+    return true;
+  };
+  ResultWriter out(sink);
+  out.head(file, compileErrors, compileErrors ? 3 : cases.size());
+  for (const CaseResult& one : cases) out.add(one);
+  EXPECT_TRUE(out.finish());
+  return bytes;
+}
+
+/// The cases of `bytes` read back, or nothing when they are not a whole result.
+std::optional<std::vector<CaseResult>> decoded(std::string_view bytes, std::string* file = nullptr) {
+  Spool spool;
+  spool.append(bytes);
+  std::optional<ResultReader> reader = ResultReader::open(spool);
+  if (!reader) return std::nullopt;
+  if (file != nullptr) *file = reader->file();
+  std::vector<CaseResult> cases;
+  while (std::optional<CaseResult> one = reader->next()) cases.push_back(std::move(*one));
+  if (!reader->atEnd()) return std::nullopt;
+  return cases;
+}
+
 TEST(ResultEncodingTest, ComesBackWholeOrNotAtAll) {
-  ProgramResult result;
-  result.file = "a b\n.kog";
-  result.cases.push_back(CaseResult{Verdict::kWrong, "cell 1 : 2", 0, endWith(-3, {1, -2147483647 - 1}, -9, 4, 0)});
-  result.cases.push_back(CaseResult{Verdict::kLoop, "", 7, std::nullopt});
-  const std::string bytes = encodeResult(result);
-  const std::optional<ProgramResult> back = decodeResult(bytes);
+  const std::string bytes =
+      encoded("a b\n.kog", std::nullopt,
+              {CaseResult{Verdict::kWrong, "cell 1 : 2", 0, endWith(-3, {1, -2147483647 - 1}, -9, 4, 0)},
+               CaseResult{Verdict::kLoop, "", 7, std::nullopt}});
+  std::string file;
+  const std::optional<std::vector<CaseResult>> back = decoded(bytes, &file);
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->file, result.file);
-  EXPECT_FALSE(back->compileErrors);
-  ASSERT_EQ(back->cases.size(), 2u);
-  EXPECT_EQ(back->cases[0].detail, "cell 1 : 2");
-  EXPECT_EQ(back->cases[0].end->cells, (std::vector<int>{1, -2147483647 - 1}));
-  EXPECT_EQ(back->cases[0].end->robot, -9);
-  EXPECT_EQ(back->cases[1].verdict, Verdict::kLoop);
-  EXPECT_EQ(back->cases[1].line, 7);
+  EXPECT_EQ(file, "a b\n.kog");
+  ASSERT_EQ(back->size(), 2u);
+  EXPECT_EQ((*back)[0].detail, "cell 1 : 2");
+  EXPECT_EQ((*back)[0].end->cells, (std::vector<int>{1, -2147483647 - 1}));
+  EXPECT_EQ((*back)[0].end->robot, -9);
+  EXPECT_EQ((*back)[1].verdict, Verdict::kLoop);
+  EXPECT_EQ((*back)[1].line, 7);
   // A worker that died half-way gives a part: never taken for a result.
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
-    EXPECT_FALSE(decodeResult(bytes.substr(0, cut))) << cut;
+    EXPECT_FALSE(decoded(bytes.substr(0, cut))) << cut;
   }
-  EXPECT_FALSE(decodeResult(bytes + "1 "));
+  EXPECT_FALSE(decoded(bytes + "1 "));
+  EXPECT_FALSE(decoded(bytes + "9999999:x "));
+}
+
+TEST(ResultEncodingTest, ProgramThatDoesNotCompileFailsEveryCase) {
+  const std::optional<std::vector<CaseResult>> back =
+      decoded(encoded("p.kog", "p.kog:1:1: error\n", {}));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->size(), 3u);
+  for (const CaseResult& one : *back) EXPECT_EQ(one.verdict, Verdict::kCompile);
 }
 
 TEST(ReportTextTest, QuotesForShellsJsonAndXml) {

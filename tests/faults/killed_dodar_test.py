@@ -12,7 +12,11 @@ SIGKILL leaves dodar no time to delete it.
 Then dodar --test checks programs whose runs take minutes; once its workers
 run, dodar is ended by SIGTERM and, in a second run, by SIGKILL (as an
 autograder's time limit ends it), and within a few seconds no worker may
-still run. Linux only (elsewhere the test is skipped with status 77).
+still run.
+
+Last, one worker is killed while it runs: its program's cases fail as
+stopped unexpectedly, and the other program's results stand. Linux only
+(elsewhere the test is skipped with status 77).
 """
 
 import argparse
@@ -95,6 +99,44 @@ def workers_end_with_dodar(dodar, how):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def killed_worker_fails_only_its_program(dodar):
+    """A failure, or None when only the killed worker's program failed."""
+    work = Path(tempfile.mkdtemp(prefix="dodar-worker-killed-"))
+    try:
+        shutil.copyfile(SORT, work / "a.kog")
+        (work / "b.kog").write_text("state main { return true; }\n")
+        size = 100000
+        world = " ".join(str(size - i) for i in range(size))
+        (work / "cases.txt").write_text(
+            f"case: quick\nworld: 1 0\nfinal: -\n\ncase: long\nworld: {size} {world}\nfinal: 1\n")
+        process = subprocess.Popen(
+            [dodar, "--test", "cases.txt", "--max-calls", "999999999999999", "a.kog", "b.kog"],
+            cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 30
+        while not children(process.pid) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        # By now b.kog's worker has long ended (or, on one processor, not
+        # started): what runs is a.kog's, on its long case.
+        time.sleep(1)
+        for pid in children(process.pid):
+            os.kill(pid, signal.SIGKILL)
+        out, _ = process.communicate(timeout=60)
+        expected = [
+            "a.kog: 0 of 2 cases passed",
+            "  error   quick: the check of this program stopped unexpectedly",
+            "  error   long: the check of this program stopped unexpectedly",
+            "b.kog: 1 of 2 cases passed",
+            "  passed  quick",
+            "  wrong   long: cell 0 should hold 1, but holds 100000",
+        ]
+        lines = [line for line in out.splitlines() if not line.lstrip().startswith("trace:")]
+        if lines[:len(expected)] != expected or process.returncode != 1:
+            return f"after a worker was killed (status {process.returncode}):\n{out}"
+        return None
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--dodar", required=True, help="the dodar executable to test")
@@ -129,11 +171,14 @@ def main():
             failure = workers_end_with_dodar(dodar, how)
             if failure:
                 failures.append(failure)
+        failure = killed_worker_fails_only_its_program(dodar)
+        if failure:
+            failures.append(failure)
         for failure in failures:
             print(f"FAIL {failure}")
         if failures:
             return 1
-        print("killed dodar: 3 cases passed")
+        print("killed dodar: 4 cases passed")
         return 0
     finally:
         for pid in pids:

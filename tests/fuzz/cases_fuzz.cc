@@ -114,6 +114,21 @@ void requireCasesKept(const std::vector<TestCase>& cases, std::string_view text)
   for (size_t i = 0; i < cases.size(); ++i) {
     require(sameCase(reread[i], cases[i]), "a case written back reads as another", written);
   }
+
+  // Kept as a checked file and read again case by case, as a check and its
+  // report read it, the cases are the same.
+  auto checked = CasesFile::check(std::string(text));
+  require(std::holds_alternative<CasesFile>(checked), "a file read whole is refused when kept");
+  const CasesFile& file = std::get<CasesFile>(checked);
+  require(file.size() == cases.size(), "a kept file counts another number of cases");
+  for (int pass = 0; pass < 2; ++pass) {
+    CasesReader each = file.read();
+    for (const TestCase& testCase : cases) {
+      const std::optional<TestCase> next = each.next();
+      require(next && sameCase(*next, testCase), "a kept file reads a case as another", text);
+    }
+    require(!each.next() && !each.failure(), "a kept file reads more than its cases");
+  }
 }
 
 }  // namespace
@@ -124,6 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto read = dodar::parseCases(text);
   if (const dodar::CasesFileError* error = std::get_if<dodar::CasesFileError>(&read)) {
     dodar::requireMistakeShown(*error, text);
+    auto checked = dodar::CasesFile::check(std::string(text));
+    const dodar::CasesFileError* same = std::get_if<dodar::CasesFileError>(&checked);
+    dodar::require(same != nullptr && same->line == error->line && same->message == error->message,
+                   "a kept file finds another mistake");
   } else {
     dodar::requireCasesKept(std::get<std::vector<dodar::TestCase>>(read), text);
   }
