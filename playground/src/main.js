@@ -12,6 +12,9 @@ const WATCH_LIMIT = 2_000_000;
 /** The longest link and file the page takes. */
 const LINK_LIMIT = 4_000_000;
 const FILE_LIMIT = 256 * 1024 * 1024;
+// The reports listed under the editor; the program marks every one. A list
+// of thousands would be read by no one and would make every frame slow.
+const LISTED_REPORTS = 100;
 const STORE = "dodar-playground:";
 /** Worlds shown cell by cell, and their cells shown each. */
 const MOST_WORLDS_SHOWN = 50;
@@ -92,12 +95,19 @@ function programText() {
   return page.editor.state.doc.toString();
 }
 
-let checkQueued = false;
+// A check follows each change at once while checks are quick. Once one
+// takes long (a program of thousands of lines), the next waits until the
+// typing pauses, so that each key shows at once and a word typed costs one
+// check, not one a letter.
+let checkTimer = 0;
+let lastCheckMs = 0;
 function programChanged() {
   dropTrace();
-  if (!checkQueued) {
-    checkQueued = true;
-    setTimeout(() => { checkQueued = false; check(); }, 0);
+  if (lastCheckMs < 50) {
+    if (!checkTimer) checkTimer = setTimeout(() => { checkTimer = 0; check(); }, 0);
+  } else {
+    clearTimeout(checkTimer);
+    checkTimer = setTimeout(() => { checkTimer = 0; check(); }, Math.min(1000, 2 * lastCheckMs));
   }
   saveSoon();
 }
@@ -106,6 +116,7 @@ function check() {
   if (!page.engine) return;   // it checks the program once it is ready
   const text = programText();
   const name = programName();
+  const started = performance.now();
   const result = page.engine.check(name, text);
   page.checked = result;
   page.checkedText = text;
@@ -114,20 +125,25 @@ function check() {
   const stderr = result.stderr;
   // Each report as the text dodar prints for it: from its first line to
   // the next report's.
+  const listed = result.diagnostics.slice(0, LISTED_REPORTS);
   const starts = [];
   let from = 0;
-  for (const d of result.diagnostics) {
+  for (const d of listed) {
     const head = stderr.indexOf(`:${d.line}:${d.column}: `, from);
     const at = head < 0 ? from : stderr.lastIndexOf("\n", head) + 1;
     starts.push(at);
     from = head < 0 ? from : head + 1;
   }
-  const items = result.diagnostics.map((d, i) => {
+  // The last listed report ends where the first one left out starts.
+  const first = result.diagnostics[listed.length];
+  const firstLeftOut = first ? stderr.indexOf(`:${first.line}:${first.column}: `, from) : -1;
+  const reportsEnd = firstLeftOut < 0 ? stderr.length : stderr.lastIndexOf("\n", firstLeftOut) + 1;
+  const items = listed.map((d, i) => {
     const li = document.createElement("li");
     const button = document.createElement("button");
     button.type = "button";
     button.className = "report";
-    button.textContent = stderr.slice(starts[i], i + 1 < starts.length ? starts[i + 1] : stderr.length);
+    button.textContent = stderr.slice(starts[i], i + 1 < starts.length ? starts[i + 1] : reportsEnd);
     button.addEventListener("click", () => {
       const pos = positionOf(page.editor.state.doc, d.line, d.column);
       page.editor.dispatch({ selection: { anchor: pos }, scrollIntoView: true });
@@ -137,6 +153,14 @@ function check() {
     if (d.hint) li.append(hintOf(d.hint, i, button));
     return li;
   });
+  const more = result.diagnostics.length - listed.length;
+  if (more > 0) {
+    const li = document.createElement("li");
+    li.className = "more-reports";
+    li.textContent = `…and ${more.toLocaleString("en")} more problem${more === 1 ? "" : "s"}, ` +
+      "marked in the program. Mend the first ones and the others often go too.";
+    items.push(li);
+  }
   if (!result.diagnostics.length && stderr) {
     // A report with no position (a file too large): shown as it is.
     const li = document.createElement("li");
@@ -152,6 +176,7 @@ function check() {
   status.className = result.status === 0 ? "ok" : "";
   status.textContent = result.status === 0 ? "No problems: the program is ready to run."
     : `${result.diagnostics.length || 1} problem${result.diagnostics.length === 1 ? "" : "s"}:`;
+  lastCheckMs = performance.now() - started;
 }
 
 /** A report's hint under it: "Hint:" and its text, read out with the
@@ -449,6 +474,12 @@ function showRunHint(hint) {
 }
 
 async function run() {
+  if (checkTimer) {
+    // A check still waits for the typing to pause: the run needs it now.
+    clearTimeout(checkTimer);
+    checkTimer = 0;
+    check();
+  }
   if (page.checked && page.checked.status !== 0) {
     say("The program has problems; the list under it says which.");
   }
@@ -987,6 +1018,14 @@ function fromLink() {
   }
 }
 
+/** Takes the link out of the page's address once it has been read: the
+ * program is kept in the browser from now on, and a browser slows down on
+ * every worker it starts (each run starts one) while its address is a
+ * program of thousands of lines. */
+function forgetLink() {
+  if (location.hash) history.replaceState(null, "", location.href.replace(/#.*$/, ""));
+}
+
 async function openFiles(files) {
   let traceFile = null;
   for (const file of files) {
@@ -1026,6 +1065,7 @@ async function start() {
   // WebAssembly compiles meanwhile.
   const engineReady = createDodarEngine();
   const linked = fromLink();
+  forgetLink();
   const ownProgram = stored("program");
   page.editor = createEditor($("editor"), linked ? linked.program : ownProgram ?? EXAMPLE, programChanged);
   $("name").value = linked ? linked.name : stored("name") || "program.kog";
@@ -1070,12 +1110,14 @@ async function start() {
   document.addEventListener("drop", (event) => { event.preventDefault(); openFiles([...event.dataTransfer.files]); });
   $("share-button").addEventListener("click", async () => {
     const text = link();
-    history.replaceState(null, "", text);
     if (text.length > 32000) {
+      // Not put in the address either: the browser slows down while its
+      // address is that long.
       say(`The link is ${text.length.toLocaleString("en")} characters long, more than many chats and mail programs keep: ` +
         "send the program and worlds as files instead.", "note");
       return;
     }
+    history.replaceState(null, "", text);
     try { await navigator.clipboard.writeText(text); say("The link is copied; it holds the program and its worlds.", "note"); }
     catch { say("The page's address now holds the program and its worlds: copy it from the address bar.", "note"); }
   });

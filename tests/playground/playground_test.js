@@ -378,6 +378,24 @@ async function main() {
       await page.close();
     }
 
+    // A program of many reports: the list shows the first hundred as dodar
+    // prints them and says how many more the program marks.
+    {
+      const { page } = await openPage(browser, pageFile);
+      const many = "state main {\n" + "    call x;\n".repeat(250) + "    return true;\n}\n";
+      await page.evaluate((p) => playground.setProgram(p, "many.kog"), many);
+      await page.waitForFunction(() => document.querySelector("#diagnostics .more-reports"));
+      fs.writeFileSync(path.join(work, "many.kog"), many);
+      const compiled = spawnSync(dodar, ["--check", "many.kog"], { cwd: work, encoding: "utf8" });
+      const reports = compiled.stderr.split(/(?=^many\.kog:\d+:\d+: )/m);
+      check("many reports: the first hundred, as dodar prints them",
+        await page.$$eval("#diagnostics li .report", (items) => items.map((b) => b.textContent)), reports.slice(0, 100));
+      check("many reports: how many more", await text(page, "diagnostics li.more-reports"),
+        "…and 150 more problems, marked in the program. Mend the first ones and the others often go too.");
+      check("many reports: the status counts them all", await text(page, "check-status"), "250 problems:");
+      await page.close();
+    }
+
     // Share links: a fresh page opens the same program and worlds; one whose
     // own program differs keeps it to bring back; a broken link changes nothing.
     {
@@ -391,6 +409,7 @@ async function main() {
       check("a shared link in a fresh page", await fresh.evaluate(() => [playground.program(), playground.worlds(), playground.name()]),
         [program, worlds, "sort me.kog"]);
       check("markup in a link stays text", await fresh.$$eval(".cm-content b", (b) => b.length), 0);
+      check("a link read is taken out of the address", await fresh.evaluate(() => location.hash), "");
       await fresh.evaluate(() => { playground.setProgram("state main { return true; }\n", "mine.kog"); });
       const { page: again } = await openPage(context, link);
       check("a link opened over a program of one's own", await again.evaluate(() => playground.program()), program);
