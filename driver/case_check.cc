@@ -277,6 +277,27 @@ std::optional<CaseResult> ResultReader::next() {
 
 bool ResultReader::atEnd() { return read_ == size_ && spool_->get() == EOF; }
 
+/// The case that expects what the model's run on `world` ended with.
+TestCase caseOfRun(std::string name, std::vector<int> world, const WorldEnd& end) {
+  TestCase made;
+  made.name = std::move(name);
+  made.world = std::move(world);
+  if (!end.error.empty()) {
+    made.error = std::string(errorKindOfText(end.error)->name);
+    return made;
+  }
+  // From cell 0 when no rock lies left of it, as a teacher would write it.
+  made.finalFrom = std::min(end.first, 0);
+  if (!end.cells.empty()) {
+    made.final.assign(static_cast<size_t>(end.first - made.finalFrom), 0);
+    made.final.insert(made.final.end(), end.cells.begin(), end.cells.end());
+  }
+  made.robot = end.robot;
+  made.left = end.left;
+  made.right = end.right;
+  return made;
+}
+
 bool checkProgramOnCases(const std::string& file, const CasesFile& cases,
                          unsigned long long maxCalls, Platform& platform, const ByteSink& sink,
                          bool followLinks) {

@@ -96,6 +96,12 @@ class ResultReader {
   size_t read_ = 0;
 };
 
+/// The case named `name` that expects what a model's run on `world` ended
+/// with: its final strip from cell 0 (or from its first rock, left of 0),
+/// the robot and the grippers, or the kind of its run-time error. The run
+/// must not have met the call limit.
+TestCase caseOfRun(std::string name, std::vector<int> world, const WorldEnd& end);
+
 /// Reads, checks and runs the program `file` on every case, each with at
 /// most `maxCalls` calls, writing its result through `sink`; false when the
 /// sink failed. A file that is a symbolic link is not read unless

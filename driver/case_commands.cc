@@ -52,27 +52,6 @@ class InputNumbers {
   std::string failure;
 };
 
-/// The case that expects what the model's run on `world` ended with.
-TestCase caseOfRun(std::string name, std::vector<int> world, const WorldEnd& end) {
-  TestCase made;
-  made.name = std::move(name);
-  made.world = std::move(world);
-  if (!end.error.empty()) {
-    made.error = std::string(errorKindOfText(end.error)->name);
-    return made;
-  }
-  // From cell 0 when no rock lies left of it, as a teacher would write it.
-  made.finalFrom = std::min(end.first, 0);
-  if (!end.cells.empty()) {
-    made.final.assign(static_cast<size_t>(end.first - made.finalFrom), 0);
-    made.final.insert(made.final.end(), end.cells.begin(), end.cells.end());
-  }
-  made.robot = end.robot;
-  made.left = end.left;
-  made.right = end.right;
-  return made;
-}
-
 /// The results as the workers handed them over, read again case by case
 /// when the report comes to them; only the verdicts are kept in memory. A
 /// worker that crashed, or handed over less than a whole result, fails

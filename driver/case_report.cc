@@ -54,15 +54,6 @@ bool isUtf8(std::string_view text) {
   return valid;
 }
 
-std::string traceFileOf(const std::string& program) {
-  std::string stem = program;
-  const size_t slash = stem.find_last_of('/');
-  if (stem.ends_with(".kog") && stem.size() - 4 > (slash == std::string::npos ? 0 : slash + 1)) {
-    stem.resize(stem.size() - 4);
-  }
-  return stem + ".trace";
-}
-
 size_t passedCount(const std::vector<Verdict>& verdicts) {
   return static_cast<size_t>(std::count(verdicts.begin(), verdicts.end(), Verdict::kPassed));
 }
@@ -231,6 +222,15 @@ void writeReport(ReportFormat format, const CheckedCases& checked,
     case ReportFormat::kJson: return writeJson(checked, programs, out);
     case ReportFormat::kJunit: return writeJunit(checked, programs, out);
   }
+}
+
+std::string traceFileOf(const std::string& program) {
+  std::string stem = program;
+  const size_t slash = stem.find_last_of('/');
+  if (stem.ends_with(".kog") && stem.size() - 4 > (slash == std::string::npos ? 0 : slash + 1)) {
+    stem.resize(stem.size() - 4);
+  }
+  return stem + ".trace";
 }
 
 std::optional<std::string> watchCommand(const CheckedCases& checked, size_t caseIndex,

@@ -54,6 +54,10 @@ void writeReport(ReportFormat format, const CheckedCases& checked,
 std::optional<std::string> watchCommand(const CheckedCases& checked, size_t caseIndex,
                                         const std::string& caseName, const std::string& program);
 
+/// The file a program's trace is written to: its name with ".trace" in
+/// place of ".kog".
+std::string traceFileOf(const std::string& program);
+
 /// `text` with '?' for each control character (C0, DEL and C1, and a
 /// lone byte that would be a C1 control on an 8-bit terminal), to show a
 /// file name on a terminal or in a line of its own.

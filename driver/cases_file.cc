@@ -333,14 +333,19 @@ bool CasesFile::namesNumber(size_t number) const {
          std::binary_search(numberNames_.begin(), numberNames_.end(), static_cast<uint32_t>(number));
 }
 
+std::string finalText(const TestCase& testCase) {
+  std::string text =
+      testCase.finalFrom == 0 ? "final:" : "final from " + std::to_string(testCase.finalFrom) + ":";
+  for (const int cell : testCase.final) (text += ' ') += cellText(cell);
+  return text;
+}
+
 std::string caseText(const TestCase& testCase, bool onlyFinal) {
   std::string text = "case: " + testCase.name + "\nworld: " + std::to_string(testCase.world.size());
   for (const int cell : testCase.world) (text += ' ') += std::to_string(cell);
   text += "\n";
   if (testCase.error) return text + "error: " + *testCase.error + "\n";
-  text += testCase.finalFrom == 0 ? "final:" : "final from " + std::to_string(testCase.finalFrom) + ":";
-  for (const int cell : testCase.final) (text += ' ') += cellText(cell);
-  text += "\n";
+  text += finalText(testCase) + "\n";
   const std::string comment = onlyFinal ? "# " : "";
   if (testCase.robot) text += comment + "robot: " + std::to_string(*testCase.robot) + "\n";
   if (testCase.left) text += comment + "left: " + cellText(*testCase.left) + "\n";

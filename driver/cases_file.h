@@ -142,6 +142,9 @@ class CasesFile {
 /// The largest world a case may have: the simulator's own limit.
 constexpr int kLargestWorld = (2147483647 - 1000) / 3;
 
+/// The "final:" (or "final from N:") line of a case, without its line end.
+std::string finalText(const TestCase& testCase);
+
 /// The text of a case in the form parseCases reads. With `onlyFinal`, the
 /// robot and the grippers are written as comments, to be kept if wanted.
 std::string caseText(const TestCase& testCase, bool onlyFinal);

@@ -7,6 +7,7 @@
 // qualify an action.
 #include "driver/command_line.h"
 
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,8 @@ std::vector<std::string>* wholeNamedValues(std::string_view name, ParsedArgument
   if (name == "format") return &parsed.formats;
   if (name == "max-calls") return &parsed.maxCalls;
   if (name == "world") return &parsed.worlds;
+  if (name == "prove") return &parsed.proves;
+  if (name == "model") return &parsed.models;
   return nullptr;
 }
 
@@ -118,6 +121,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
       parsed.lsp = true;
     } else if (argument == "--follow-links") {
       parsed.followLinks = true;
+    } else if (argument == "--compare-robot") {
+      parsed.compareRobot = true;
     } else if (argument.starts_with("--")) {
       parseLongOption(arguments, index, parsed);
     } else if (argument.size() >= 2 && argument[0] == '-') {
@@ -132,17 +137,21 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
 std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
   if (!parsed.unrecognised.empty() || !parsed.errors.empty() || parsed.outputs.size() > 1 ||
       parsed.tests.size() > 1 || parsed.formats.size() > 1 || parsed.maxCalls.size() > 1 ||
-      parsed.worlds.size() > 1) {
+      parsed.worlds.size() > 1 || parsed.proves.size() > 1 || parsed.models.size() > 1) {
     return std::nullopt;
   }
   const bool test = !parsed.tests.empty();
-  if (parsed.run + parsed.check + parsed.makeCases + test + parsed.lsp > 1) return std::nullopt;
+  const bool prove = !parsed.proves.empty();
+  if (parsed.run + parsed.check + parsed.makeCases + test + prove + parsed.lsp > 1) {
+    return std::nullopt;
+  }
   Invocation invocation;
   // The language server reads its documents from the client, and takes
   // nothing else.
   if (parsed.lsp) {
     if (!parsed.files.empty() || !parsed.outputs.empty() || !parsed.formats.empty() ||
-        !parsed.maxCalls.empty() || !parsed.worlds.empty() || parsed.hints || parsed.followLinks) {
+        !parsed.maxCalls.empty() || !parsed.worlds.empty() || parsed.hints || parsed.followLinks ||
+        !parsed.models.empty() || parsed.compareRobot) {
       return std::nullopt;
     }
     invocation.action = Action::kLsp;
@@ -151,6 +160,7 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
   invocation.action = parsed.run          ? Action::kRun
                       : parsed.check      ? Action::kCheck
                       : parsed.makeCases  ? Action::kMakeCases
+                      : prove             ? Action::kProve
                       : !test             ? Action::kCompile
                       : parsed.worlds.empty() ? Action::kTest
                                               : Action::kCaseWorld;
@@ -165,13 +175,19 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
     return std::nullopt;
   }
   invocation.hints = parsed.hints;
-  if (parsed.followLinks && action != Action::kTest) return std::nullopt;
-  invocation.followLinks = parsed.followLinks;
-  if (!parsed.maxCalls.empty() && action != Action::kRun && action != Action::kTest &&
-      action != Action::kMakeCases) {
+  if (parsed.followLinks && action != Action::kTest && action != Action::kProve) {
     return std::nullopt;
   }
-  if (action == Action::kTest) {
+  invocation.followLinks = parsed.followLinks;
+  if (!parsed.maxCalls.empty() && action != Action::kRun && action != Action::kTest &&
+      action != Action::kMakeCases && action != Action::kProve) {
+    return std::nullopt;
+  }
+  if ((!parsed.models.empty() || parsed.compareRobot) && action != Action::kProve) {
+    return std::nullopt;
+  }
+  if (parsed.compareRobot && parsed.models.empty()) return std::nullopt;
+  if (action == Action::kTest || action == Action::kProve) {
     if (parsed.files.empty()) return std::nullopt;
     invocation.programs = parsed.files;
   } else if (action == Action::kCaseWorld) {
@@ -193,6 +209,19 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
     if (!limit) return std::nullopt;
     invocation.maxCalls = *limit;
   }
+  if (prove) {
+    // A whole number; one out of the proof's range is refused by the proof,
+    // which can say why.
+    const std::string& cells = parsed.proves.front();
+    int value = 0;
+    const auto [end, error] = std::from_chars(cells.data(), cells.data() + cells.size(), value);
+    if (cells.empty() || error != std::errc() || end != cells.data() + cells.size()) {
+      return std::nullopt;
+    }
+    invocation.proveCells = value;
+    if (!parsed.models.empty()) invocation.model = parsed.models.front();
+    invocation.compareRobot = parsed.compareRobot;
+  }
   return invocation;
 }
 
@@ -207,6 +236,9 @@ const std::string& usageText() {
       "           --format=F     With --test: report as text, json or junit\n"
       "           --world=NAME   With --test and no file: print that case's world\n"
       "           --make-cases   Write cases for the worlds on standard input\n"
+      "           --prove=N      Check FILE.kog, and any further files, on every world of 1 to N cells\n"
+      "           --model=MODEL  With --prove: compare each run with MODEL's\n"
+      "           --compare-robot With --model: compare the robot and its grippers too\n"
       "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n"
       "           --hints        After each report, a hint on what to do about it\n"
       "           --follow-links With --test: read programs that are symbolic links too\n"

@@ -36,11 +36,16 @@ struct ParsedArguments {
   bool lsp = false;
   /// "--follow-links" was given.
   bool followLinks = false;
+  /// "--compare-robot" was given.
+  bool compareRobot = false;
   /// The values of "--test", "--format", "--max-calls" and "--world".
   std::vector<std::string> tests;
   std::vector<std::string> formats;
   std::vector<std::string> maxCalls;
   std::vector<std::string> worlds;
+  /// The values of "--prove" and "--model".
+  std::vector<std::string> proves;
+  std::vector<std::string> models;
 };
 
 /// Sorts the arguments (without the program name) by role. "--" ends the
@@ -57,8 +62,9 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments);
 /// What an accepted command line asks for: to compile the program, to run
 /// it without gcc, only to check it, to check programs on the cases of a
 /// cases file, to print the world of one case, to make cases from a model
-/// solution's runs, or to serve the language server protocol.
-enum class Action { kCompile, kRun, kCheck, kTest, kCaseWorld, kMakeCases, kLsp };
+/// solution's runs, to prove programs on every small world, or to serve the
+/// language server protocol.
+enum class Action { kCompile, kRun, kCheck, kTest, kCaseWorld, kMakeCases, kProve, kLsp };
 
 struct Invocation {
   Action action = Action::kCompile;
@@ -67,7 +73,8 @@ struct Invocation {
   std::string file;
   /// The value of the output option, when it was given.
   std::optional<std::string> output;
-  /// kTest: the programs, as written; kTest and kCaseWorld: the cases file.
+  /// kTest and kProve: the programs, as written; kTest and kCaseWorld: the
+  /// cases file.
   std::vector<std::string> programs;
   std::string casesFile;
   /// kCaseWorld: the case's name.
@@ -79,8 +86,15 @@ struct Invocation {
   unsigned long long maxCalls = 0;
   /// kCompile, kCheck and kRun: a hint after each report.
   bool hints = false;
-  /// kTest: a program file that is a symbolic link is read too, not refused.
+  /// kTest and kProve: a program file that is a symbolic link is read too,
+  /// not refused.
   bool followLinks = false;
+  /// kProve: the most cells of a world (any whole number; the proof refuses
+  /// those out of its range), the model solution, when one is given, and
+  /// whether the robot and its grippers must end as the model's do too.
+  int proveCells = 0;
+  std::optional<std::string> model;
+  bool compareRobot = false;
 };
 
 /// The invocation when the line asks for one action with what it needs and

@@ -8,6 +8,7 @@
 #include "driver/command_line.h"
 #include "driver/compilation.h"
 #include "driver/file_names.h"
+#include "driver/prove.h"
 #ifdef DODAR_HAS_LSP
 #include "lsp/server.h"
 #endif
@@ -58,6 +59,7 @@ int runAction(const std::vector<std::string>& arguments, Platform& platform, std
     case Action::kTest: return onCases(testPrograms);
     case Action::kCaseWorld: return onCases(printCaseWorld);
     case Action::kMakeCases: return onCases(makeCases);
+    case Action::kProve: return onCases(provePrograms);
     case Action::kRun:
       outputChecked = true;
       [[fallthrough]];

@@ -144,6 +144,15 @@ TEST(AcceptArgumentsTest, CasesActionsTakeTheirOwnArguments) {
   EXPECT_EQ(make->file, "model.kog");
   EXPECT_EQ(make->maxCalls, 0u);
 
+  const std::optional<Invocation> prove = acceptArguments(parseArguments(
+      {"--prove=9", "--model", "m.kog", "--compare-robot", "--follow-links", "a.kog", "b.kog"}));
+  ASSERT_TRUE(prove);
+  EXPECT_EQ(prove->action, Action::kProve);
+  EXPECT_EQ(prove->proveCells, 9);  // out of range: the proof itself says so
+  EXPECT_EQ(prove->model, "m.kog");
+  EXPECT_TRUE(prove->compareRobot);
+  EXPECT_EQ(prove->programs, (Args{"a.kog", "b.kog"}));
+
   const std::optional<Invocation> run =
       acceptArguments(parseArguments({"--run", "--max-calls", "18446744", "p.kog"}));
   ASSERT_TRUE(run);
@@ -172,6 +181,15 @@ TEST(AcceptArgumentsTest, CasesActionsTakeTheirOwnArguments) {
       {"--make-case", "a.kog"},
       {"--hints", "--test", "c", "a.kog"},
       {"--hints", "--make-cases", "a.kog"},
+      {"--prove=3"},
+      {"--prove=x", "a.kog"},
+      {"--prove=", "a.kog"},
+      {"--prove=3", "--prove=3", "a.kog"},
+      {"--prove=3", "--test", "c", "a.kog"},
+      {"--prove=3", "--compare-robot", "a.kog"},
+      {"--model=m.kog", "a.kog"},
+      {"--test", "c", "--model=m.kog", "a.kog"},
+      {"--prove=3", "--hints", "a.kog"},
   };
   for (const Args& arguments : refused) {
     EXPECT_FALSE(acceptArguments(parseArguments(arguments)))
@@ -225,6 +243,9 @@ TEST(UsageTextTest, IsOneLineForEachOption) {
             "           --format=F     With --test: report as text, json or junit\n"
             "           --world=NAME   With --test and no file: print that case's world\n"
             "           --make-cases   Write cases for the worlds on standard input\n"
+            "           --prove=N      Check FILE.kog, and any further files, on every world of 1 to N cells\n"
+            "           --model=MODEL  With --prove: compare each run with MODEL's\n"
+            "           --compare-robot With --model: compare the robot and its grippers too\n"
             "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n"
             "           --hints        After each report, a hint on what to do about it\n"
       "           --follow-links With --test: read programs that are symbolic links too\n"
