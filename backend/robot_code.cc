@@ -121,16 +121,19 @@ RobotCode translateForRun(const Program& program) {
 
 int runRobotCode(const RobotCode& code, unsigned long long maxCalls) {
   const zevarev_program program{code.code.data(), code.states.data(),
-                                static_cast<int>(code.states.size()), code.mainState, maxCalls};
+                                static_cast<int>(code.states.size()), code.mainState, maxCalls,
+                                nullptr};
   const int status = zevarev_interpret(&program);
   if (status < 0) throw std::bad_alloc();
   return status;
 }
 
 WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
-                  unsigned long long maxCalls) {
+                  unsigned long long maxCalls, std::vector<unsigned char>* reached) {
+  if (reached != nullptr && reached->size() != code.code.size()) throw std::bad_alloc();
   const zevarev_program program{code.code.data(), code.states.data(),
-                                static_cast<int>(code.states.size()), code.mainState, maxCalls};
+                                static_cast<int>(code.states.size()), code.mainState, maxCalls,
+                                reached != nullptr ? reached->data() : nullptr};
   zevarev_world_end end;
   if (cells.empty() || cells.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||
       zevarev_run_world(&program, cells.data(), static_cast<int>(cells.size()), &end) != 0) {
@@ -144,6 +147,7 @@ WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
   world.robot = end.pos;
   world.left = end.gripper[0];
   world.right = end.gripper[1];
+  world.calls = end.calls;
   zevarev_world_end_free(&end);
   return world;
 }

@@ -47,14 +47,18 @@ struct WorldEnd {
   int robot = 0;
   int left = 0;
   int right = 0;
+  /// The calls the run made, the one that failed included.
+  unsigned long long calls = 0;
 };
 
 /// Runs `code` on one world of one or more `cells`, as its simulator runs a
 /// world, making at most `maxCalls` call statements (0: no limit), and
 /// tells how it ended; a run-time error ends the run, not this process.
 /// Writes nothing. Throws std::bad_alloc when there is no memory for it.
+/// With `reached` (as long as `code.code`), the place of each call and
+/// then/else statement that runs is set to 1 in it.
 WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
-                  unsigned long long maxCalls);
+                  unsigned long long maxCalls, std::vector<unsigned char>* reached = nullptr);
 
 /// The next number of standard input, read as the simulator reads the
 /// numbers of its worlds, and no further; nothing, with `found` set to what

@@ -56,6 +56,33 @@ class ClassWalk {
   const std::function<bool(const std::vector<int>&)>& each_;
 };
 
+/// The place and line of each call and then/else statement of `code`.
+std::vector<std::pair<size_t, int>> statementsOf(const RobotCode& code) {
+  std::vector<std::pair<size_t, int>> statements;
+  const std::vector<int>& words = code.code;
+  for (size_t at = 0; at < words.size();) {
+    const int instruction = words[at];
+    if (instruction < ZEVAREV_OPERATION_COUNT) {
+      statements.emplace_back(at, words[at + 1]);
+      at += 2;
+    } else if (instruction == ZEVAREV_CALL_STATE) {
+      statements.emplace_back(at, words[at + 2]);
+      at += 3;
+    } else if (instruction == ZEVAREV_THEN) {
+      statements.emplace_back(at, words[at + 1]);
+      at += 3;
+    } else {
+      at += instruction == ZEVAREV_GOTO ? 2 : 1;
+    }
+  }
+  return statements;
+}
+
+/// "1 cell" or "N cells".
+std::string cellsText(size_t cells) {
+  return std::to_string(cells) + (cells == 1 ? " cell" : " cells");
+}
+
 /// What a run ended with, as the proof shows it.
 std::string endText(const WorldEnd& end, bool robotToo) {
   if (!end.error.empty()) return "Error on line " + std::to_string(end.line) + ": " + end.error;
@@ -75,12 +102,23 @@ bool metLimit(const WorldEnd& end) {
   return !end.error.empty() && errorKindOfText(end.error) == nullptr;
 }
 
-/// The simulator's input of one world: "1", then its size and cells.
-std::string inputOf(const std::vector<int>& world) {
-  std::string text = "1\n" + std::to_string(world.size());
+/// A world as the simulator reads it: its size, then its cells.
+std::string worldText(const std::vector<int>& world) {
+  std::string text = std::to_string(world.size());
   for (const int cell : world) text += ' ' + std::to_string(cell);
-  return text + "\n";
+  return text;
 }
+
+/// The simulator's input of one world: "1", then the world.
+std::string inputOf(const std::vector<int>& world) { return "1\n" + worldText(world) + "\n"; }
+
+/// A world, its number in the order of classes, and the calls a run on it
+/// made.
+struct Busiest {
+  unsigned long long calls = 0;
+  uint64_t number = 0;
+  std::vector<int> world;
+};
 
 struct Share {
   /// The number, in the order of classes, of the first class of this share
@@ -91,16 +129,34 @@ struct Share {
   std::string shown;
   /// How many classes this share ran.
   uint64_t ran = 0;
+  /// The places of the program's statements that ran (1) on its worlds.
+  std::vector<unsigned char> reached;
+  /// For each size of world from 1 cell, the world of this share on which
+  /// the program made the most calls.
+  std::vector<Busiest> busiest;
 };
 
-// A share's result as bytes: the classes it ran, the number of its failed
-// class or -1, the world's size and cells, each followed by a space, then
-// the length of what is shown, ':' and its bytes.
+// A share's result as bytes, each number followed by a space: the classes
+// it ran; the number of its failed class or -1, and the world's size and
+// cells; the number of places, and a byte '0' or '1' for each; the number
+// of sizes, and for each the most calls, the world's number, size and
+// cells;
+// then the length of what is shown, ':' and its bytes.
 std::string encodeShare(const Share& share) {
   std::string bytes = std::to_string(share.ran) + ' ' +
-                      (share.failed ? std::to_string(*share.failed) : std::string("-1")) + ' ' +
-                      std::to_string(share.world.size()) + ' ';
-  for (const int cell : share.world) bytes += std::to_string(cell) + ' ';
+                      (share.failed ? std::to_string(*share.failed) : std::string("-1")) + ' ';
+  const auto world = [&](const std::vector<int>& cells) {
+    bytes += std::to_string(cells.size()) + ' ';
+    for (const int cell : cells) bytes += std::to_string(cell) + ' ';
+  };
+  world(share.world);
+  bytes += std::to_string(share.reached.size()) + ' ';
+  for (const unsigned char place : share.reached) bytes += place != 0 ? '1' : '0';
+  bytes += ' ' + std::to_string(share.busiest.size()) + ' ';
+  for (const Busiest& size : share.busiest) {
+    bytes += std::to_string(size.calls) + ' ' + std::to_string(size.number) + ' ';
+    world(size.world);
+  }
   return bytes + std::to_string(share.shown.size()) + ':' + share.shown;
 }
 
@@ -116,15 +172,30 @@ std::optional<Share> decodeShare(const std::string& bytes) {
     at = next + 1;
     return true;
   };
-  size_t size = 0;
-  if (!number(share.ran, ' ') || !number(failed, ' ') || !number(size, ' ') ||
-      size > kMostProofCells) {
+  const auto world = [&](std::vector<int>& cells) {
+    size_t size = 0;
+    if (!number(size, ' ') || size > kMostProofCells) return false;
+    for (size_t i = 0; i < size; ++i) {
+      int cell = 0;
+      if (!number(cell, ' ')) return false;
+      cells.push_back(cell);
+    }
+    return true;
+  };
+  size_t places = 0;
+  size_t sizes = 0;
+  if (!number(share.ran, ' ') || !number(failed, ' ') || !world(share.world) ||
+      !number(places, ' ') || static_cast<size_t>(end - at) < places + 1 || at[places] != ' ') {
     return std::nullopt;
   }
-  for (size_t i = 0; i < size; ++i) {
-    int cell = 0;
-    if (!number(cell, ' ')) return std::nullopt;
-    share.world.push_back(cell);
+  for (size_t i = 0; i < places; ++i) share.reached.push_back(at[i] == '1' ? 1 : 0);
+  at += places + 1;
+  if (!number(sizes, ' ') || sizes > kMostProofCells) return std::nullopt;
+  share.busiest.resize(sizes);
+  for (Busiest& size : share.busiest) {
+    if (!number(size.calls, ' ') || !number(size.number, ' ') || !world(size.world)) {
+      return std::nullopt;
+    }
   }
   if (!number(length, ':') || static_cast<size_t>(end - at) != length) return std::nullopt;
   if (failed >= 0) share.failed = static_cast<uint64_t>(failed);
@@ -139,12 +210,16 @@ Share proveShare(const RobotCode& code, const std::optional<RobotCode>& model,
   Share result;
   const unsigned long long maxCalls =
       invocation.maxCalls != 0 ? invocation.maxCalls : kDefaultMaxCalls;
+  result.reached.assign(code.code.size(), 0);
+  result.busiest.resize(static_cast<size_t>(invocation.proveCells));
   uint64_t index = 0;
   forEachWorldClass(invocation.proveCells, [&](const std::vector<int>& world) {
     const uint64_t number = index++;
     if (number % kShares != share) return true;
     ++result.ran;
-    const WorldEnd end = runWorld(code, world, maxCalls);
+    const WorldEnd end = runWorld(code, world, maxCalls, &result.reached);
+    Busiest& busiest = result.busiest[world.size() - 1];
+    if (busiest.world.empty() || end.calls > busiest.calls) busiest = Busiest{end.calls, number, world};
     std::string verdict;
     std::optional<WorldEnd> expected;
     if (model) {
@@ -170,7 +245,7 @@ Share proveShare(const RobotCode& code, const std::optional<RobotCode>& model,
     result.world = world;
     std::ostringstream shown;
     shown << verdict << world.size() << (world.size() == 1 ? " cell\n" : " cells\n")
-          << "  world:   " << inputOf(world).substr(2);
+          << "  world:   " << worldText(world) << '\n';
     if (expected) shown << "  model:   " << endText(*expected, invocation.compareRobot) << '\n';
     shown << "  program: " << endText(end, invocation.compareRobot) << '\n';
     result.shown = shown.str();
@@ -222,7 +297,7 @@ int provePrograms(const Invocation& invocation, Platform& platform, std::ostream
   const std::vector<std::unique_ptr<Spool>> shares = platform.inWorkers(
       invocation.programs.size() * kShares, [&](size_t job, const ByteSink& sink) {
         const std::optional<RobotCode>& code = codes[job / kShares];
-        if (!code) return sink("0 -1 0 0:");
+        if (!code) return sink("0 -1 0 0  0 0:");
         try {
           return sink(encodeShare(proveShare(*code, model, invocation, job % kShares)));
         } catch (const std::bad_alloc&) {
@@ -245,6 +320,8 @@ int provePrograms(const Invocation& invocation, Platform& platform, std::ostream
     }
     std::optional<Share> first;
     bool whole = true;
+    std::vector<unsigned char> reached(codes[p]->code.size(), 0);
+    std::vector<Busiest> busiest(static_cast<size_t>(invocation.proveCells));
     for (size_t s = 0; s < kShares; ++s) {
       const std::unique_ptr<Spool>& spool = shares[p * kShares + s];
       std::string bytes;
@@ -257,6 +334,21 @@ int provePrograms(const Invocation& invocation, Platform& platform, std::ostream
       if (!share) {
         whole = false;
         continue;
+      }
+      if (share->reached.size() != reached.size() || share->busiest.size() != busiest.size()) {
+        whole = false;
+        continue;
+      }
+      for (size_t place = 0; place < reached.size(); ++place) reached[place] |= share->reached[place];
+      for (size_t size = 0; size < busiest.size(); ++size) {
+        const Busiest& mine = share->busiest[size];
+        // The first such world in the order of classes, of those with the
+        // most calls: shares hand in worlds out of that order.
+        if (mine.world.empty()) continue;
+        if (busiest[size].world.empty() || mine.calls > busiest[size].calls ||
+            (mine.calls == busiest[size].calls && mine.number < busiest[size].number)) {
+          busiest[size] = mine;
+        }
       }
       if (share->failed && (!first || *share->failed < *first->failed)) first = std::move(share);
     }
@@ -280,9 +372,28 @@ int provePrograms(const Invocation& invocation, Platform& platform, std::ostream
       out << "the proof stopped unexpectedly\n";
       status = 1;
     } else {
-      out << (model ? "equal to the model" : "ends without a run-time error") << " on every world of 1 to "
-          << invocation.proveCells << (invocation.proveCells == 1 ? " cell" : " cells") << " ("
-          << classes << (classes == 1 ? " class" : " classes") << ", any rock numbers)\n";
+      out << (model ? "equal to the model" : "ends without a run-time error")
+          << " on every world of 1 to " << cellsText(static_cast<size_t>(invocation.proveCells))
+          << " (" << classes << (classes == 1 ? " class" : " classes") << ", any rock numbers)\n";
+      // What the same runs tell of the program: the most calls a world of
+      // each size needs, and the statements no world runs.
+      for (size_t size = 0; size < busiest.size(); ++size) {
+        out << "  most calls on " << cellsText(size + 1) << ": " << busiest[size].calls
+            << " (world: " << worldText(busiest[size].world) << ")\n";
+      }
+      std::vector<int> idle;
+      for (const auto& [place, line] : statementsOf(*codes[p])) {
+        if (reached[place] == 0 && (idle.empty() || idle.back() != line)) idle.push_back(line);
+      }
+      if (idle.empty()) {
+        out << "  every statement runs on some world\n";
+      } else {
+        out << "  never run on these worlds: " << (idle.size() == 1 ? "line " : "lines ");
+        for (size_t i = 0; i < idle.size(); ++i) {
+          out << (i == 0 ? "" : i + 1 == idle.size() ? " and " : ", ") << idle[i];
+        }
+        out << '\n';
+      }
     }
   }
   return status;

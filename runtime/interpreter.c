@@ -51,8 +51,9 @@ struct machine {
 #define STRETCH_CALLS (~0ULL)
 #endif
 
-/* Calls the current stretch may still make. */
+/* Calls the current stretch may still make, and the run after it. */
 unsigned long long calls_allowed;
+unsigned long long calls_left;
 
 /* Runs instructions from where the machine stands until main returns (1) or
  * the stretch has made its calls (0): the machine then stands at the call
@@ -65,6 +66,7 @@ int run_stretch(struct machine *machine)
     int depth = machine->depth;
     int at = machine->at;
     unsigned long given = machine->given;
+    unsigned char *reached = loaded->reached;
 #if defined(__GNUC__)
 #define OPERATION_LABEL(name, does, shown) &&CODE_##name,
     static void *const next_instruction[] = {
@@ -82,6 +84,8 @@ int run_stretch(struct machine *machine)
         INSTRUCTION(CODE_##name) \
             if (calls_allowed-- == 0) \
                 goto stretch_ends; \
+            if (reached != NULL) \
+                reached[at] = 1; \
             given = near_##name(at, code[at + 1], given); \
             at += 2; \
             NEXT;
@@ -91,6 +95,8 @@ int run_stretch(struct machine *machine)
             int callee = code[at + 1];
             if (calls_allowed-- == 0)
                 goto stretch_ends;
+            if (reached != NULL)
+                reached[at] = 1;
             given = state_enters(&loaded_frames[callee], at, code[at + 2], given);
             waiting_states[depth].resume = at + 3;
             waiting_states[depth].state = state;
@@ -100,6 +106,8 @@ int run_stretch(struct machine *machine)
             NEXT;
         }
         INSTRUCTION(ZEVAREV_THEN)
+            if (reached != NULL)
+                reached[at] = 1;
             at = near_if(given, code[at + 1]) ? at + 3 : code[at + 2];
             NEXT;
         INSTRUCTION(ZEVAREV_GOTO)
@@ -164,8 +172,9 @@ int (*volatile stretch_runner)(struct machine *) = run_stretch;
 unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned long caller_given)
 {
     struct machine machine;
-    /* Calls the run may still make after the current stretch. */
-    unsigned long long calls_left = loaded->max_calls == 0 ? ~0ULL : loaded->max_calls;
+
+    calls_left = loaded->max_calls == 0 ? ~0ULL : loaded->max_calls;
+    calls_allowed = 0;
 
     machine.state = loaded->main_state;
     machine.depth = 0;
@@ -177,8 +186,11 @@ unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned lon
         calls_left -= calls_allowed;
         if (stretch_runner(&machine))
             return machine.given;
-        if (calls_left == 0)
+        if (calls_left == 0) {
+            /* The count went below 0 at the call that was not made. */
+            calls_allowed = 0;
             stop_after_calls(machine.at);
+        }
     }
 }
 
@@ -349,6 +361,9 @@ int zevarev_run_world(const struct zevarev_program *program, const int *cells, i
         end->line = zevarev_last_error.line;
     }
     world_catcher = NULL;
+    /* Every call counted down one of the stretch's, the failing one too;
+     * those of the stretch it ended in that were left are not made. */
+    end->calls = (program->max_calls == 0 ? ~0ULL : program->max_calls) - calls_left - calls_allowed;
     end->pos = pos;
     end->gripper[0] = gripper[0];
     end->gripper[1] = gripper[1];

@@ -46,6 +46,9 @@ struct zevarev_program {
      * a report of its own, as a run-time error does; 0 for no limit, as the
      * simulator has none. */
     unsigned long long max_calls;
+    /* When not NULL, one byte per instruction word, set to 1 at the place
+     * of each call and then/else statement that runs. */
+    unsigned char *reached;
 };
 
 /* Runs the program on the worlds of standard input, writing what its
@@ -70,6 +73,8 @@ struct zevarev_world_end {
     /* The robot's cell and what the grippers hold (0 for nothing). */
     int pos;
     int gripper[2];
+    /* The calls the run made, the one that failed included. */
+    unsigned long long calls;
 };
 
 /* Runs the program on the world of count cells (1 or more) given, as the
