@@ -30,8 +30,9 @@ namespace {
 using emscripten::val;
 
 /// A host with one file, the source, and for a check on cases the cases
-/// file, and nothing else: no file is ever written and no process started
-/// (neither --check, --run nor --test asks for one).
+/// file (for a proof, the model), and nothing else: no file is ever
+/// written and no process started (neither --check, --run, --test nor
+/// --prove asks for one).
 class EnginePlatform final : public Platform {
  public:
   EnginePlatform(std::string text, unsigned long long maxCalls)
@@ -45,6 +46,9 @@ class EnginePlatform final : public Platform {
 
   void addCasesFile(std::string name, std::string text) {
     casesFile_.emplace(std::move(name), std::move(text));
+  }
+  void addModel(std::string name, std::string text) {
+    addCasesFile(std::move(name), std::move(text));
   }
   std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
       const std::string& path) override {
@@ -201,10 +205,35 @@ int test(const std::string& casesName, const std::string& casesText, const std::
   return writeWhole("/output", out.str()) && writeWhole("/errors", diagnostics.str()) ? status : -1;
 }
 
+/// `dodar --prove=CELLS [--model=MODEL] NAME` on `text` (and `modelText`
+/// when `modelName` is not empty, which must then differ from `name`):
+/// what it prints goes to the files /output and /errors, as for a test.
+/// Returns the status, or -1 when the files could not be written whole.
+int prove(const std::string& name, const std::string& text, int cells,
+          const std::string& modelName, const std::string& modelText, double maxCalls,
+          bool compareRobot) {
+  EnginePlatform platform(text, 0);
+  std::vector<std::string> arguments = {"--prove=" + std::to_string(cells)};
+  if (!modelName.empty()) {
+    platform.addModel(modelName, modelText);
+    arguments.push_back("--model=" + modelName);
+    if (compareRobot) arguments.push_back("--compare-robot");
+  }
+  if (maxCalls >= 1) {
+    arguments.push_back("--max-calls=" + std::to_string(static_cast<unsigned long long>(maxCalls)));
+  }
+  arguments.insert(arguments.end(), {"--", name});
+  std::ostringstream out;
+  std::ostringstream diagnostics;
+  const int status = runDodar(arguments, platform, out, diagnostics);
+  return writeWhole("/output", out.str()) && writeWhole("/errors", diagnostics.str()) ? status : -1;
+}
+
 EMSCRIPTEN_BINDINGS(dodar_engine) {
   emscripten::function("checkSource", &check);
   emscripten::function("testSource", &test);
   emscripten::function("runSource", &run);
+  emscripten::function("proveSource", &prove);
 }
 
 }  // namespace

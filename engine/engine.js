@@ -10,6 +10,8 @@
 //       -> {status, stdout, stderr, trace, hint}
 //   engine.test("cases.txt", casesText, "prog.kog", text, {maxCalls: 1e6})
 //       -> {status, stdout, stderr, report}
+//   engine.prove("prog.kog", text, 5, {model: {name: "model.kog", text}, compareRobot: true})
+//       -> {status, stdout, stderr}
 //
 // check gives what `dodar --check prog.kog` prints and returns, and each
 // report as its position, its message lines and its hint (null, or {text,
@@ -173,6 +175,31 @@ async function createDodarEngine(settings = {}) {
                           stderr: written(core, "/errors", "the test's standard error")};
           result.report = status === 2 ? null : JSON.parse(result.stdout);
           return result;
+        } finally {
+          for (const file of ["/output", "/errors"]) {
+            if (core.FS.analyzePath(file).exists) core.FS.unlink(file);
+          }
+        }
+      });
+    },
+
+    // dodar --prove: `text` run on every world of 1 to `cells` cells, against
+    // options.model ({name, text}) when given, else for run-time errors;
+    // {status, stdout, stderr}.
+    prove(name, text, cells, options = {}) {
+      const maxCalls = callLimit(options);
+      const model = options.model || null;
+      if (model && String(model.name) === String(name)) {
+        throw new TypeError("the model and the program need names of their own");
+      }
+      return withChecker((core) => {
+        try {
+          const status = core.proveSource(String(name), String(text), Number(cells) | 0,
+                                          model ? String(model.name) : "", model ? String(model.text) : "",
+                                          maxCalls, Boolean(options.compareRobot));
+          if (status < 0) throw new Error("the engine could not write the proof's report");
+          return {status, stdout: written(core, "/output", "the proof's report"),
+                  stderr: written(core, "/errors", "the proof's standard error")};
         } finally {
           for (const file of ["/output", "/errors"]) {
             if (core.FS.analyzePath(file).exists) core.FS.unlink(file);

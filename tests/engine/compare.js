@@ -1,6 +1,6 @@
 // The engine's side of engine_test.py: each case of the JSON file given is
-// checked and run, or checked on its cases file, through the engine, and
-// must give what the native dodar gave. Then what only the engine has: runs in one engine share nothing, a
+// checked and run, or checked on its cases file, or proved, through the
+// engine, and must give what the native dodar gave. Then what only the engine has: runs in one engine share nothing, a
 // limit of calls stops a run with a report of its own, and a run that ends
 // in an error ends neither node nor the engine.
 //
@@ -40,6 +40,12 @@ async function main() {
     if (item.run_hint !== undefined) {
       const ran = await engine.run(item.name, item.source, item.stdin);
       failed += !same("run hint", item.label, ran.hint, item.run_hint);
+      continue;
+    }
+    if (item.prove) {
+      const proved = engine.prove(item.name, item.source, item.prove.cells,
+                                  {maxCalls: item.prove.max_calls, model: item.prove.model || undefined});
+      failed += !same("prove", item.label, [proved.status, proved.stdout, proved.stderr], item.proved);
       continue;
     }
     if (item.test) {

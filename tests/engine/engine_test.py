@@ -109,6 +109,27 @@ def test_items(dodar, folder):
                             result.stderr.decode("utf-8")]}
 
 
+def prove_items(dodar, folder, count, seed):
+    """Proofs of random programs, alone and against a model, natively and
+    then through the engine."""
+    rng = random.Random(seed)
+    work = Path(folder) / "proofs"
+    work.mkdir()
+    for i in range(count):
+        source, model = programs.program(rng), programs.program(rng)
+        (work / "p.kog").write_text(source)
+        (work / "m.kog").write_text(model)
+        with_model = i % 2 == 0
+        command = [dodar, "--prove=3", "--max-calls", "20000"]
+        command += ["--model=m.kog"] if with_model else []
+        result = subprocess.run(command + ["--", "p.kog"], capture_output=True, cwd=work, timeout=60)
+        yield {"label": f"proof {i}", "name": "p.kog", "source": source,
+               "prove": {"cells": 3, "max_calls": 20000,
+                         "model": {"name": "m.kog", "text": model} if with_model else None},
+               "proved": [result.returncode, result.stdout.decode("utf-8"),
+                          result.stderr.decode("utf-8")]}
+
+
 def hint_items(dodar, folder):
     """The hints of the cases of tests/cases/hints as `dodar --hints` prints
     them: each diagnostic's block, or the run-time error's line."""
@@ -162,6 +183,7 @@ def main():
             items.append(item)
         items += list(test_items(dodar, folder))
         items += list(hint_items(dodar, folder))
+        items += list(prove_items(dodar, folder, max(4, args.programs // 10), args.seed))
         cases = Path(folder) / "cases.json"
         cases.write_text(json.dumps(items), encoding="utf-8")
         compared = subprocess.run(["node", str(HERE / "compare.js"), str(args.engine.resolve()),
