@@ -580,6 +580,14 @@ class PosixPlatform final : public Platform {
         if (pid == 0) {
           endWithParent(parent);
           ::close(ends[0]);
+          // What the work writes on the standard streams (a program's
+          // `trace` calls) is no part of the result: it goes nowhere.
+          const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+          if (nowhere >= 0) {
+            ::dup2(nowhere, STDOUT_FILENO);
+            ::dup2(nowhere, STDERR_FILENO);
+            ::close(nowhere);
+          }
           bool written = false;
           try {
             written = work(index, [&](std::string_view bytes) { return writeAll(ends[1], bytes); });
