@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "driver/compilation.h"
+#include "driver/record_codec.h"
 
 namespace dodar {
 
@@ -65,64 +66,6 @@ std::string errorLine(const WorldEnd& end) {
   return "Error on line " + std::to_string(end.line) + ": " + end.error;
 }
 
-// Encoding: each field a decimal number or a string as its length, ':' and
-// its bytes, each followed by one space.
-class Encoder {
- public:
-  Encoder& number(long long value) {
-    bytes_ += std::to_string(value) + ' ';
-    return *this;
-  }
-  Encoder& text(std::string_view value) {
-    bytes_ += std::to_string(value.size()) + ':';
-    bytes_ += value;
-    bytes_ += ' ';
-    return *this;
-  }
-  std::string bytes_;
-};
-
-class Decoder {
- public:
-  explicit Decoder(std::string_view bytes) : rest_(bytes) {}
-  bool failed = false;
-  bool done() const { return rest_.empty(); }
-
-  long long number() {
-    long long value = 0;
-    const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + rest_.size(), value);
-    if (error != std::errc() || end == rest_.data() + rest_.size() || *end != ' ') {
-      failed = true;
-      rest_ = {};
-      return 0;
-    }
-    rest_.remove_prefix(end - rest_.data() + 1);
-    return value;
-  }
-  int integer() {
-    const long long value = number();
-    if (value < -2147483648LL || value > 2147483647LL) failed = true;
-    return static_cast<int>(value);
-  }
-  std::string text() {
-    size_t length = 0;
-    const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + rest_.size(), length);
-    const size_t head = static_cast<size_t>(end - rest_.data()) + 1;
-    if (error != std::errc() || end == rest_.data() + rest_.size() || *end != ':' ||
-        rest_.size() - head < length + 1 || rest_[head + length] != ' ') {
-      failed = true;
-      rest_ = {};
-      return {};
-    }
-    std::string value(rest_.substr(head, length));
-    rest_.remove_prefix(head + length + 1);
-    return value;
-  }
-
- private:
-  std::string_view rest_;
-};
-
 }  // namespace
 
 std::string_view verdictName(Verdict verdict) {
@@ -133,6 +76,9 @@ std::string_view verdictName(Verdict verdict) {
     case Verdict::kLoop: return "loop";
     case Verdict::kLimit: return "limit";
     case Verdict::kCompile: return "compile";
+    case Verdict::kProved: return "proved";
+    case Verdict::kDisproved: return "disproved";
+    case Verdict::kUnknown: return "unknown";
   }
   return "?";
 }
@@ -252,7 +198,7 @@ std::optional<CaseResult> ResultReader::next() {
   Decoder in(*bytes);
   CaseResult one;
   const long long verdict = in.number();
-  if (verdict < 0 || verdict > static_cast<int>(Verdict::kCompile)) return std::nullopt;
+  if (verdict < 0 || verdict > static_cast<int>(kLastVerdict)) return std::nullopt;
   one.verdict = static_cast<Verdict>(verdict);
   one.detail = in.text();
   one.line = in.integer();

@@ -16,9 +16,15 @@
 
 namespace dodar {
 
-enum class Verdict : uint8_t { kPassed, kWrong, kError, kLoop, kLimit, kCompile };
+/// The verdicts of a case, and then those of a proof on every small world.
+enum class Verdict : uint8_t {
+  kPassed, kWrong, kError, kLoop, kLimit, kCompile,
+  kProved, kDisproved, kUnknown
+};
+constexpr Verdict kLastVerdict = Verdict::kUnknown;
 
-/// "passed", "wrong", "error", "loop", "limit" or "compile".
+/// "passed", "wrong", "error", "loop", "limit", "compile", "proved",
+/// "disproved" or "unknown".
 std::string_view verdictName(Verdict verdict);
 
 /// The call limit of a case when none is given: far more calls than a
