@@ -128,13 +128,15 @@ void ResultWriter::record(const std::string& bytes) {
 }
 
 void ResultWriter::head(std::string_view file, const std::optional<std::string>& compileErrors,
-                        size_t cases) {
+                        size_t cases, bool proof) {
   Encoder out;
   out.text(file).number(compileErrors ? 1 : 0);
   if (compileErrors) out.text(*compileErrors);
-  out.number(static_cast<long long>(cases));
+  out.number(static_cast<long long>(cases)).number(proof ? 1 : 0);
   record(out.bytes_);
 }
+
+void ResultWriter::addProof(std::string_view bytes) { record(Encoder().text(bytes).bytes_); }
 
 void ResultWriter::add(const CaseResult& one) {
   Encoder out;
@@ -182,6 +184,7 @@ std::optional<ResultReader> ResultReader::open(Spool& spool) {
   reader.file_ = in.text();
   if (in.number() != 0) reader.compileErrors_ = in.text();
   const long long count = in.number();
+  reader.hasProof_ = in.number() != 0;
   if (in.failed || !in.done() || count < 0) return std::nullopt;
   reader.size_ = static_cast<size_t>(count);
   return reader;
@@ -221,7 +224,20 @@ std::optional<CaseResult> ResultReader::next() {
   return one;
 }
 
-bool ResultReader::atEnd() { return read_ == size_ && spool_->get() == EOF; }
+std::optional<std::string> ResultReader::proof() {
+  if (!hasProof_ || proofRead_ || read_ != size_) return std::nullopt;
+  const std::optional<std::string> bytes = nextRecord(*spool_);
+  if (!bytes) return std::nullopt;
+  Decoder in(*bytes);
+  std::string proof = in.text();
+  if (in.failed || !in.done()) return std::nullopt;
+  proofRead_ = true;
+  return proof;
+}
+
+bool ResultReader::atEnd() {
+  return read_ == size_ && proofRead_ == hasProof_ && spool_->get() == EOF;
+}
 
 /// The case that expects what the model's run on `world` ended with.
 TestCase caseOfRun(std::string name, std::vector<int> world, const WorldEnd& end) {
@@ -246,7 +262,7 @@ TestCase caseOfRun(std::string name, std::vector<int> world, const WorldEnd& end
 
 bool checkProgramOnCases(const std::string& file, const CasesFile& cases,
                          unsigned long long maxCalls, Platform& platform, const ByteSink& sink,
-                         bool followLinks) {
+                         bool followLinks, const std::function<std::string(const RobotCode&)>& prove) {
   ResultWriter out(sink);
   std::ostringstream reports;
   std::optional<RobotCode> code = checkedRobotCode(file, platform, reports, reports, !followLinks);
@@ -254,7 +270,7 @@ bool checkProgramOnCases(const std::string& file, const CasesFile& cases,
     out.head(file, reports.str(), cases.size());
     return out.finish();
   }
-  out.head(file, std::nullopt, cases.size());
+  out.head(file, std::nullopt, cases.size(), static_cast<bool>(prove));
   CasesReader each = cases.read();
   while (const std::optional<TestCase> testCase = each.next()) {
     try {
@@ -263,6 +279,9 @@ bool checkProgramOnCases(const std::string& file, const CasesFile& cases,
       out.add(CaseResult{Verdict::kError, "not enough memory for the run", 0, {}});
     }
   }
+  // Without memory for it, the proof is missing, and the report says that
+  // the check stopped.
+  if (prove) out.addProof(prove(*code));
   return out.finish();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,19 +50,24 @@ CaseResult judge(const TestCase& testCase, const WorldEnd& end);
 // as records, each its length in decimal, ':', its bytes and a space. In a
 // record a number is decimal and a text is its length, ':' and its bytes,
 // each followed by a space. The first record, the head, holds the program's
-// file, 1 and its compile report or 0, and the number of cases. A program
-// that compiled has then a record a case: its verdict, detail and line, and
-// 1 with the run's end (error, line, first, robot, left, right, the number
-// of cells and each cell) or 0.
+// file, 1 and its compile report or 0, the number of cases, and 1 when a
+// proof follows the cases or 0. A program that compiled has then a record a
+// case: its verdict, detail and line, and 1 with the run's end (error,
+// line, first, robot, left, right, the number of cells and each cell) or 0;
+// then the proof, as one text.
 
 /// Writes a result in that encoding, in pieces of some size.
 class ResultWriter {
  public:
   explicit ResultWriter(const ByteSink& sink) : sink_(sink) {}
 
-  /// The head; the cases of a program that compiled follow.
-  void head(std::string_view file, const std::optional<std::string>& compileErrors, size_t cases);
+  /// The head; the cases of a program that compiled follow, and its proof
+  /// after them when `proof`.
+  void head(std::string_view file, const std::optional<std::string>& compileErrors, size_t cases,
+            bool proof = false);
   void add(const CaseResult& result);
+  /// The proof, as encodeProof writes it, after the last case.
+  void addProof(std::string_view bytes);
   /// Hands over what is left; false when any piece could not be written.
   bool finish();
 
@@ -89,7 +95,15 @@ class ResultReader {
   /// whole result.
   std::optional<CaseResult> next();
 
-  /// Whether every case has been read and the bytes end there.
+  /// Whether a proof follows the cases.
+  bool hasProof() const { return hasProof_; }
+
+  /// The proof's bytes, read after the last case; nothing when they are not
+  /// a whole record.
+  std::optional<std::string> proof();
+
+  /// Whether every case (and the proof) has been read and the bytes end
+  /// there.
   bool atEnd();
 
  private:
@@ -100,6 +114,8 @@ class ResultReader {
   std::optional<std::string> compileErrors_;
   size_t size_ = 0;
   size_t read_ = 0;
+  bool hasProof_ = false;
+  bool proofRead_ = false;
 };
 
 /// The case named `name` that expects what a model's run on `world` ended
@@ -112,9 +128,12 @@ TestCase caseOfRun(std::string name, std::vector<int> world, const WorldEnd& end
 /// most `maxCalls` calls, writing its result through `sink`; false when the
 /// sink failed. A file that is a symbolic link is not read unless
 /// `followLinks`: a link handed in as a program would show the first word
-/// of whatever file it points to in the reports.
+/// of whatever file it points to in the reports. With `prove`, a program
+/// that compiled is proved after its cases, and `prove` gives the proof's
+/// bytes.
 bool checkProgramOnCases(const std::string& file, const CasesFile& cases,
                          unsigned long long maxCalls, Platform& platform, const ByteSink& sink,
-                         bool followLinks = false);
+                         bool followLinks = false,
+                         const std::function<std::string(const RobotCode&)>& prove = {});
 
 }  // namespace dodar

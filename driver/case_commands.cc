@@ -13,6 +13,8 @@
 #include "driver/case_report.h"
 #include "driver/cases_file.h"
 #include "driver/compilation.h"
+#include "driver/file_names.h"
+#include "driver/proof.h"
 
 namespace dodar {
 
@@ -59,23 +61,36 @@ class InputNumbers {
 class SpooledResults final : public ProgramResults {
  public:
   SpooledResults(std::vector<std::unique_ptr<Spool>> spools, const std::vector<std::string>& files,
-                 size_t cases)
+                 size_t cases, bool proofs)
       : spools_(std::move(spools)), files_(files) {
     for (size_t i = 0; i < spools_.size(); ++i) {
       Program& program = programs_.emplace_back();
       std::optional<ResultReader> reader;
       if (spools_[i]) reader = ResultReader::open(*spools_[i]);
-      if (reader && reader->size() == cases) {
+      if (reader && reader->size() == cases &&
+          reader->hasProof() == (proofs && !reader->compileErrors())) {
         program.compileErrors = reader->compileErrors();
         program.verdicts.reserve(cases);
         while (const std::optional<CaseResult> one = reader->next()) {
           program.verdicts.push_back(one->verdict);
         }
-        if (reader->atEnd()) continue;
+        bool whole = program.verdicts.size() == cases;
+        if (whole && reader->hasProof()) {
+          const std::optional<std::string> bytes = reader->proof();
+          if (bytes) program.proof = decodeProof(*bytes);
+          whole = program.proof.has_value();
+        }
+        if (whole && reader->atEnd()) continue;
       }
       spools_[i].reset();
       program.compileErrors.reset();
       program.verdicts.assign(cases, Verdict::kError);
+      program.proof.reset();
+      if (proofs) {
+        program.proof = Proof{};
+        program.proof->verdict = Verdict::kUnknown;
+        program.proof->what = std::string(kStopped);
+      }
     }
   }
 
@@ -87,12 +102,12 @@ class SpooledResults final : public ProgramResults {
   const std::optional<std::string>& compileErrors(size_t index) const override {
     return programs_[index].compileErrors;
   }
+  const std::optional<Proof>& proof(size_t index) const override { return programs_[index].proof; }
 
   void forEachCase(size_t index,
                    const std::function<void(const CaseResult&)>& each) const override {
     if (!spools_[index]) {
-      const CaseResult stopped{Verdict::kError, "the check of this program stopped unexpectedly",
-                               0, std::nullopt};
+      const CaseResult stopped{Verdict::kError, std::string(kStopped), 0, std::nullopt};
       for (size_t i = 0; i < programs_[index].verdicts.size(); ++i) each(stopped);
       return;
     }
@@ -105,9 +120,12 @@ class SpooledResults final : public ProgramResults {
   }
 
  private:
+  static constexpr std::string_view kStopped = "the check of this program stopped unexpectedly";
+
   struct Program {
     std::optional<std::string> compileErrors;
     std::vector<Verdict> verdicts;
+    std::optional<Proof> proof;
   };
   std::vector<std::unique_ptr<Spool>> spools_;
   const std::vector<std::string>& files_;
@@ -127,11 +145,43 @@ std::vector<std::unique_ptr<Spool>> Platform::inWorkers(
   return results;
 }
 
+/// The path of a model that the cases file `casesFile` names as `model`:
+/// from the cases file's folder, unless it is absolute.
+std::string modelPathOf(std::string_view casesFile, const std::string& model) {
+  const bool absolute = model.starts_with('/') || model.starts_with('\\') ||
+                        (model.size() >= 2 && model[1] == ':');
+  if (absolute) return model;
+  const std::string_view folder = casesFile.substr(0, casesFile.size() - fileNamePart(casesFile).size());
+  return std::string(folder) + model;
+}
+
 int testPrograms(const Invocation& invocation, Platform& platform, std::ostream& out,
                  std::ostream& diagnostics) {
   const std::optional<CasesFile> cases = readCases(invocation, platform, diagnostics);
   if (!cases) return 2;
   const unsigned long long maxCalls = callLimitOf(invocation);
+  std::optional<ProofSettings> proof;
+  std::optional<std::string> modelPath;
+  std::optional<RobotCode> model;
+  if (const std::optional<ProofRequest>& request = cases->proof()) {
+    proof = ProofSettings{request->cells, maxCalls, false};
+    if (request->model) {
+      modelPath = modelPathOf(invocation.casesFile, *request->model);
+      model = checkedRobotCode(*modelPath, platform, diagnostics, diagnostics);
+      if (!model) {
+        diagnostics << printable(invocation.casesFile) << ':' << request->modelLine
+                    << ": the model " << printable(*modelPath)
+                    << " could not be compiled: nothing was checked\n";
+        return 2;
+      }
+    }
+  }
+  std::function<std::string(const RobotCode&)> prove;
+  if (proof) {
+    prove = [&](const RobotCode& code) {
+      return encodeProof(proveHere(code, model ? &*model : nullptr, *proof));
+    };
+  }
   // Whatever is buffered goes out before the workers start, never twice.
   out.flush();
   diagnostics.flush();
@@ -139,19 +189,21 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
       platform.inWorkers(invocation.programs.size(),
                          [&](size_t index, const ByteSink& sink) {
                            return checkProgramOnCases(invocation.programs[index], *cases, maxCalls,
-                                                      platform, sink, invocation.followLinks);
+                                                      platform, sink, invocation.followLinks, prove);
                          }),
-      invocation.programs, cases->size());
+      invocation.programs, cases->size(), proof.has_value());
   bool allPassed = true;
   for (size_t i = 0; i < programs.size(); ++i) {
     for (const Verdict verdict : programs.verdicts(i)) {
       allPassed = allPassed && verdict == Verdict::kPassed;
     }
+    if (programs.proof(i)) allPassed = allPassed && programs.proof(i)->verdict == Verdict::kProved;
   }
   const ReportFormat format = invocation.format == "json"    ? ReportFormat::kJson
                               : invocation.format == "junit" ? ReportFormat::kJunit
                                                              : ReportFormat::kText;
-  writeReport(format, CheckedCases{invocation.casesFile, *cases, maxCalls}, programs, out);
+  writeReport(format, CheckedCases{invocation.casesFile, *cases, maxCalls, proof, modelPath},
+              programs, out);
   return allPassed ? 0 : 1;
 }
 

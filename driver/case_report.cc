@@ -73,6 +73,41 @@ class NextCase {
   TestCase current_;
 };
 
+/// The name of a proof's row: "every world of 1 to N cells".
+std::string proofName(const ProofSettings& settings) {
+  return "every world of 1 to " + cellsText(static_cast<size_t>(settings.cells));
+}
+
+/// What a proof found, in one line.
+std::string proofDetail(const CheckedCases& checked, const Proof& proof) {
+  if (proof.verdict != Verdict::kProved) return proof.what;
+  const uint64_t classes = worldClassCount(checked.proof->cells);
+  return std::string(checked.model ? "equal to the model" : "ends without a run-time error") + " (" +
+         std::to_string(classes) + (classes == 1 ? " class" : " classes") + ", any rock numbers)";
+}
+
+/// The lines under a proof that failed: its world, both ends and the
+/// command that replays it, each after `indent`.
+std::string proofLines(const CheckedCases& checked, const Proof& proof, const std::string& program,
+                       std::string_view indent) {
+  if (proof.verdict == Verdict::kProved || proof.world.empty()) return {};
+  std::string lines = std::string(indent) + "world:   " + worldText(proof.world) + "\n";
+  if (proof.modelEnd) lines += std::string(indent) + "model:   " + *proof.modelEnd + "\n";
+  lines += std::string(indent) + "program: " + proof.programEnd + "\n";
+  const std::optional<std::string> command =
+      worldTraceCommand(program, proof.world, checked.maxCalls);
+  return lines + std::string(indent) + "trace:   " +
+         command.value_or("none shown: a file name holds control characters; rename it to replay") +
+         "\n";
+}
+
+/// A verdict in the text form's column, eight wide.
+std::string verdictColumn(Verdict verdict) {
+  std::string column(verdictName(verdict));
+  column.resize(std::max<size_t>(column.size() + 1, 8), ' ');
+  return column;
+}
+
 void writeText(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
   for (size_t p = 0; p < programs.size(); ++p) {
     const std::string& file = programs.file(p);
@@ -88,9 +123,7 @@ void writeText(const CheckedCases& checked, const ProgramResults& programs, std:
     programs.forEachCase(p, [&](const CaseResult& one) {
       const TestCase& testCase = nextCase();
       const size_t index = i++;
-      std::string verdict(verdictName(one.verdict));
-      verdict.resize(8, ' ');
-      out << "  " << verdict << testCase.name;
+      out << "  " << verdictColumn(one.verdict) << testCase.name;
       if (one.verdict == Verdict::kPassed) {
         out << '\n';
         return;
@@ -102,16 +135,26 @@ void writeText(const CheckedCases& checked, const ProgramResults& programs, std:
                       : "none shown: a file name holds control characters; rename it to replay")
           << '\n';
     });
+    if (const std::optional<Proof>& proof = programs.proof(p)) {
+      out << "  " << verdictColumn(proof->verdict) << proofName(*checked.proof) << ": "
+          << proofDetail(checked, *proof) << '\n'
+          << proofLines(checked, *proof, file, "          ");
+    }
   }
   if (programs.size() < 2) return;
   out << "\nSummary (tab-separated, for a grade sheet)\nprogram\tpassed";
   CasesReader names = checked.cases.read();
   while (const std::optional<TestCase> testCase = names.next()) out << '\t' << testCase->name;
+  if (checked.proof) out << '\t' << proofName(*checked.proof);
   out << '\n';
   for (size_t p = 0; p < programs.size(); ++p) {
     const std::vector<Verdict>& verdicts = programs.verdicts(p);
     out << printable(programs.file(p)) << '\t' << passedCount(verdicts) << '/' << verdicts.size();
     for (const Verdict verdict : verdicts) out << '\t' << verdictName(verdict);
+    if (checked.proof) {
+      const std::optional<Proof>& proof = programs.proof(p);
+      out << '\t' << verdictName(proof ? proof->verdict : Verdict::kCompile);
+    }
     out << '\n';
   }
 }
@@ -125,10 +168,43 @@ std::string jsonNumbers(const std::vector<int>& numbers) {
   return text + "]";
 }
 
+/// A program's proof as JSON, on the lines after `"proof": `.
+std::string jsonProof(const CheckedCases& checked, const std::optional<Proof>& proof,
+                      const std::string& program) {
+  const auto orNull = [](const std::optional<std::string>& text) {
+    return text ? jsonString(*text) : std::string("null");
+  };
+  std::string json = "{\"cells\": " + std::to_string(checked.proof->cells) +
+                     ", \"model\": " + orNull(checked.model) + ", \"verdict\": \"" +
+                     std::string(verdictName(proof ? proof->verdict : Verdict::kCompile)) + "\"";
+  if (!proof) return json + "}";
+  json += ", \"classes\": " + std::to_string(worldClassCount(checked.proof->cells)) +
+          ", \"detail\": " + jsonString(proofDetail(checked, *proof));
+  if (proof->verdict == Verdict::kProved) {
+    json += ", \"most_calls\": [";
+    for (size_t size = 0; size < proof->busiest.size(); ++size) {
+      json += std::string(size == 0 ? "" : ", ") + "{\"cells\": " + std::to_string(size + 1) +
+              ", \"calls\": " + std::to_string(proof->busiest[size].calls) +
+              ", \"world\": " + jsonNumbers(proof->busiest[size].world) + "}";
+    }
+    return json + "], \"never_run_lines\": " + jsonNumbers(proof->idleLines) + "}";
+  }
+  if (proof->world.empty()) return json + "}";
+  return json + ", \"world\": " + jsonNumbers(proof->world) +
+         ", \"model_end\": " + orNull(proof->modelEnd) +
+         ", \"program_end\": " + jsonString(proof->programEnd) + ", \"trace\": " +
+         orNull(worldTraceCommand(program, proof->world, checked.maxCalls)) + "}";
+}
+
+bool provedOrNone(const ProgramResults& programs, size_t p) {
+  return !programs.proof(p) || programs.proof(p)->verdict == Verdict::kProved;
+}
+
 void writeJson(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
   bool allPassed = true;
   for (size_t p = 0; p < programs.size(); ++p) {
-    allPassed = allPassed && passedCount(programs.verdicts(p)) == programs.verdicts(p).size();
+    allPassed = allPassed && passedCount(programs.verdicts(p)) == programs.verdicts(p).size() &&
+                provedOrNone(programs, p);
   }
   out << "{\n  \"cases_file\": " << jsonString(checked.casesFile)
       << ",\n  \"max_calls\": " << checked.maxCalls
@@ -169,7 +245,9 @@ void writeJson(const CheckedCases& checked, const ProgramResults& programs, std:
               : watchCommand(checked, index, testCase.name, file);
       out << ", \"trace\": " << (command ? jsonString(*command) : "null") << "}";
     });
-    out << (i == 0 ? "]" : "\n      ]") << "\n    }";
+    out << (i == 0 ? "]" : "\n      ]");
+    if (checked.proof) out << ",\n      \"proof\": " << jsonProof(checked, programs.proof(p), file);
+    out << "\n    }";
   }
   out << (programs.size() == 0 ? "]" : "\n  ]") << "\n}\n";
 }
@@ -177,9 +255,11 @@ void writeJson(const CheckedCases& checked, const ProgramResults& programs, std:
 void writeJunit(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
   size_t tests = 0;
   size_t failures = 0;
+  const size_t proofs = checked.proof ? 1 : 0;
   for (size_t p = 0; p < programs.size(); ++p) {
-    tests += programs.verdicts(p).size();
-    failures += programs.verdicts(p).size() - passedCount(programs.verdicts(p));
+    tests += programs.verdicts(p).size() + proofs;
+    failures += programs.verdicts(p).size() - passedCount(programs.verdicts(p)) +
+                (checked.proof && !(programs.proof(p) && provedOrNone(programs, p)) ? 1 : 0);
   }
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" << xmlText(checked.casesFile)
       << "\" tests=\"" << tests << "\" failures=\"" << failures << "\">\n";
@@ -187,8 +267,11 @@ void writeJunit(const CheckedCases& checked, const ProgramResults& programs, std
     const std::string& program = programs.file(p);
     const std::string file = xmlText(program);
     const std::vector<Verdict>& verdicts = programs.verdicts(p);
-    out << "  <testsuite name=\"" << file << "\" tests=\"" << verdicts.size()
-        << "\" failures=\"" << verdicts.size() - passedCount(verdicts) << "\" errors=\"0\">\n";
+    const std::optional<Proof>& proof = programs.proof(p);
+    const bool proofFailed = checked.proof && !(proof && proof->verdict == Verdict::kProved);
+    out << "  <testsuite name=\"" << file << "\" tests=\"" << verdicts.size() + proofs
+        << "\" failures=\"" << verdicts.size() - passedCount(verdicts) + (proofFailed ? 1 : 0)
+        << "\" errors=\"0\">\n";
     NextCase nextCase(checked.cases);
     size_t i = 0;
     programs.forEachCase(p, [&](const CaseResult& one) {
@@ -208,6 +291,21 @@ void writeJunit(const CheckedCases& checked, const ProgramResults& programs, std
       out << ">\n      <failure type=\"" << verdictName(one.verdict) << "\" message=\""
           << xmlText(one.detail) << "\">" << xmlText(body, false) << "</failure>\n    </testcase>\n";
     });
+    if (checked.proof) {
+      out << "    <testcase classname=\"" << file << "\" name=\"" << xmlText(proofName(*checked.proof))
+          << "\"";
+      if (!proofFailed) {
+        out << "/>\n";
+      } else {
+        const std::string detail = proof ? proofDetail(checked, *proof) : "does not compile";
+        std::string body = proof ? detail + "\n" + proofLines(checked, *proof, program, "")
+                                 : programs.compileErrors(p).value_or("");
+        if (proof && body.ends_with('\n')) body.pop_back();
+        out << ">\n      <failure type=\""
+            << verdictName(proof ? proof->verdict : Verdict::kCompile) << "\" message=\""
+            << xmlText(detail) << "\">" << xmlText(body, false) << "</failure>\n    </testcase>\n";
+      }
+    }
     out << "  </testsuite>\n";
   }
   out << "</testsuites>\n";

@@ -12,6 +12,7 @@
 
 #include "driver/case_check.h"
 #include "driver/cases_file.h"
+#include "driver/proof.h"
 
 namespace dodar {
 
@@ -22,6 +23,9 @@ struct CheckedCases {
   std::string casesFile;
   const CasesFile& cases;
   unsigned long long maxCalls;
+  /// The proof the cases file asks for, and its model's path from here.
+  std::optional<ProofSettings> proof;
+  std::optional<std::string> model;
 };
 
 /// The results of the programs checked, in command-line order, each read
@@ -37,6 +41,8 @@ class ProgramResults {
   virtual const std::vector<Verdict>& verdicts(size_t index) const = 0;
   /// What dodar reports for it when it does not compile (or cannot be read).
   virtual const std::optional<std::string>& compileErrors(size_t index) const = 0;
+  /// Its proof, when the cases file asks for one and it compiled.
+  virtual const std::optional<Proof>& proof(size_t index) const = 0;
   /// Calls `each` with the result of every case of program `index`, from
   /// the first.
   virtual void forEachCase(size_t index,

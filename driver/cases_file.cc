@@ -105,6 +105,9 @@ std::optional<TestCase> CasesReader::next() {
     ended_ = true;
     line_ = lines_;
     finishCase();
+    if (!failure_ && model_ && !proof_) {
+      failAt(modelLine_, "\"model:\" names the model of a proof: add \"prove: N\" before the first case");
+    }
     if (!failure_ && handedOut_ == 0) {
       failAt(1, "the file holds no case: each starts with \"case: NAME\"");
     }
@@ -135,12 +138,17 @@ void CasesReader::readLine(std::string_view line) {
     startCase(value);
     return;
   }
+  if ((field == "prove" || field == "model") && key.size() == 1) {
+    readProofField(field, value);
+    return;
+  }
   const bool known = key.size() == 1 ? field == "world" || field == "final" || field == "robot" ||
                                            field == "left" || field == "right" || field == "error"
                                      : key.size() == 3 && field == "final" && key[1] == "from";
   if (!known) {
     fail("unknown field " + quoted(line.substr(0, colon)) +
-         "; the fields are case, world, final, final from N, robot, left, right and error");
+         "; the fields are case, world, final, final from N, robot, left, right and error, "
+         "and before the first case prove and model");
     return;
   }
   if (!open_) {
@@ -187,6 +195,33 @@ void CasesReader::readLine(std::string_view line) {
     if (!number) return malformed(given[0]);
     (field == "robot" ? case_.robot : field == "left" ? case_.left : case_.right) = number;
   }
+}
+
+void CasesReader::readProofField(std::string_view field, std::string_view value) {
+  const std::string name = "\"" + std::string(field) + ":\"";
+  if (open_ || handedOut_ > 0) return fail(name + " belongs before the first \"case:\"");
+  if (field == "model") {
+    if (model_) return fail("a second \"model:\"");
+    if (value.empty()) return fail("\"model:\" without the model's file name");
+    for (const char c : value) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 32 || byte == 127) return fail("the model's file name holds a control character");
+    }
+    model_ = std::string(value);
+    modelLine_ = line_;
+    if (proof_) {
+      proof_->model = model_;
+      proof_->modelLine = modelLine_;
+    }
+    return;
+  }
+  if (proof_) return fail("a second \"prove:\"");
+  const std::optional<int> cells = parseInt(value);
+  if (!cells || *cells < 1 || *cells > kMostProofCells) {
+    return fail("\"prove:\" takes a number of cells from 1 to " +
+                std::to_string(kMostProofCells) + ", found " + quoted(value));
+  }
+  proof_ = ProofRequest{*cells, model_, modelLine_};
 }
 
 void CasesReader::malformed(std::string_view word) {
@@ -324,6 +359,7 @@ std::variant<CasesFile, CasesFileError> CasesFile::check(std::string text) {
     }
   }
   if (reader.failure()) return *reader.failure();
+  file.proof_ = reader.proof();
   std::sort(file.numberNames_.begin(), file.numberNames_.end());
   return file;
 }

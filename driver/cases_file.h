@@ -13,6 +13,10 @@
 //   world: 1 7
 //   error: signal-range     a run-time error of this kind
 //
+// Before the first case, "prove: N" asks for a proof of each program on
+// every world of 1 to N cells as well, and "model: FILE" names the model
+// solution it must then equal (its path from the cases file's folder).
+//
 // "final from -2: 7 - 3" lists the strip from cell -2 instead. Every cell
 // that "final" does not list must be empty, so a shift by one cell is told
 // from no shift at all. Blank lines and lines starting with "#" are left
@@ -67,6 +71,19 @@ struct CasesFileError {
   std::string message;
 };
 
+/// The most cells a proof may take: 7,685,704 classes of worlds, some
+/// minutes of runs.
+constexpr int kMostProofCells = 8;
+
+/// What a cases file asks of a proof on every small world.
+struct ProofRequest {
+  /// Every world of 1 to `cells` cells.
+  int cells = 0;
+  /// The model's path as the file gives it, and the line that gives it.
+  std::optional<std::string> model;
+  int modelLine = 0;
+};
+
 /// The cases of a cases file's text one at a time, each checked whole when
 /// it is handed out: a file of a million cases is never all in memory at
 /// once. The text must outlive the reader.
@@ -82,7 +99,11 @@ class CasesReader {
 
   const std::optional<CasesFileError>& failure() const { return failure_; }
 
+  /// The proof the lines before the first case ask for, if any.
+  const std::optional<ProofRequest>& proof() const { return proof_; }
+
  private:
+  void readProofField(std::string_view field, std::string_view value);
   void fail(std::string message);
   void failAt(int line, std::string message);
   void readLine(std::string_view line);
@@ -109,6 +130,10 @@ class CasesReader {
   bool open_ = false;
   int line_ = 0;
   std::optional<CasesFileError> failure_;
+  std::optional<ProofRequest> proof_;
+  /// The line of "model:", until "prove:" comes.
+  std::optional<std::string> model_;
+  int modelLine_ = 0;
 };
 
 /// The cases of a cases file's text, or its first mistake.
@@ -130,6 +155,9 @@ class CasesFile {
   /// Whether a case is named `number` written in decimal.
   bool namesNumber(size_t number) const;
 
+  /// The proof it asks for, if any.
+  const std::optional<ProofRequest>& proof() const { return proof_; }
+
  private:
   CasesFile() = default;
 
@@ -137,6 +165,7 @@ class CasesFile {
   size_t size_ = 0;
   /// The names that are numbers, in order.
   std::vector<uint32_t> numberNames_;
+  std::optional<ProofRequest> proof_;
 };
 
 /// The largest world a case may have: the simulator's own limit.

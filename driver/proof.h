@@ -24,10 +24,6 @@
 
 namespace dodar {
 
-/// The most cells a proof may take: 7,685,704 classes of worlds, some
-/// minutes of runs.
-constexpr int kMostProofCells = 8;
-
 /// Calls `each` with the representative of every class of worlds of 1 to
 /// `cells` cells, in order: fewer cells first, then fewer distinct numbers
 /// below 0, then fewer distinct numbers above 0, then the cells compared

@@ -53,6 +53,17 @@ TEST(CasesFileTest, ReportsEachMistakeOnItsLine) {
       {"case: a\nworld: 1 1\nerror: recursion\nrobot: 0\n", 1,
        "case \"a\" expects an error and a final world at once"},
       {"case: a\nfinal: 1\n", 1, "case \"a\" has no \"world:\""},
+      {"case: a\nworld: 1 1\nfinal: 1\nprove: 3\n", 4, "\"prove:\" belongs before the first \"case:\""},
+      {"model: m.kog\ncase: a\nworld: 1 1\nfinal: 1\nmodel: n.kog\n", 5, "\"model:\" belongs before"},
+      {"prove: 9\n", 1, "\"prove:\" takes a number of cells from 1 to 8, found \"9\""},
+      {"prove: 0\n", 1, "\"prove:\" takes a number of cells from 1 to 8, found \"0\""},
+      {"prove: three\n", 1, "\"prove:\" takes a number of cells from 1 to 8, found \"three\""},
+      {"prove: 2\nprove: 3\n", 2, "a second \"prove:\""},
+      {"model: a.kog\nprove: 2\nmodel: b.kog\n", 3, "a second \"model:\""},
+      {"model:\n", 1, "\"model:\" without the model's file name"},
+      {"\n# the model\nmodel: m.kog\ncase: a\nworld: 1 1\nfinal: 1\n", 3,
+       "\"model:\" names the model of a proof: add \"prove: N\" before the first case"},
+      {"prove: 2\n", 1, "the file holds no case"},
   };
   for (const auto& mistake : mistakes) {
     auto result = parseCases(mistake.text);
@@ -61,6 +72,31 @@ TEST(CasesFileTest, ReportsEachMistakeOnItsLine) {
     EXPECT_EQ(error->line, mistake.line) << mistake.text;
     EXPECT_TRUE(error->message.starts_with(mistake.message)) << error->message;
   }
+}
+
+TEST(CasesFileTest, TakesTheProofFromTheLinesBeforeTheFirstCase) {
+  const struct {
+    std::string_view text;
+    int cells;
+    std::optional<std::string> model;
+    int modelLine;
+  } rows[] = {
+      {"prove: 5\ncase: a\nworld: 1 1\nfinal: 1\n", 5, std::nullopt, 0},
+      {"# a class\nmodel: sol/best.kog\nprove: +8\ncase: a\nworld: 1 1\nfinal: 1\n", 8,
+       "sol/best.kog", 2},
+      {"prove: 1\nmodel:  my model.kog \ncase: a\nworld: 1 1\nfinal: 1\n", 1, "my model.kog", 2},
+  };
+  for (const auto& row : rows) {
+    const auto checked = CasesFile::check(std::string(row.text));
+    ASSERT_TRUE(std::holds_alternative<CasesFile>(checked)) << row.text;
+    const std::optional<ProofRequest>& proof = std::get<CasesFile>(checked).proof();
+    ASSERT_TRUE(proof) << row.text;
+    EXPECT_EQ(proof->cells, row.cells) << row.text;
+    EXPECT_EQ(proof->model, row.model) << row.text;
+    EXPECT_EQ(proof->modelLine, row.modelLine) << row.text;
+  }
+  const auto plain = CasesFile::check("case: a\nworld: 1 1\nfinal: 1\n");
+  EXPECT_FALSE(std::get<CasesFile>(plain).proof());
 }
 
 TEST(CasesFileTest, KeepsEveryFieldAndWritesCasesItReadsBack) {
