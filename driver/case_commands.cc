@@ -135,14 +135,39 @@ class SpooledResults final : public ProgramResults {
 }  // namespace
 
 std::vector<std::unique_ptr<Spool>> Platform::inWorkers(
-    size_t count, const std::function<bool(size_t, const ByteSink&)>& work) {
+    size_t count, const std::function<bool(size_t, const ByteSink&)>& work,
+    const std::function<void()>& whileWaiting) {
   std::vector<std::unique_ptr<Spool>> results;
   for (size_t i = 0; i < count; ++i) {
     auto spool = std::make_unique<Spool>();
     const bool done = work(i, [&](std::string_view bytes) { return spool->append(bytes); });
     results.push_back(done ? std::move(spool) : nullptr);
+    if (whileWaiting) whileWaiting();
   }
   return results;
+}
+
+namespace {
+
+/// Counters in this process's own memory, for work done in it.
+class PlainCounters final : public SharedCounters {
+ public:
+  explicit PlainCounters(size_t count) : counts_(count, 0) {}
+  void add(size_t index, uint64_t amount) override { counts_.at(index) += amount; }
+  uint64_t sum() const override {
+    uint64_t total = 0;
+    for (const uint64_t count : counts_) total += count;
+    return total;
+  }
+
+ private:
+  std::vector<uint64_t> counts_;
+};
+
+}  // namespace
+
+std::unique_ptr<SharedCounters> Platform::sharedCounters(size_t count) {
+  return std::make_unique<PlainCounters>(count);
 }
 
 /// The path of a model that the cases file `casesFile` names as `model`:

@@ -53,6 +53,16 @@ class OutputFile {
   virtual std::optional<IoFailure> close() = 0;
 };
 
+/// Counters that work in workers raises as it goes, read by the process
+/// that waits for it.
+class SharedCounters {
+ public:
+  virtual ~SharedCounters() = default;
+  virtual void add(size_t index, uint64_t amount) = 0;
+  /// All the counters' sum.
+  virtual uint64_t sum() const = 0;
+};
+
 /// The host services used by the compilation.
 class Platform {
  public:
@@ -134,8 +144,21 @@ class Platform {
   /// nothing (as it is when `work` returns false); elsewhere one after the
   /// other in this process. What `work` writes on the standard streams is
   /// lost.
+  /// While the work runs, `whileWaiting` (when given) is called now and
+  /// then from this process: about four times a second on POSIX, after
+  /// each job elsewhere.
   virtual std::vector<std::unique_ptr<Spool>> inWorkers(
-      size_t count, const std::function<bool(size_t, const ByteSink&)>& work);
+      size_t count, const std::function<bool(size_t, const ByteSink&)>& work,
+      const std::function<void()>& whileWaiting = {});
+
+  /// `count` counters, all 0, that the work of `inWorkers` may raise and
+  /// this process read while it runs: on POSIX in memory that the workers
+  /// share with it.
+  virtual std::unique_ptr<SharedCounters> sharedCounters(size_t count);
+
+  /// Whether standard error is a terminal, where a line that tells how far
+  /// long work has come may be shown and rubbed out again.
+  virtual bool standardErrorIsTerminal() { return false; }
 };
 
 /// The largest source read: every line and column of a source this size

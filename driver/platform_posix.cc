@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include <sys/prctl.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -417,6 +420,41 @@ class PosixOutputFile final : public OutputFile {
   std::string path_;
 };
 
+/// Counters in memory that every worker forked after it was made shares
+/// with this process; each on a cache line of its own, so that workers
+/// raising their own do not slow each other.
+class MappedCounters final : public SharedCounters {
+ public:
+  static std::unique_ptr<SharedCounters> make(size_t count) {
+    const size_t bytes = std::max<size_t>(count, 1) * sizeof(Slot);
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+    return std::unique_ptr<SharedCounters>(new MappedCounters(static_cast<Slot*>(memory), count, bytes));
+  }
+  ~MappedCounters() override { ::munmap(slots_, bytes_); }
+
+  void add(size_t index, uint64_t amount) override {
+    if (index < count_) slots_[index].count.fetch_add(amount, std::memory_order_relaxed);
+  }
+  uint64_t sum() const override {
+    uint64_t total = 0;
+    for (size_t i = 0; i < count_; ++i) total += slots_[i].count.load(std::memory_order_relaxed);
+    return total;
+  }
+
+ private:
+  struct alignas(64) Slot {
+    std::atomic<uint64_t> count;
+  };
+  static_assert(std::atomic<uint64_t>::is_always_lock_free,
+                "a counter shared between processes must not take a lock");
+  MappedCounters(Slot* slots, size_t count, size_t bytes) : slots_(slots), count_(count), bytes_(bytes) {}
+
+  Slot* slots_;
+  size_t count_;
+  size_t bytes_;
+};
+
 class PosixPlatform final : public Platform {
  public:
   std::variant<std::string, IoFailure> readFile(const std::string& path) override {
@@ -552,8 +590,16 @@ class PosixPlatform final : public Platform {
 
   int interruption() override { return caughtSignal; }
 
+  std::unique_ptr<SharedCounters> sharedCounters(size_t count) override {
+    std::unique_ptr<SharedCounters> shared = MappedCounters::make(count);
+    return shared ? std::move(shared) : Platform::sharedCounters(count);
+  }
+
+  bool standardErrorIsTerminal() override { return ::isatty(STDERR_FILENO) == 1; }
+
   std::vector<std::unique_ptr<Spool>> inWorkers(
-      size_t count, const std::function<bool(size_t, const ByteSink&)>& work) override {
+      size_t count, const std::function<bool(size_t, const ByteSink&)>& work,
+      const std::function<void()>& whileWaiting) override {
     std::vector<std::unique_ptr<Spool>> results(count);
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
     const size_t most = processors > 0 ? static_cast<size_t>(processors) : 1;
@@ -613,7 +659,9 @@ class PosixPlatform final : public Platform {
       if (running.empty()) continue;
       std::vector<pollfd> watched;
       for (const Worker& worker : running) watched.push_back(pollfd{worker.fd, POLLIN, 0});
-      if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) break;
+      const int ready = ::poll(watched.data(), watched.size(), whileWaiting ? 250 : -1);
+      if (ready < 0 && errno != EINTR) break;
+      if (whileWaiting) whileWaiting();
       for (size_t i = running.size(); i-- > 0;) {
         if (watched[i].revents == 0) continue;
         Worker& worker = running[i];

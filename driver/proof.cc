@@ -171,7 +171,8 @@ std::string worldText(const std::vector<int>& world) {
 }
 
 ProofShare proveShare(const RobotCode& code, const RobotCode* model, const ProofSettings& settings,
-                      size_t share, size_t shares) {
+                      size_t share, size_t shares, const std::function<void(uint64_t)>& ran) {
+  constexpr uint64_t kTold = 1024;
   ProofShare result;
   result.reached.assign(code.code.size(), 0);
   result.busiest.resize(static_cast<size_t>(settings.cells));
@@ -179,7 +180,7 @@ ProofShare proveShare(const RobotCode& code, const RobotCode* model, const Proof
   forEachWorldClass(settings.cells, [&](const std::vector<int>& world) {
     const uint64_t number = index++;
     if (number % shares != share) return true;
-    ++result.ran;
+    if (++result.ran % kTold == 0 && ran) ran(kTold);
     const WorldEnd end = runWorld(code, world, settings.maxCalls, &result.reached);
     BusiestWorld& busiest = result.busiest[world.size() - 1];
     if (busiest.world.empty() || end.calls > busiest.calls) {
@@ -218,6 +219,7 @@ ProofShare proveShare(const RobotCode& code, const RobotCode* model, const Proof
     result.programEnd = endText(end, settings.compareRobot);
     return false;
   });
+  if (ran) ran(result.ran % kTold);
   return result;
 }
 

@@ -2,6 +2,8 @@
 // in order (see proof.h); what they found is put together and shown here.
 #include "driver/prove.h"
 
+#include <algorithm>
+#include <chrono>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -17,6 +19,47 @@ namespace {
 /// How many workers share a proof: the classes of one program are dealt out
 /// among them.
 constexpr size_t kShares = 4;
+
+/// The line on a terminal that tells how far a proof of more than a second
+/// has come, counted by the workers as they run classes; nothing where
+/// standard error is no terminal.
+class ProgressLine {
+ public:
+  ProgressLine(Platform& platform, std::ostream& out, size_t jobs)
+      : out_(out), start_(std::chrono::steady_clock::now()) {
+    if (platform.standardErrorIsTerminal()) counts_ = platform.sharedCounters(jobs);
+  }
+
+  /// What the work of `job` tells how many classes it has run.
+  std::function<void(uint64_t)> counter(size_t job) {
+    if (!counts_) return {};
+    return [this, job](uint64_t ran) { counts_->add(job, ran); };
+  }
+
+  /// What shows the line while the workers run `classes` classes in all.
+  std::function<void()> shower(uint64_t classes) {
+    if (!counts_) return {};
+    return [this, classes] {
+      if (std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
+      const uint64_t ran = std::min(counts_->sum(), classes);
+      const std::string line = "Proving: " + std::to_string(ran * 100 / std::max<uint64_t>(classes, 1)) +
+                               "% of " + std::to_string(classes) + " worlds run";
+      out_ << '\r' << line << std::flush;
+      shown_ = std::max(shown_, line.size());
+    };
+  }
+
+  /// Takes the line off the terminal again.
+  void rubOut() {
+    if (shown_ > 0) out_ << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
+  }
+
+ private:
+  std::ostream& out_;
+  std::chrono::steady_clock::time_point start_;
+  std::unique_ptr<SharedCounters> counts_;
+  size_t shown_ = 0;
+};
 
 /// The lines of a proof that tell what it found.
 void writeProof(const Proof& proof, const std::string& file, bool model,
@@ -85,17 +128,27 @@ int provePrograms(const Invocation& invocation, Platform& platform, std::ostream
                                      !invocation.followLinks));
     compileReports[p] = reports.str();
   }
+  const size_t jobs = invocation.programs.size() * kShares;
+  ProgressLine progress(platform, diagnostics, jobs);
+  uint64_t classes = 0;
+  for (const std::optional<RobotCode>& code : codes) {
+    if (code) classes += worldClassCount(settings.cells);
+  }
   const std::vector<std::unique_ptr<Spool>> shares = platform.inWorkers(
-      invocation.programs.size() * kShares, [&](size_t job, const ByteSink& sink) {
+      jobs,
+      [&](size_t job, const ByteSink& sink) {
         const std::optional<RobotCode>& code = codes[job / kShares];
         if (!code) return true;
         try {
           return sink(encodeProofShare(
-              proveShare(*code, model ? &*model : nullptr, settings, job % kShares, kShares)));
+              proveShare(*code, model ? &*model : nullptr, settings, job % kShares, kShares,
+                         progress.counter(job))));
         } catch (const std::bad_alloc&) {
           return false;
         }
-      });
+      },
+      progress.shower(classes));
+  progress.rubOut();
   int status = 0;
   for (size_t p = 0; p < invocation.programs.size(); ++p) {
     const std::string& file = invocation.programs[p];
