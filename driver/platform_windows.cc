@@ -16,9 +16,11 @@
 #endif
 #include <windows.h>
 #include <shellapi.h>
+#include <io.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -423,6 +425,8 @@ class WindowsPlatform final : public Platform {
   }
 
   int interruption() override { return consoleInterruption.load(); }
+
+  bool standardErrorIsTerminal() override { return ::_isatty(::_fileno(stderr)) != 0; }
 
   void endByInterruption(int) override {
     // The status with which Windows ends a console program on Ctrl-C.
