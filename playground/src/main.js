@@ -235,6 +235,10 @@ addEventListener("pagehide", save);
 function setProgram(text, name) {
   page.editor.dispatch({ changes: { from: 0, to: page.editor.state.doc.length, insert: String(text) } });
   $("name").value = name === undefined ? "program.kog" : String(name);
+  // The check the change asked for is this one: made again a moment later,
+  // it would replace the list (and a button one has just found in it).
+  clearTimeout(checkTimer);
+  checkTimer = 0;
   check();
   save();
 }
