@@ -51,6 +51,8 @@ const page = {
   whole: null,            // the whole run on its way, while its first steps show
   marked: 0,              // when the program's lines were last marked
   lastRun: null,          // {status, stdout, stderr} of the last Run
+  proving: false,         // a proof on every small world is on its way
+  proofs: 0,              // proofs started or put away: an answer of an earlier one is not shown
 };
 
 // ---- Messages --------------------------------------------------------------
@@ -103,6 +105,7 @@ let checkTimer = 0;
 let lastCheckMs = 0;
 function programChanged() {
   dropTrace();
+  if (page.engine) clearProof();
   if (lastCheckMs < 50) {
     if (!checkTimer) checkTimer = setTimeout(() => { checkTimer = 0; check(); }, 0);
   } else {
@@ -235,6 +238,10 @@ addEventListener("pagehide", save);
 function setProgram(text, name) {
   page.editor.dispatch({ changes: { from: 0, to: page.editor.state.doc.length, insert: String(text) } });
   $("name").value = name === undefined ? "program.kog" : String(name);
+  // The check the change asked for is this one: made again a moment later,
+  // it would replace the list (and a button one has just found in it).
+  clearTimeout(checkTimer);
+  checkTimer = 0;
   check();
   save();
 }
@@ -405,21 +412,32 @@ function casesWorlds(text) {
   return `${worlds.length}\n${worlds.join("\n")}\n`;
 }
 
-function openExercise(text, name) {
+/** Opens the cases file `text` as an exercise; `options.model` ({name,
+ * text}), a model solution, is what Prove compares the program with. */
+function openExercise(text, name, options = {}) {
   if (!canTest()) {
     say(`${name} is a cases file, which this page's engine cannot check.`);
     return;
   }
-  page.exercise = { text, name };
+  const model = options.model ? { name: String(options.model.name || "model.kog"), text: String(options.model.text) } : null;
+  page.exercise = { text, name, model };
   page.verdicts = null;
-  $("exercise").hidden = false;
-  $("exercise-title").textContent = `Exercise: ${name}`;
+  showExercise();
   $("exercise-summary").textContent = "Run or check the program to see which worlds pass.";
   setWorldsText(casesWorlds(text));
   store("exercise", JSON.stringify(page.exercise));
 }
 
+/** The panel of the exercise opened (page.exercise), with no proof shown. */
+function showExercise() {
+  $("exercise").hidden = false;
+  $("exercise-title").textContent = `Exercise: ${page.exercise.name}`;
+  $("prove").hidden = !canProve();
+  clearProof();
+}
+
 function closeExercise() {
+  clearProof();
   page.exercise = null;
   page.verdicts = null;
   $("exercise").hidden = true;
@@ -451,6 +469,228 @@ async function checkExercise() {
     : `${passed} of ${program.cases.length} worlds pass.`;
   showWorlds();
   return result;
+}
+
+// ---- Proofs on every small world ---------------------------------------------------
+// `dodar --prove=N` in the worker: the program run on one world of every
+// order pattern of 1 to N cells, against the exercise's model when it has
+// one. The answer is told in plain words from dodar's report, which shows
+// beside it as printed.
+
+/** The most cells the page proves on: 52608 kinds of world, a fraction of a
+ * second for most programs; 7 cells make 598443. */
+const MOST_PROOF_CELLS = 6;
+
+function canProve() {
+  return Boolean(page.engine && typeof page.engine.prove === "function");
+}
+
+/** What dodar's report of a proof says, read from its lines: {verdict}
+ * ("proved", "differs", "fails", "unknown" or "other"), and after the
+ * first line, its parts: `classes` of a proof; `world` (the cells), `model`
+ * and `program` (how each run ended) where it went wrong; `idle`, the lines
+ * no world ran, as printed. */
+function readProof(report) {
+  const [first = "", ...rest] = report.split("\n");
+  const part = (name) => {
+    const line = rest.find((l) => l.startsWith(`  ${name}: `));
+    return line === undefined ? null : line.slice(name.length + 4).trim();
+  };
+  const verdicts = [["proved", / (equal to the model|ends without a run-time error) on every world of /],
+    ["differs", / differs from the model on a world of /], ["fails", / fails on a world of /], ["unknown", / unknown: /]];
+  const [verdict] = verdicts.find(([, pattern]) => pattern.test(first)) || ["other"];
+  const world = part("world");
+  const classes = / \((\d+) class(es)?, /.exec(first);
+  const idle = part("never run on these worlds");
+  return {
+    verdict,
+    modelUnknown: / unknown: the model's run /.test(first),
+    classes: classes ? Number(classes[1]) : 0,
+    world: world === null ? null : world.split(/\s+/).slice(1).map(Number),
+    model: part("model"),
+    program: part("program"),
+    idle,
+  };
+}
+
+/** A world's cells in words: "rock 3, empty, rock -1". */
+function cellsInWords(cells) {
+  return cells.map((c) => (c ? `rock ${c}` : "empty")).join(", ");
+}
+
+/** How a run ended, as the report says it ("final: - 1", "Error on line
+ * 5: ..."), in words. */
+function endInWords(end) {
+  const limit = /^Error on line (\d+): The run was stopped after (\d+) calls?/.exec(end);
+  if (limit) return `was stopped on line ${limit[1]} after ${Number(limit[2]).toLocaleString("en")} calls, without an end`;
+  const error = /^Error on line (\d+): (.*)$/.exec(end);
+  if (error) return `stops with an error on line ${error[1]}: ${error[2]}`;
+  const final = /^final(?: from (-?\d+))?: (.*)$/.exec(end);
+  if (!final) return end;
+  const cells = final[2].split(" ").map((c) => (c === "-" ? "empty" : `rock ${c}`)).join(", ");
+  return `the strip ends as: ${cells}${final[1] ? ` (from cell ${final[1]})` : ""}`;
+}
+
+/** Puts the proof's answer away, and stops a proof on its way: it is of
+ * a program or an exercise no longer shown. */
+function clearProof() {
+  page.proofs++;
+  if (page.proving) page.runner.stop();
+  const answer = $("prove-answer");
+  answer.className = "";
+  answer.replaceChildren();
+  $("prove-output").textContent = "";
+  $("prove-details").hidden = true;
+  showProofAbout();
+}
+
+/** What Prove does, with the number of cells chosen. */
+function showProofAbout() {
+  const cells = proofCells();
+  const up = cells === null ? "1 to N cells" : `1 to ${cells} cell${cells === 1 ? "" : "s"}`;
+  const model = page.exercise && page.exercise.model;
+  $("prove-about").textContent = `Runs your program on every kind of world of ${up}: every way to order rocks, ` +
+    `with any numbers. It tells whether your program always ${model ? "ends just as the exercise's model solution does"
+      : "ends without an error"}, or shows the smallest world where it does not.`;
+}
+
+/** The number of cells chosen, or null when it is not one from 1 to 6. */
+function proofCells() {
+  const text = $("prove-cells").value.trim();
+  const cells = Number(text);
+  return /^\d+$/.test(text) && cells >= 1 && cells <= MOST_PROOF_CELLS ? cells : null;
+}
+
+function setProving(proving) {
+  page.proving = proving;
+  setRunning(proving);
+  const button = $("prove-button");
+  button.textContent = proving ? "Stop proving" : "Prove on every small world";
+}
+
+/** Shows the answer: `kind` its look, then each line of `parts` (a text, a
+ * list of [term, description] pairs, or an element). */
+function showProofAnswer(kind, ...parts) {
+  const answer = $("prove-answer");
+  answer.className = kind;
+  answer.replaceChildren(...parts.map((part, i) => {
+    if (part instanceof Node) return part;
+    if (Array.isArray(part)) {
+      const list = document.createElement("dl");
+      for (const [term, text] of part) {
+        const dt = document.createElement("dt");
+        dt.textContent = term;
+        const dd = document.createElement("dd");
+        dd.textContent = text;
+        list.append(dt, dd);
+      }
+      return list;
+    }
+    const p = document.createElement("p");
+    if (i === 0) p.className = "verdict";
+    p.textContent = part;
+    return p;
+  }));
+}
+
+const kindsOf = (n) => `${n.toLocaleString("en")} kind${n === 1 ? "" : "s"} of world`;
+const cellsOf = (n) => `${n} cell${n === 1 ? "" : "s"}`;
+
+/** Proves the program on every world of 1 to N cells (Prove), or stops
+ * the proof going on; the answer once it ends. */
+async function prove() {
+  if (page.proving) { page.runner.stop(); return null; }
+  const cells = proofCells();
+  if (cells === null) {
+    showProofAnswer("failed", `Choose how many cells the largest world has: a whole number from 1 to ${MOST_PROOF_CELLS}.`);
+    return null;
+  }
+  clearProof();
+  const proof = page.proofs;
+  const model = page.exercise && page.exercise.model;
+  const program = programText(), name = programName();
+  stopPlaying();
+  setProving(true);
+  showProofAnswer("", "Proving…");
+  let result;
+  try {
+    result = await page.runner.prove(name, program, cells, model, (done) => {
+      const proved = readProof(done.stdout);
+      if (proof === page.proofs) showProofAnswer("", `Proving… every world of 1 to ${cellsOf(done.cells)} is done (${kindsOf(proved.classes)}); ` +
+        `now worlds of ${cellsOf(done.cells + 1)}.`);
+    });
+  } catch (error) {
+    result = { error };
+  } finally {
+    setProving(false);
+  }
+  // Put away meanwhile: the program or the exercise changed.
+  if (proof !== page.proofs) return null;
+  if (result.stopped) {
+    showProofAnswer("", "Stopped: nothing was proved.");
+    return result;
+  }
+  if (result.error) {
+    showProofAnswer("failed", "The proof could not be made: " + result.error.message);
+    return null;
+  }
+  $("prove-output").textContent = result.stdout + result.stderr;
+  $("prove-details").hidden = false;
+  showProofResult(readProof(result.stdout), cells, result, Boolean(model));
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+function showProofResult(report, cells, result, withModel) {
+  const open = () => {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "button";
+    button.id = "prove-open-world";
+    button.textContent = "Open this world";
+    button.setAttribute("aria-describedby", "prove-world-note");
+    const note = document.createElement("p");
+    note.id = "prove-world-note";
+    note.textContent = "It goes into the worlds box, ready to Step or Run through.";
+    const box = document.createElement("div");
+    box.className = "row";
+    box.append(button, note);
+    button.addEventListener("click", () => openProofWorld(report.world));
+    return box;
+  };
+  const world = report.world ? [["The world", `${cellsOf(report.world.length)}: ${cellsInWords(report.world)}`]] : [];
+  const size = report.world ? cellsOf(report.world.length) : "";
+  if (report.verdict === "proved") {
+    const lines = [`Proved: your program ${withModel ? "ends just like the model solution" : "ends well, without an error,"} ` +
+      `on every world of 1 to ${cellsOf(cells)} (${kindsOf(report.classes)}).`];
+    if (report.idle) lines.push(`${report.idle[0].toUpperCase()}${report.idle.slice(1)} never ran on any of these worlds.`);
+    showProofAnswer("proved", ...lines);
+  } else if (report.verdict === "differs") {
+    showProofAnswer("disproved", `Not proved: on a world of ${size} your program ends differently from the model solution. ` +
+      "This is the smallest such world:",
+    [...world, ["The model", endInWords(report.model)], ["Your program", endInWords(report.program)]], open());
+  } else if (report.verdict === "fails") {
+    showProofAnswer("disproved", `Not proved: on a world of ${size} your program stops with an error. This is the smallest such world:`,
+      [...world, ["Your program", endInWords(report.program)]], open());
+  } else if (report.verdict === "unknown") {
+    const who = report.modelUnknown ? "the model solution" : "your program";
+    showProofAnswer("unknown", `Not known: on a world of ${size} ${who} made 100,000,000 calls without ending, the most ` +
+      "a proof lets a run make. It may never end, or it may just need more calls: the proof cannot tell, so nothing is proved.",
+    [...world, ...(report.model ? [["The model", endInWords(report.model)]] : []),
+      ["Your program", endInWords(report.program)]], open());
+  } else if (/: does not compile\n/.test(result.stdout)) {
+    showProofAnswer("failed", "Not proved: your program has problems to mend first. The list under it says which.");
+  } else {
+    showProofAnswer("failed", `The proof could not be made: ${(result.stderr || result.stdout).trim()}`);
+  }
+}
+
+/** The world where a proof went wrong, as the worlds to run, ready to step
+ * through: the strip shows it before the first step. */
+async function openProofWorld(cells) {
+  setWorldsText(formatWorlds([cells]));
+  if (page.runner.running) page.runner.stop();
+  if (!(await makeTrace())) return;
+  $("step").focus();
 }
 
 // ---- Runs ----------------------------------------------------------------------
@@ -1086,8 +1326,7 @@ async function start() {
     const exercise = JSON.parse(stored("exercise") || "null");
     if (exercise && canTest()) {
       page.exercise = exercise;
-      $("exercise").hidden = false;
-      $("exercise-title").textContent = `Exercise: ${exercise.name}`;
+      showExercise();
     }
   } catch { /* no exercise kept */ }
   check();
@@ -1095,6 +1334,9 @@ async function start() {
   save();
   $("exercise-check").addEventListener("click", checkExercise);
   $("exercise-close").addEventListener("click", closeExercise);
+  $("prove-button").addEventListener("click", prove);
+  $("prove-cells").addEventListener("input", showProofAbout);
+  $("prove-cells").addEventListener("keydown", (event) => { if (event.key === "Enter") prove(); });
   $("name").addEventListener("input", programChanged);
   $("run").addEventListener("click", run);
   $("stop").addEventListener("click", () => { page.runner.stop(); stopPlaying(); });
@@ -1153,8 +1395,10 @@ async function start() {
     },
     openTrace,
     canCheckCases: () => canTest(),
-    openExercise: (text, name = "exercise.cases") => openExercise(String(text), String(name)),
+    openExercise: (text, name = "exercise.cases", options = {}) => openExercise(String(text), String(name), options),
     checkExercise,
+    canProve: () => canProve(),
+    prove,
     step: (delta = 1) => step(delta),
     goTo: (s) => goTo(s),
   };

@@ -19,6 +19,10 @@ export class Runner {
     this.worker.onmessage = (event) => {
       const job = this.pending;
       if (!job || job.id !== event.data.id) return;
+      if (event.data.progress) {
+        if (job.progress) job.progress(event.data.progress);
+        return;
+      }
       this.pending = null;
       if (event.data.error) job.reject(new Error(event.data.error));
       else job.resolve(event.data.result);
@@ -49,17 +53,25 @@ export class Runner {
     return this.post({ kind: "test", casesName, casesText, name, text });
   }
 
+  /** `dodar --prove=cells [--model]` of the program, against `model`
+   * ({name, text}) when given: {status, stdout, stderr, cells}, or
+   * {stopped: true}. `progress` gets {cells, stdout} as each smaller size
+   * of world is proved. */
+  prove(name, text, cells, model, progress) {
+    return this.post({ kind: "prove", name, text, cells, model: model || null }, progress);
+  }
+
   /** The trace `traceText` read against the program `text`: {parsed}. */
   parse(traceText, text) {
     return this.post({ kind: "parse", traceText, text });
   }
 
-  post(job) {
+  post(job, progress = null) {
     if (this.pending) this.stop();
     this.spare();
     return new Promise((resolve, reject) => {
       const id = this.nextId++;
-      this.pending = { id, resolve, reject };
+      this.pending = { id, resolve, reject, progress };
       this.worker.postMessage({ id, ...job });
     });
   }

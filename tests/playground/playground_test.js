@@ -46,6 +46,27 @@ function nativeRun(dir, name, program, stdin) {
   return { status: done.status, stdout: done.stdout, stderr: done.stderr };
 }
 
+/** What `dodar --prove=CELLS [--model=MODEL] NAME` gives for `program` (and
+ * `model`, {name, text}), run in `dir`. */
+function nativeProve(dir, name, program, cells, model) {
+  fs.writeFileSync(path.join(dir, name), program);
+  if (model) fs.writeFileSync(path.join(dir, model.name), model.text);
+  const args = [`--prove=${cells}`, ...(model ? [`--model=${model.name}`] : []), name];
+  const done = spawnSync(dodar, args, { cwd: dir, encoding: "utf8" });
+  return { status: done.status, stdout: done.stdout, stderr: done.stderr };
+}
+
+/** A program whose every run makes more than 10**levels calls and ends: a
+ * proof of it takes long, and from 8 levels meets the call limit. */
+function nestedMoves(levels) {
+  let text = `state main {\n    call level_${levels};\n    return true;\n}\n`;
+  for (let l = levels; l >= 1; l--) {
+    const body = l > 1 ? `call level_${l - 1}; `.repeat(10) : "call move_right; call move_left; ".repeat(5);
+    text += `state level_${l} {\n    ${body.trim()}\n    return true;\n}\n`;
+  }
+  return text;
+}
+
 const text = (page, id) => page.$eval(`#${id}`, (e) => e.textContent);
 
 /** The sections of a golden case (tests/golden/case_file.py has the format):
@@ -471,6 +492,125 @@ async function main() {
         check("a cases file without the engine's test", [await text(page, "message"), await page.$eval("#exercise", (e) => e.hidden)],
           ["shift.cases is a cases file, which this page's engine cannot check.", true]);
       }
+      await page.close();
+    }
+
+    // Prove in an exercise's panel, at the width of a phone: what dodar
+    // --prove prints shows beside its answer in words, alone or against the
+    // exercise's model; the world where a program goes wrong opens to step
+    // through; a new program or exercise puts the answer away; Stop ends a
+    // long proof.
+    {
+      const { page, problems } = await openPage(browser, pageFile, 390, 844);
+      const cases = read(example("shift_right.cases"));
+      const sort = { name: "bubble_sort.kog", text: read(example("bubble_sort.kog")) };
+      const sortTwo = read(example("sort_two.kog"));
+      check("the engine proves", await page.evaluate(() => playground.canProve()), true);
+      const proofs = [
+        // [what, program's name, its text, cells, model, the answer: its first line, then what its list says]
+        ["ends well", "sort_two.kog", sortTwo, 5, null,
+          ["Proved: your program ends well, without an error, on every world of 1 to 5 cells (5,315 kinds of world)."]],
+        ["equal to a model of the same name", "bubble_sort.kog", sort.text, 4, sort,
+          ["Proved: your program ends just like the model solution on every world of 1 to 4 cells (632 kinds of world)."]],
+        ["a line never run", "twice.kog", "state main {\n    call if_empty_left;\n    then { return true; }\n    call move_right;\n    return true;\n}\n",
+          2, null, ["Proved: your program ends well, without an error, on every world of 1 to 2 cells (16 kinds of world)."]],
+        ["a run-time error", "hello.kog", read(example("hello.kog")), 3, null,
+          ["Not proved: on a world of 2 cells your program stops with an error. This is the smallest such world:",
+            "The world", "2 cells: empty, rock 1", "Your program", "stops with an error on line 5: The ground already contains rocks."]],
+        ["differs from the model", "sort_two.kog", sortTwo, 5, sort,
+          ["Not proved: on a world of 1 cell your program ends differently from the model solution. This is the smallest such world:",
+            "The world", "1 cell: rock 1", "The model", "the strip ends as: rock 1", "Your program", "the strip ends as: empty, rock 1"]],
+        ["meets the call limit", "endless.kog", nestedMoves(9), 1, null,
+          ["Not known: on a world of 1 cell your program made 100,000,000 calls without ending, the most a proof lets a run " +
+            "make. It may never end, or it may just need more calls: the proof cannot tell, so nothing is proved.",
+          "The world", "1 cell: empty", "Your program", "was stopped on line 38 after 100,000,000 calls, without an end"]],
+        ["does not compile", "broken.kog", "state main { call nowhere; }\n", 2, null,
+          ["Not proved: your program has problems to mend first. The list under it says which."]],
+      ];
+      for (const [what, name, program, cells, model, answer] of proofs) {
+        const shown = await page.evaluate(async (c, n, p, k, m) => {
+          playground.setProgram(p, n);
+          playground.openExercise(c, "shift_right.cases", m ? { model: m } : {});
+          document.getElementById("prove-cells").value = String(k);
+          const result = await playground.prove();
+          return [result, document.getElementById("prove-output").textContent,
+            [...document.querySelectorAll("#prove-answer .verdict, #prove-answer dt, #prove-answer dd")].map((e) => e.textContent)];
+        }, cases, name, program, cells, model);
+        const native = nativeProve(work, name, program, cells, model && { name: model.name === name ? "model.kog" : model.name, text: model.text });
+        check(`prove, ${what}: what dodar --prove prints, shown, and in words`, shown, [native, native.stdout + native.stderr, answer]);
+      }
+      await page.evaluate((p) => { playground.setProgram(p, "twice.kog"); return playground.prove(); }, proofs[2][2]);
+      check("a line never run, in words", await page.$$eval("#prove-answer p", (l) => l.map((e) => e.textContent)),
+        [proofs[2][5][0], "Line 4 never ran on any of these worlds."]);
+
+      // The model travels with the exercise: after a reload, sort_two is
+      // still compared with it, and the world it gets wrong is told in words.
+      await page.evaluate((c, p, m) => { playground.setProgram(p, "sort_two.kog"); playground.openExercise(c, "sort.cases", { model: m }); },
+        cases, sortTwo, sort);
+      await page.reload();
+      await page.waitForSelector("body[data-ready]");
+      await page.evaluate(() => playground.prove());
+      check("after a reload the exercise's model is kept", await page.$$eval("#prove-answer .verdict, #prove-answer dt, #prove-answer dd",
+        (l) => l.map((e) => e.textContent)), proofs[4][5]);
+      check("a proof's answer: axe-core", await axeViolations(page), []);
+
+      // By keyboard: Tab from the panel's buttons to Prove and to the number
+      // of cells, and Enter there proves on worlds of 1 to 3 cells. The
+      // world hello.kog fails on opens in the worlds box and runs as
+      // dodar --run runs it there.
+      const hello = read(example("hello.kog"));
+      await page.evaluate((p) => playground.setProgram(p, "hello.kog"), hello);
+      check("a new program puts the answer away", await text(page, "prove-answer"), "");
+      await page.focus("#exercise-close");
+      await page.keyboard.press("Tab");
+      const proveFocused = await page.evaluate(() => document.activeElement.id);
+      await page.keyboard.press("Tab");
+      const cellsFocused = await page.evaluate(() => document.activeElement.id);
+      check("Tab reaches Prove, then the number of cells", [proveFocused, cellsFocused], ["prove-button", "prove-cells"]);
+      await page.keyboard.down("Control");
+      await page.keyboard.press("a");
+      await page.keyboard.up("Control");
+      await page.keyboard.type("3");
+      check("the number of cells says what it means", await text(page, "prove-about"), "Runs your program on every kind of world of " +
+        "1 to 3 cells: every way to order rocks, with any numbers. It tells whether your program always ends just as the " +
+        "exercise's model solution does, or shows the smallest world where it does not.");
+      await page.keyboard.press("Enter");
+      await page.waitForSelector("#prove-open-world");
+      check("hello.kog against the model: what dodar --prove=3 prints", await text(page, "prove-output"),
+        nativeProve(work, "hello.kog", hello, 3, sort).stdout);
+      await page.evaluate(() => playground.openExercise("case: one\nworld: 1 0\nfinal: -\n", "one.cases"));
+      check("another exercise puts the answer away, and has no model", [await text(page, "prove-answer"),
+        (await text(page, "prove-about")).includes("ends without an error")], ["", true]);
+      await page.evaluate(() => playground.prove());
+      const world = /^  world: {3}(.*)$/m.exec(nativeProve(work, "hello.kog", hello, 5).stdout)[1];
+      await page.click("#prove-open-world");
+      await page.waitForFunction(() => document.getElementById("step-label").textContent.startsWith("step 0 of"));
+      check("Open this world: the worlds box holds it, Step has the focus",
+        await page.evaluate(() => [playground.worlds().split(/\s+/).filter(Boolean).join(" "), document.activeElement.id]),
+        [`1 ${world}`, "step"]);
+      await page.keyboard.press("Enter");
+      check("...and a step runs on it", await text(page, "where"), "just ran line 3: pick_up_left. runs next line 4: move_right.");
+      await page.evaluate(() => playground.goTo(1e9));
+      check("...to the error the proof found", await text(page, "outcome"), "Error on line 5: The ground already contains rocks.");
+      await press(page, "run");
+      check("...and Run prints what dodar --run prints on it", await text(page, "output"),
+        (({ stdout, stderr }) => stdout + stderr)(nativeRun(work, "hello.kog", hello, `1\n${world}\n`)));
+
+      // A long proof: it counts the sizes done, Stop proving ends it, and
+      // so does the Stop of the runs.
+      await page.evaluate((p) => { playground.setProgram(p, "slow.kog"); document.getElementById("prove-cells").value = "5"; },
+        nestedMoves(7));
+      for (const stop of ["prove-button", "stop"]) {
+        await page.click("#prove-button");
+        await page.waitForFunction(() => document.getElementById("prove-answer").textContent.includes("done"));
+        check(`a long proof counts the sizes done (${stop})`, [/^Proving… every world of 1 to (1 cell|2 cells) is done \((3|16) kinds of world\); now worlds of [23] cells\.$/
+          .test(await text(page, "prove-answer")), await text(page, "prove-button"), await page.$eval("#stop", (b) => b.disabled)],
+        [true, "Stop proving", false]);
+        await page.click(`#${stop}`);
+        check(`${stop} ends the proof, and the page answers`, [await text(page, "prove-answer"), await text(page, "prove-button"),
+          await page.$eval("#run", (b) => b.disabled)], ["Stopped: nothing was proved.", "Prove on every small world", false]);
+      }
+      check("proofs: no request left the page and nothing failed", problems, []);
       await page.close();
     }
 
