@@ -300,6 +300,27 @@ std::string cellText(int cell) { return cell == 0 ? "-" : std::to_string(cell); 
 
 }  // namespace
 
+std::string_view visibilityName(Visibility visibility) {
+  switch (visibility) {
+    case Visibility::kVisible: return "visible";
+    case Visibility::kHidden: return "hidden";
+    case Visibility::kAfterDueDate: return "after_due_date";
+    case Visibility::kAfterPublished: return "after_published";
+  }
+  return "visible";
+}
+
+std::string pointsText(Points hundredths) {
+  std::string text = std::to_string(hundredths / 100);
+  const Points rest = hundredths % 100;
+  if (rest != 0) {
+    text += '.';
+    text += static_cast<char>('0' + rest / 10);
+    if (rest % 10 != 0) text += static_cast<char>('0' + rest % 10);
+  }
+  return text;
+}
+
 const std::vector<ErrorKind>& errorKinds() {
   static const std::vector<ErrorKind> kinds = {
       {"signal-range", "Robot has moved out of signal range."},

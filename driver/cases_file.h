@@ -48,6 +48,18 @@ const std::vector<ErrorKind>& errorKinds();
 /// call limit's, for one).
 const ErrorKind* errorKindOfText(std::string_view text);
 
+/// Who may see a case's world and result, as autograders say it.
+enum class Visibility : uint8_t { kVisible, kHidden, kAfterDueDate, kAfterPublished };
+
+/// "visible", "hidden", "after_due_date" or "after_published".
+std::string_view visibilityName(Visibility visibility);
+
+/// Points are counted in hundredths, so that sums are exact.
+using Points = int64_t;
+
+/// Points as a number is written: "2", "0.5", "1.25".
+std::string pointsText(Points hundredths);
+
 struct TestCase {
   std::string name;
   /// The line of its "case:".
@@ -63,6 +75,9 @@ struct TestCase {
   std::optional<int> robot;
   std::optional<int> left;
   std::optional<int> right;
+  /// What the case is worth, and who may see it.
+  Points points = 100;
+  Visibility visibility = Visibility::kVisible;
 };
 
 /// What is wrong with a cases file, and on which line.
