@@ -58,6 +58,18 @@ size_t passedCount(const std::vector<Verdict>& verdicts) {
   return static_cast<size_t>(std::count(verdicts.begin(), verdicts.end(), Verdict::kPassed));
 }
 
+/// The points of the cases that passed.
+Points earnedPoints(const CasesFile& cases, const std::vector<Verdict>& verdicts) {
+  Points earned = 0;
+  CasesReader each = cases.read();
+  for (const Verdict verdict : verdicts) {
+    const std::optional<TestCase> testCase = each.next();
+    if (!testCase) break;
+    if (verdict == Verdict::kPassed) earned += testCase->points;
+  }
+  return earned;
+}
+
 /// The cases of the file, the next each time; the report reads them along
 /// with a program's results.
 class NextCase {
@@ -117,7 +129,12 @@ void writeText(const CheckedCases& checked, const ProgramResults& programs, std:
     }
     const std::vector<Verdict>& verdicts = programs.verdicts(p);
     out << printable(file) << ": " << passedCount(verdicts) << " of " << verdicts.size()
-        << (verdicts.size() == 1 ? " case" : " cases") << " passed\n";
+        << (verdicts.size() == 1 ? " case" : " cases") << " passed";
+    if (checked.cases.version() >= 2) {
+      out << ", " << pointsText(earnedPoints(checked.cases, verdicts)) << " of "
+          << pointsText(checked.cases.maxPoints()) << " points";
+    }
+    out << '\n';
     NextCase nextCase(checked.cases);
     size_t i = 0;
     programs.forEachCase(p, [&](const CaseResult& one) {
@@ -142,14 +159,19 @@ void writeText(const CheckedCases& checked, const ProgramResults& programs, std:
     }
   }
   if (programs.size() < 2) return;
-  out << "\nSummary (tab-separated, for a grade sheet)\nprogram\tpassed";
+  // Scores as plain numbers, each in a column of its own: a spreadsheet
+  // would take "2/4" for a date.
+  out << "\nSummary (tab-separated, for a grade sheet)\nprogram\tpoints (of "
+      << pointsText(checked.cases.maxPoints()) << ")\tcases passed (of " << checked.cases.size()
+      << ")";
   CasesReader names = checked.cases.read();
   while (const std::optional<TestCase> testCase = names.next()) out << '\t' << testCase->name;
   if (checked.proof) out << '\t' << proofName(*checked.proof);
   out << '\n';
   for (size_t p = 0; p < programs.size(); ++p) {
     const std::vector<Verdict>& verdicts = programs.verdicts(p);
-    out << printable(programs.file(p)) << '\t' << passedCount(verdicts) << '/' << verdicts.size();
+    out << printable(programs.file(p)) << '\t' << pointsText(earnedPoints(checked.cases, verdicts))
+        << '\t' << passedCount(verdicts);
     for (const Verdict verdict : verdicts) out << '\t' << verdictName(verdict);
     if (checked.proof) {
       const std::optional<Proof>& proof = programs.proof(p);
@@ -206,7 +228,9 @@ void writeJson(const CheckedCases& checked, const ProgramResults& programs, std:
     allPassed = allPassed && passedCount(programs.verdicts(p)) == programs.verdicts(p).size() &&
                 provedOrNone(programs, p);
   }
-  out << "{\n  \"cases_file\": " << jsonString(checked.casesFile)
+  out << "{\n  \"cases_file\": " << jsonString(checked.casesFile);
+  if (checked.cases.title()) out << ",\n  \"title\": " << jsonString(*checked.cases.title());
+  out << ",\n  \"max_points\": " << pointsText(checked.cases.maxPoints())
       << ",\n  \"max_calls\": " << checked.maxCalls
       << ",\n  \"passed\": " << (allPassed ? "true" : "false") << ",\n  \"programs\": [";
   for (size_t p = 0; p < programs.size(); ++p) {
@@ -214,14 +238,18 @@ void writeJson(const CheckedCases& checked, const ProgramResults& programs, std:
     const std::optional<std::string>& errors = programs.compileErrors(p);
     out << (p == 0 ? "\n" : ",\n") << "    {\n      \"file\": " << jsonString(file)
         << ",\n      \"compile_errors\": " << (errors ? jsonString(*errors) : "null")
-        << ",\n      \"passed\": " << passedCount(programs.verdicts(p)) << ",\n      \"cases\": [";
+        << ",\n      \"passed\": " << passedCount(programs.verdicts(p))
+        << ",\n      \"points\": " << pointsText(earnedPoints(checked.cases, programs.verdicts(p)))
+        << ",\n      \"cases\": [";
     NextCase nextCase(checked.cases);
     size_t i = 0;
     programs.forEachCase(p, [&](const CaseResult& one) {
       const TestCase& testCase = nextCase();
       const size_t index = i++;
       out << (index == 0 ? "\n" : ",\n") << "        {\"name\": " << jsonString(testCase.name)
-          << ", \"verdict\": \"" << verdictName(one.verdict)
+          << ", \"points\": " << pointsText(one.verdict == Verdict::kPassed ? testCase.points : 0)
+          << ", \"max_points\": " << pointsText(testCase.points) << ", \"visibility\": \""
+          << visibilityName(testCase.visibility) << "\", \"verdict\": \"" << verdictName(one.verdict)
           << "\", \"detail\": " << jsonString(one.detail) << ", \"line\": ";
       if (one.line > 0) {
         out << one.line;
@@ -272,6 +300,12 @@ void writeJunit(const CheckedCases& checked, const ProgramResults& programs, std
     out << "  <testsuite name=\"" << file << "\" tests=\"" << verdicts.size() + proofs
         << "\" failures=\"" << verdicts.size() - passedCount(verdicts) + (proofFailed ? 1 : 0)
         << "\" errors=\"0\">\n";
+    if (checked.cases.version() >= 2) {
+      out << "    <properties>\n      <property name=\"points\" value=\""
+          << pointsText(earnedPoints(checked.cases, verdicts))
+          << "\"/>\n      <property name=\"max_points\" value=\""
+          << pointsText(checked.cases.maxPoints()) << "\"/>\n    </properties>\n";
+    }
     NextCase nextCase(checked.cases);
     size_t i = 0;
     programs.forEachCase(p, [&](const CaseResult& one) {

@@ -80,7 +80,8 @@ std::optional<int> parseCell(std::string_view word) {
 
 /// The bit of a case's field in the set of those it has given.
 unsigned fieldBit(std::string_view field) {
-  constexpr std::string_view kFields[] = {"world", "final", "robot", "left", "right", "error"};
+  constexpr std::string_view kFields[] = {"world", "final",  "robot",     "left",
+                                          "right", "error", "points", "visibility"};
   for (unsigned i = 0; i < std::size(kFields); ++i) {
     if (kFields[i] == field) return 1u << i;
   }
@@ -126,6 +127,9 @@ void CasesReader::failAt(int line, std::string message) {
 
 void CasesReader::readLine(std::string_view line) {
   if (line.empty() || line.front() == '#') return;
+  const bool first = !begun_;
+  begun_ = true;
+  if (first && readVersionLine(line)) return;
   const size_t colon = line.find(':');
   if (colon == std::string_view::npos) {
     fail("expected a field such as \"world: 3 0 5 0\", found " + quoted(line));
@@ -142,8 +146,24 @@ void CasesReader::readLine(std::string_view line) {
     readProofField(field, value);
     return;
   }
+  const bool graded = key.size() == 1 && (field == "points" || field == "visibility" || field == "title");
+  if (graded && version_ < 2) {
+    return fail("\"" + std::string(field) + ":\" is a field of version 2: begin the file with the line \"dodar-cases 2\"");
+  }
+  if (graded && field == "title") {
+    if (open_ || handedOut_ > 0) return fail("\"title:\" belongs before the first \"case:\"");
+    if (title_) return fail("a second \"title:\"");
+    if (value.empty()) return fail("\"title:\" without a title");
+    for (const char c : value) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 32 || byte == 127) return fail("the title holds a control character");
+    }
+    title_ = std::string(value);
+    return;
+  }
   const bool known = key.size() == 1 ? field == "world" || field == "final" || field == "robot" ||
-                                           field == "left" || field == "right" || field == "error"
+                                           field == "left" || field == "right" || field == "error" ||
+                                           graded
                                      : key.size() == 3 && field == "final" && key[1] == "from";
   if (!known) {
     fail("unknown field " + quoted(line.substr(0, colon)) +
@@ -163,6 +183,22 @@ void CasesReader::readLine(std::string_view line) {
   seen_ |= bit;
   if (field == "world") {
     readWorld(value);
+  } else if (field == "points") {
+    readPoints(value);
+  } else if (field == "visibility") {
+    constexpr Visibility kAll[] = {Visibility::kVisible, Visibility::kHidden,
+                                   Visibility::kAfterDueDate, Visibility::kAfterPublished};
+    bool found = false;
+    for (const Visibility visibility : kAll) {
+      if (visibilityName(visibility) == value) {
+        case_.visibility = visibility;
+        found = true;
+      }
+    }
+    if (!found) {
+      fail("unknown visibility " + quoted(value) +
+           "; it is visible, hidden, after_due_date or after_published");
+    }
   } else if (field == "final") {
     if (key.size() == 3) {
       const std::optional<int> from = parseInt(key[2]);
@@ -222,6 +258,45 @@ void CasesReader::readProofField(std::string_view field, std::string_view value)
                 std::to_string(kMostProofCells) + ", found " + quoted(value));
   }
   proof_ = ProofRequest{*cells, model_, modelLine_};
+}
+
+bool CasesReader::readVersionLine(std::string_view line) {
+  const std::vector<std::string_view> given = words(line);
+  if (given.empty() || given[0] != "dodar-cases") return false;
+  if (given.size() == 2 && (given[1] == "1" || given[1] == "2")) {
+    version_ = given[1] == "2" ? 2 : 1;
+  } else {
+    fail("this dodar reads cases files of versions 1 and 2, and the file says " + quoted(line));
+  }
+  return true;
+}
+
+void CasesReader::readPoints(std::string_view value) {
+  // A whole number, or one with one or two decimals: hundredths exactly.
+  Points hundredths = 0;
+  size_t at = 0;
+  size_t digits = 0;
+  while (at < value.size() && value[at] >= '0' && value[at] <= '9' && digits < 12) {
+    hundredths = hundredths * 10 + (value[at++] - '0');
+    ++digits;
+  }
+  hundredths *= 100;
+  if (digits > 0 && at < value.size() && value[at] == '.') {
+    ++at;
+    Points scale = 10;
+    size_t decimals = 0;
+    while (at < value.size() && value[at] >= '0' && value[at] <= '9' && decimals < 3) {
+      hundredths += (value[at++] - '0') * scale;
+      scale /= 10;
+      ++decimals;
+    }
+    if (decimals == 0 || decimals > 2) digits = 0;
+  }
+  if (digits == 0 || at != value.size() || hundredths > kMostCasePoints) {
+    return fail("\"points:\" takes a number from 0 to " + pointsText(kMostCasePoints) +
+                " with at most two decimals, found " + quoted(value));
+  }
+  case_.points = hundredths;
 }
 
 void CasesReader::malformed(std::string_view word) {
@@ -372,6 +447,7 @@ std::variant<CasesFile, CasesFileError> CasesFile::check(std::string text) {
   CasesReader reader(*file.text_);
   while (std::optional<TestCase> testCase = reader.next()) {
     ++file.size_;
+    file.maxPoints_ += testCase->points;
     // Names that are numbers, which a report must not use for a case's number.
     const std::string& name = testCase->name;
     if (name.size() <= 9 && name.front() != '0' &&
@@ -381,6 +457,8 @@ std::variant<CasesFile, CasesFileError> CasesFile::check(std::string text) {
   }
   if (reader.failure()) return *reader.failure();
   file.proof_ = reader.proof();
+  file.version_ = reader.version();
+  file.title_ = reader.title();
   std::sort(file.numberNames_.begin(), file.numberNames_.end());
   return file;
 }

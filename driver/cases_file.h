@@ -13,6 +13,13 @@
 //   world: 1 7
 //   error: signal-range     a run-time error of this kind
 //
+// A file whose first line (comments aside) is "dodar-cases 2" may also
+// give a case "points: P" (what it is worth, 1 unless given; up to two
+// decimals) and "visibility: visible | hidden | after_due_date |
+// after_published" (who may see it, for autograders), and the file a
+// "title:" before its first case. A file without that line is read as
+// before they existed.
+//
 // Before the first case, "prove: N" asks for a proof of each program on
 // every world of 1 to N cells as well, and "model: FILE" names the model
 // solution it must then equal (its path from the cases file's folder).
@@ -99,6 +106,9 @@ struct ProofRequest {
   int modelLine = 0;
 };
 
+/// The most points a case may be worth.
+constexpr Points kMostCasePoints = 10'000 * 100;
+
 /// The cases of a cases file's text one at a time, each checked whole when
 /// it is handed out: a file of a million cases is never all in memory at
 /// once. The text must outlive the reader.
@@ -117,7 +127,14 @@ class CasesReader {
   /// The proof the lines before the first case ask for, if any.
   const std::optional<ProofRequest>& proof() const { return proof_; }
 
+  /// 2 for a file that starts with "dodar-cases 2", 1 for one without a
+  /// version line; its title, if it gives one.
+  int version() const { return version_; }
+  const std::optional<std::string>& title() const { return title_; }
+
  private:
+  bool readVersionLine(std::string_view line);
+  void readPoints(std::string_view value);
   void readProofField(std::string_view field, std::string_view value);
   void fail(std::string message);
   void failAt(int line, std::string message);
@@ -146,6 +163,10 @@ class CasesReader {
   int line_ = 0;
   std::optional<CasesFileError> failure_;
   std::optional<ProofRequest> proof_;
+  int version_ = 1;
+  /// Whether a line other than a comment has been read.
+  bool begun_ = false;
+  std::optional<std::string> title_;
   /// The line of "model:", until "prove:" comes.
   std::optional<std::string> model_;
   int modelLine_ = 0;
@@ -173,6 +194,13 @@ class CasesFile {
   /// The proof it asks for, if any.
   const std::optional<ProofRequest>& proof() const { return proof_; }
 
+  /// Its version (1 or 2) and title.
+  int version() const { return version_; }
+  const std::optional<std::string>& title() const { return title_; }
+
+  /// What all its cases are worth.
+  Points maxPoints() const { return maxPoints_; }
+
  private:
   CasesFile() = default;
 
@@ -181,6 +209,9 @@ class CasesFile {
   /// The names that are numbers, in order.
   std::vector<uint32_t> numberNames_;
   std::optional<ProofRequest> proof_;
+  int version_ = 1;
+  std::optional<std::string> title_;
+  Points maxPoints_ = 0;
 };
 
 /// The largest world a case may have: the simulator's own limit.

@@ -64,6 +64,19 @@ TEST(CasesFileTest, ReportsEachMistakeOnItsLine) {
       {"\n# the model\nmodel: m.kog\ncase: a\nworld: 1 1\nfinal: 1\n", 3,
        "\"model:\" names the model of a proof: add \"prove: N\" before the first case"},
       {"prove: 2\n", 1, "the file holds no case"},
+      {"case: a\nworld: 1 1\nfinal: 1\npoints: 2\n", 4, "\"points:\" is a field of version 2: begin the file with the line \"dodar-cases 2\""},
+      {"title: Sorting\n", 1, "\"title:\" is a field of version 2"},
+      {"# made by hand\ndodar-cases 3\n", 2, "this dodar reads cases files of versions 1 and 2, and the file says \"dodar-cases 3\""},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: -1\n", 5, "\"points:\" takes a number from 0 to 10000 with at most two decimals, found \"-1\""},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: 1.234\n", 5, "\"points:\" takes a number"},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: 10000.01\n", 5, "\"points:\" takes a number"},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: 99999999999999999999\n", 5, "\"points:\" takes a number"},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: three\n", 5, "\"points:\" takes a number"},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: 1\npoints: 2\n", 6, "a second \"points:\" in case \"a\""},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\nvisibility: secret\n", 5, "unknown visibility \"secret\"; it is visible, hidden, after_due_date or after_published"},
+      {"dodar-cases 2\ntitle: A\ntitle: B\n", 3, "a second \"title:\""},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\ntitle: late\n", 5, "\"title:\" belongs before the first \"case:\""},
+      {"dodar-cases 2\npoints: 2\ncase: a\n", 2, "\"points:\" before the first \"case:\""},
   };
   for (const auto& mistake : mistakes) {
     auto result = parseCases(mistake.text);
@@ -97,6 +110,35 @@ TEST(CasesFileTest, TakesTheProofFromTheLinesBeforeTheFirstCase) {
   }
   const auto plain = CasesFile::check("case: a\nworld: 1 1\nfinal: 1\n");
   EXPECT_FALSE(std::get<CasesFile>(plain).proof());
+}
+
+TEST(CasesFileTest, ReadsPointsVisibilityAndTitleOfVersion2) {
+  const auto checked = CasesFile::check(
+      "# a class\ndodar-cases 2\ntitle: Sorting, week 3\n"
+      "case: a\nworld: 1 1\nfinal: 1\npoints: 2.5\nvisibility: hidden\n"
+      "case: b\nworld: 1 1\nfinal: 1\npoints: 0.05\nvisibility: after_due_date\n"
+      "case: c\nworld: 1 1\nfinal: 1\n");
+  ASSERT_TRUE(std::holds_alternative<CasesFile>(checked));
+  const CasesFile& file = std::get<CasesFile>(checked);
+  EXPECT_EQ(file.version(), 2);
+  EXPECT_EQ(file.title(), "Sorting, week 3");
+  EXPECT_EQ(file.maxPoints(), 355);
+  CasesReader each = file.read();
+  const std::pair<Points, Visibility> expected[] = {
+      {250, Visibility::kHidden}, {5, Visibility::kAfterDueDate}, {100, Visibility::kVisible}};
+  for (const auto& [points, visibility] : expected) {
+    const std::optional<TestCase> testCase = each.next();
+    ASSERT_TRUE(testCase);
+    EXPECT_EQ(testCase->points, points) << testCase->name;
+    EXPECT_EQ(testCase->visibility, visibility) << testCase->name;
+  }
+  EXPECT_EQ(pointsText(250), "2.5");
+  EXPECT_EQ(pointsText(5), "0.05");
+  EXPECT_EQ(pointsText(1000000), "10000");
+  // A file without the version line is read as before.
+  const auto plain = CasesFile::check("case: a\nworld: 1 1\nfinal: 1\n");
+  EXPECT_EQ(std::get<CasesFile>(plain).version(), 1);
+  EXPECT_EQ(std::get<CasesFile>(plain).maxPoints(), 100);
 }
 
 TEST(CasesFileTest, KeepsEveryFieldAndWritesCasesItReadsBack) {
