@@ -182,6 +182,13 @@ std::string modelPathOf(std::string_view casesFile, const std::string& model) {
 
 int testPrograms(const Invocation& invocation, Platform& platform, std::ostream& out,
                  std::ostream& diagnostics) {
+  // An autograder's result is that of one submission.
+  if ((invocation.format == "gradescope" || invocation.format == "prairielearn") &&
+      invocation.programs.size() != 1) {
+    diagnostics << "dodar: --format=" << invocation.format
+                << " grades one program, the submission; give one file\n";
+    return 2;
+  }
   const std::optional<CasesFile> cases = readCases(invocation, platform, diagnostics);
   if (!cases) return 2;
   const unsigned long long maxCalls = callLimitOf(invocation);
@@ -224,9 +231,11 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
     }
     if (programs.proof(i)) allPassed = allPassed && programs.proof(i)->verdict == Verdict::kProved;
   }
-  const ReportFormat format = invocation.format == "json"    ? ReportFormat::kJson
-                              : invocation.format == "junit" ? ReportFormat::kJunit
-                                                             : ReportFormat::kText;
+  const ReportFormat format = invocation.format == "json"           ? ReportFormat::kJson
+                              : invocation.format == "junit"        ? ReportFormat::kJunit
+                              : invocation.format == "gradescope"   ? ReportFormat::kGradescope
+                              : invocation.format == "prairielearn" ? ReportFormat::kPrairieLearn
+                                                                    : ReportFormat::kText;
   writeReport(format, CheckedCases{invocation.casesFile, *cases, maxCalls, proof, modelPath},
               programs, out);
   return allPassed ? 0 : 1;

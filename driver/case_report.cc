@@ -6,6 +6,8 @@
 // only where it is exactly the command that copying it runs.
 #include "driver/case_report.h"
 
+#include "driver/grading_formats.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -58,7 +60,8 @@ size_t passedCount(const std::vector<Verdict>& verdicts) {
   return static_cast<size_t>(std::count(verdicts.begin(), verdicts.end(), Verdict::kPassed));
 }
 
-/// The points of the cases that passed.
+}  // namespace
+
 Points earnedPoints(const CasesFile& cases, const std::vector<Verdict>& verdicts) {
   Points earned = 0;
   CasesReader each = cases.read();
@@ -69,6 +72,8 @@ Points earnedPoints(const CasesFile& cases, const std::vector<Verdict>& verdicts
   }
   return earned;
 }
+
+namespace {
 
 /// The cases of the file, the next each time; the report reads them along
 /// with a program's results.
@@ -85,12 +90,12 @@ class NextCase {
   TestCase current_;
 };
 
-/// The name of a proof's row: "every world of 1 to N cells".
+}  // namespace
+
 std::string proofName(const ProofSettings& settings) {
   return "every world of 1 to " + cellsText(static_cast<size_t>(settings.cells));
 }
 
-/// What a proof found, in one line.
 std::string proofDetail(const CheckedCases& checked, const Proof& proof) {
   if (proof.verdict != Verdict::kProved) return proof.what;
   const uint64_t classes = worldClassCount(checked.proof->cells);
@@ -98,8 +103,6 @@ std::string proofDetail(const CheckedCases& checked, const Proof& proof) {
          std::to_string(classes) + (classes == 1 ? " class" : " classes") + ", any rock numbers)";
 }
 
-/// The lines under a proof that failed: its world, both ends and the
-/// command that replays it, each after `indent`.
 std::string proofLines(const CheckedCases& checked, const Proof& proof, const std::string& program,
                        std::string_view indent) {
   if (proof.verdict == Verdict::kProved || proof.world.empty()) return {};
@@ -112,6 +115,8 @@ std::string proofLines(const CheckedCases& checked, const Proof& proof, const st
          command.value_or("none shown: a file name holds control characters; rename it to replay") +
          "\n";
 }
+
+namespace {
 
 /// A verdict in the text form's column, eight wide.
 std::string verdictColumn(Verdict verdict) {
@@ -353,6 +358,8 @@ void writeReport(ReportFormat format, const CheckedCases& checked,
     case ReportFormat::kText: return writeText(checked, programs, out);
     case ReportFormat::kJson: return writeJson(checked, programs, out);
     case ReportFormat::kJunit: return writeJunit(checked, programs, out);
+    case ReportFormat::kGradescope: return writeGradescope(checked, programs, out);
+    case ReportFormat::kPrairieLearn: return writePrairieLearn(checked, programs, out);
   }
 }
 

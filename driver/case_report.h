@@ -16,7 +16,7 @@
 
 namespace dodar {
 
-enum class ReportFormat { kText, kJson, kJunit };
+enum class ReportFormat { kText, kJson, kJunit, kGradescope, kPrairieLearn };
 
 /// What was checked, for the report.
 struct CheckedCases {
@@ -48,6 +48,20 @@ class ProgramResults {
   virtual void forEachCase(size_t index,
                            const std::function<void(const CaseResult&)>& each) const = 0;
 };
+
+/// The points of the cases that passed, given each case's verdict.
+Points earnedPoints(const CasesFile& cases, const std::vector<Verdict>& verdicts);
+
+/// The name of a proof's row: "every world of 1 to N cells".
+std::string proofName(const ProofSettings& settings);
+
+/// What a proof found, in one line.
+std::string proofDetail(const CheckedCases& checked, const Proof& proof);
+
+/// The lines under a proof that failed: its world, both ends and the
+/// command that replays it, each after `indent`.
+std::string proofLines(const CheckedCases& checked, const Proof& proof, const std::string& program,
+                       std::string_view indent);
 
 void writeReport(ReportFormat format, const CheckedCases& checked,
                  const ProgramResults& programs, std::ostream& out);

@@ -201,7 +201,10 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
   if (!parsed.outputs.empty()) invocation.output = parsed.outputs.front();
   if (!parsed.formats.empty()) {
     const std::string& format = parsed.formats.front();
-    if (format != "text" && format != "json" && format != "junit") return std::nullopt;
+    if (format != "text" && format != "json" && format != "junit" && format != "gradescope" &&
+        format != "prairielearn") {
+      return std::nullopt;
+    }
     invocation.format = format;
   }
   if (!parsed.maxCalls.empty()) {
@@ -233,7 +236,7 @@ const std::string& usageText() {
       "           --run          Run the program on standard input, without gcc\n"
       "           --check        Only check the program\n"
       "           --test=CASES   Check FILE.kog, and any further files, on the cases of CASES\n"
-      "           --format=F     With --test: report as text, json or junit\n"
+      "           --format=F     With --test: report as text, json, junit, gradescope or prairielearn\n"
       "           --world=NAME   With --test and no file: print that case's world\n"
       "           --make-cases   Write cases for the worlds on standard input\n"
       "           --prove=N      Check FILE.kog, and any further files, on every world of 1 to N cells\n"

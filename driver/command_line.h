@@ -79,7 +79,7 @@ struct Invocation {
   std::string casesFile;
   /// kCaseWorld: the case's name.
   std::string world;
-  /// kTest: "text", "json" or "junit".
+  /// kTest: "text", "json", "junit", "gradescope" or "prairielearn".
   std::string format = "text";
   /// kRun, kTest and kMakeCases: the most calls a run may make; 0 when not
   /// given.
