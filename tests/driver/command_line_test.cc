@@ -240,7 +240,7 @@ TEST(UsageTextTest, IsOneLineForEachOption) {
             "           --run          Run the program on standard input, without gcc\n"
             "           --check        Only check the program\n"
             "           --test=CASES   Check FILE.kog, and any further files, on the cases of CASES\n"
-            "           --format=F     With --test: report as text, json or junit\n"
+            "           --format=F     With --test: report as text, json, junit, gradescope or prairielearn\n"
             "           --world=NAME   With --test and no file: print that case's world\n"
             "           --make-cases   Write cases for the worlds on standard input\n"
             "           --prove=N      Check FILE.kog, and any further files, on every world of 1 to N cells\n"
