@@ -170,8 +170,6 @@ std::unique_ptr<SharedCounters> Platform::sharedCounters(size_t count) {
   return std::make_unique<PlainCounters>(count);
 }
 
-/// The path of a model that the cases file `casesFile` names as `model`:
-/// from the cases file's folder, unless it is absolute.
 std::string modelPathOf(std::string_view casesFile, const std::string& model) {
   const bool absolute = model.starts_with('/') || model.starts_with('\\') ||
                         (model.size() >= 2 && model[1] == ':');

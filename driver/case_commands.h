@@ -3,6 +3,8 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "driver/command_line.h"
 #include "driver/platform.h"
@@ -27,6 +29,10 @@ int printCaseWorld(const Invocation& invocation, Platform& platform, std::ostrea
 /// each run ended with. Returns 0, or 1 after reporting a program that does
 /// not check, an input error in the simulator's words, or a world whose run
 /// met the call limit (its case is left out).
+/// The path of the model that the cases file `casesFile` names as `model`
+/// on its "model:" line: from the cases file's folder, unless absolute.
+std::string modelPathOf(std::string_view casesFile, const std::string& model);
+
 int makeCases(const Invocation& invocation, Platform& platform, std::ostream& out,
               std::ostream& diagnostics);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,6 +19,8 @@
 
 #include "backend/robot_code.h"
 #include "checker/checker.h"
+#include "driver/case_commands.h"
+#include "driver/cases_file.h"
 #include "driver/driver.h"
 #include "driver/file_names.h"
 #include "driver/platform.h"
@@ -35,21 +38,28 @@ using emscripten::val;
 /// --prove asks for one).
 class EnginePlatform final : public Platform {
  public:
+  /// `text` is the program's: every name that was not added as a file of
+  /// its own reads it, unless `programOnlyAt` names the program's.
   EnginePlatform(std::string text, unsigned long long maxCalls)
       : text_(std::move(text)), maxCalls_(maxCalls) {}
 
   std::variant<std::string, IoFailure> readFile(const std::string& path) override {
-    if (casesFile_ && path == casesFile_->first) return casesFile_->second;
+    if (const auto added = files_.find(path); added != files_.end()) return added->second;
+    if (programName_ && path != *programName_) {
+      return IoFailure{path, "openFile", IoFailureKind::NoSuchThing,
+                       "the engine was given no file of that name"};
+    }
     if (text_.size() > kLargestSource) return sourceTooLarge(path, text_.size());
     return text_;
   }
 
-  void addCasesFile(std::string name, std::string text) {
-    casesFile_.emplace(std::move(name), std::move(text));
-  }
-  void addModel(std::string name, std::string text) {
-    addCasesFile(std::move(name), std::move(text));
-  }
+  /// A file beside the program: a cases file or a model.
+  void addFile(std::string name, std::string text) { files_[std::move(name)] = std::move(text); }
+
+  /// From now on the program is read at `name` only, so that a cases
+  /// file's model, when none was handed over, is never the program again.
+  void programOnlyAt(std::string name) { programName_ = std::move(name); }
+
   std::variant<std::unique_ptr<OutputFile>, IoFailure> createFile(
       const std::string& path) override {
     return unsupported(path, "openFile");
@@ -77,7 +87,8 @@ class EnginePlatform final : public Platform {
 
   std::string text_;
   unsigned long long maxCalls_;
-  std::optional<std::pair<std::string, std::string>> casesFile_;
+  std::map<std::string, std::string> files_;
+  std::optional<std::string> programName_;
 };
 
 /// A diagnostic's hint as {text, line, column, width, replacement, shown},
@@ -185,15 +196,28 @@ int run(const std::string& name, const std::string& text, double maxCalls, bool 
 }
 
 /// `dodar --test CASES --format=json NAME`: the program `text` checked on
-/// the cases of `casesText`, each case run on its own (a run-time error ends
+/// the cases of `casesText` (with the model `modelText` at `modelName`, the
+/// path a "model:" line leads to, when that is not empty), each case run on its own (a run-time error ends
 /// the case, not the instance). What it prints on standard output and error
 /// goes to the files /output and /errors, which engine.js reads and removes:
 /// it refuses a report too long for a string before it makes one. Returns
 /// the status, or -1 when the files could not be written whole.
 int test(const std::string& casesName, const std::string& casesText, const std::string& name,
-         const std::string& text, double maxCalls) {
+         const std::string& text, double maxCalls, const std::string& modelName,
+         const std::string& modelText) {
   EnginePlatform platform(text, 0);
-  platform.addCasesFile(casesName, casesText);
+  platform.addFile(casesName, casesText);
+  // The model goes where the cases file's "model:" line leads, whatever
+  // the page calls it.
+  if (!modelName.empty()) {
+    platform.addFile(modelName, modelText);
+    const std::variant<CasesFile, CasesFileError> cases = CasesFile::check(casesText);
+    if (const CasesFile* file = std::get_if<CasesFile>(&cases);
+        file != nullptr && file->proof() && file->proof()->model) {
+      platform.addFile(modelPathOf(casesName, *file->proof()->model), modelText);
+    }
+  }
+  platform.programOnlyAt(deriveFileNames(name, std::nullopt).sourcePath);
   std::vector<std::string> arguments = {"--test", casesName, "--format=json"};
   if (maxCalls >= 1) {
     arguments.push_back("--max-calls=" + std::to_string(static_cast<unsigned long long>(maxCalls)));
@@ -215,7 +239,7 @@ int prove(const std::string& name, const std::string& text, int cells,
   EnginePlatform platform(text, 0);
   std::vector<std::string> arguments = {"--prove=" + std::to_string(cells)};
   if (!modelName.empty()) {
-    platform.addModel(modelName, modelText);
+    platform.addFile(modelName, modelText);
     arguments.push_back("--model=" + modelName);
     if (compareRobot) arguments.push_back("--compare-robot");
   }

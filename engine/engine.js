@@ -9,6 +9,8 @@
 //   await engine.run("prog.kog", text, stdin, {trace: true, maxCalls: 1e6})
 //       -> {status, stdout, stderr, trace, hint}
 //   engine.test("cases.txt", casesText, "prog.kog", text, {maxCalls: 1e6})
+//   engine.test("class/cases.txt", casesText, "prog.kog", text,
+//               {model: {name: "class/model.kog", text}})  // a "model:" line's file
 //       -> {status, stdout, stderr, report}
 //   engine.prove("prog.kog", text, 5, {model: {name: "model.kog", text}, compareRobot: true})
 //       -> {status, stdout, stderr}
@@ -168,8 +170,10 @@ async function createDodarEngine(settings = {}) {
       const maxCalls = callLimit(options);
       return withChecker((core) => {
         try {
+          const model = options.model || null;
           const status = core.testSource(String(casesName), String(casesText), String(name),
-                                         String(text), maxCalls);
+                                         String(text), maxCalls, model ? String(model.name) : "",
+                                         model ? String(model.text) : "");
           if (status < 0) throw new Error("the engine could not write the test's report");
           const result = {status, stdout: written(core, "/output", "the test's report"),
                           stderr: written(core, "/errors", "the test's standard error")};

@@ -450,7 +450,8 @@ async function checkExercise() {
   $("exercise-summary").textContent = "Checking…";
   let result;
   try {
-    result = await page.runner.test(page.exercise.name, page.exercise.text, programName(), programText());
+    result = await page.runner.test(page.exercise.name, page.exercise.text, programName(), programText(),
+                                    page.exercise.model || null);
   } catch (error) {
     $("exercise-summary").textContent = "The cases could not be checked: " + error.message;
     return null;

@@ -47,10 +47,12 @@ export class Runner {
     return this.post({ kind: "run", name, text, stdin, trace: Boolean(options.trace), maxCalls: options.maxCalls });
   }
 
-  /** The engine's test of the program on a cases file: {status, stdout,
-   * stderr, report}, or {stopped: true}. */
-  test(casesName, casesText, name, text) {
-    return this.post({ kind: "test", casesName, casesText, name, text });
+  /** The engine's test of the program on a cases file (with the model,
+   * {name, text}, that a proof line of the cases file asks for, when the
+   * exercise carries one): {status, stdout, stderr, report}, or
+   * {stopped: true}. */
+  test(casesName, casesText, name, text, model = null) {
+    return this.post({ kind: "test", casesName, casesText, name, text, model });
   }
 
   /** `dodar --prove=cells [--model]` of the program, against `model`

@@ -39,7 +39,8 @@ onmessage = async (event) => {
     }
     const engine = await ready;
     if (kind === "test") {
-      postMessage({ id, result: engine.test(casesName, casesText, name, text, { maxCalls }) });
+      postMessage({ id, result: engine.test(casesName, casesText, name, text,
+                                            { maxCalls, model: model || undefined }) });
       return;
     }
     if (kind === "prove") {

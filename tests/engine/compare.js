@@ -50,7 +50,8 @@ async function main() {
     }
     if (item.test) {
       const tested = engine.test(item.cases_name, item.cases_text, item.name, item.source,
-                                 {maxCalls: item.max_calls || undefined});
+                                 {maxCalls: item.max_calls || undefined,
+                                  model: item.model || undefined});
       failed += !same("test", item.label, [tested.status, tested.stdout, tested.stderr], item.test);
       continue;
     }

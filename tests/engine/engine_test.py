@@ -96,6 +96,15 @@ def test_items(dodar, folder):
         # matter, which the engine has none of.
         names = sorted(p.name for p in work.glob("*.kog")
                        if not p.is_symlink() and p.name.isprintable())
+        # A proof's model, at the path the cases file's "model:" line leads
+        # to from the cases file's folder, is handed to the engine there.
+        model = None
+        for line in cases_text.splitlines():
+            if line.strip().startswith("model:"):
+                path = str(Path(cases_name).parent / line.split(":", 1)[1].strip())
+                path = path[2:] if path.startswith("./") else path
+                if (work / path).is_file():
+                    model = {"name": path, "text": (work / path).read_text(encoding="utf-8")}
         for name in names:
             command = [dodar, "--test", cases_name, "--format=json", "--", name]
             if limit != "0":
@@ -104,7 +113,7 @@ def test_items(dodar, folder):
             yield {"label": f"{case.label} {name}", "cases_name": cases_name,
                    "cases_text": cases_text,
                    "name": name, "source": (work / name).read_text(encoding="utf-8"),
-                   "max_calls": int(limit),
+                   "max_calls": int(limit), "model": model,
                    "test": [result.returncode, result.stdout.decode("utf-8"),
                             result.stderr.decode("utf-8")]}
 
