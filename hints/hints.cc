@@ -157,7 +157,8 @@ struct Scanned {
   std::string text;
   struct Comment {
     size_t start;
-    size_t end;  // just after its "*/"
+    size_t end;  // just after its "*/", or the text's end for one never closed
+    bool closed;
     bool holdsOpener;
   };
   std::vector<Comment> blockComments;
@@ -180,11 +181,12 @@ Scanned scanComments(std::string_view source) {
         if (text[i] != '\n') text[i] = ' ';
         ++i;
       }
-      if (i < text.size()) {
+      const bool closed = i < text.size();
+      if (closed) {
         text[i] = text[i + 1] = ' ';
         i += 2;
       }
-      scanned.blockComments.push_back({start, i, holdsOpener});
+      scanned.blockComments.push_back({start, i, closed, holdsOpener});
     } else {
       ++i;
     }
@@ -532,7 +534,9 @@ std::optional<Hint> nestedComment(const HintContext& context) {
       [](size_t place, const Scanned::Comment& comment) { return place < comment.end; });
   if (after != scanned.blockComments.begin()) {
     const Scanned::Comment* comment = &*std::prev(after);
-    if (!comment->holdsOpener) return std::nullopt;
+    // A comment never closed has no "*/" to point at: its end is the text's,
+    // which may be anywhere in a line or its break.
+    if (!comment->closed || !comment->holdsOpener) return std::nullopt;
     const auto [startLine, startColumn] = positionOf(context.source, comment->start);
     const auto [endLine, endColumn] = positionOf(context.source, comment->end - 2);
     return Hint{"block comments do not nest: the first `*/`, on line " + std::to_string(endLine) +

@@ -10,10 +10,13 @@
 //   misspelt name the message names, a word for a misspelt keyword, a
 //   declared state for the missing main, the stray ";"; an insertion of
 //   "call " stands before a word, and of ";" right after program text;
+// - the hint of nested comments is not at the "*/" that ended the outer one;
 // - a hint's text is empty or holds a control byte;
 // - the hint as the command line shows it is not the line of its place
 //   (control bytes shown as "?") over a caret under that place, then the
-//   text.
+//   text;
+// - a hint's place is the "\n" of a "\r\n", inside a line break for the
+//   language server.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -212,14 +215,22 @@ std::vector<std::string> checkHints(std::string_view text) {
     }
     const std::optional<size_t> offset = places.offsetOf(hint->line, hint->column);
     require(offset.has_value(), "a hint at no place of the source", shown);
+    // The compiler's column of the "\n" of a "\r\n" is inside a line break
+    // for the language server, no place between characters.
+    require(*offset == 0 || *offset >= text.size() || text[*offset - 1] != '\r' ||
+                text[*offset] != '\n',
+            "a hint between the \\r and \\n of a line break", shown);
     require(hint->width >= 0, "a hint of a negative width", shown);
     requireShownAtItsPlace(*hint, places, *offset, formatHint(*hint, source));
+    const std::string_view rule = ruleOf(context);
+    require(rule != "nested comment" || text.substr(*offset, 2) == "*/",
+            "a nested comment's hint is at no */", shown);
     if (!hint->replacement) return;
     require(*offset + static_cast<size_t>(hint->width) <= text.size() &&
                 text.substr(*offset, static_cast<size_t>(hint->width)).find('\n') ==
                     std::string_view::npos,
             "an edit reaches past its line", shown);
-    requireEditCoversTheMistake(ruleOf(context), *hint, error, text, *offset, shown);
+    requireEditCoversTheMistake(rule, *hint, error, text, *offset, shown);
     edited.push_back(std::string(text.substr(0, *offset)) + *hint->replacement +
                      std::string(text.substr(*offset + static_cast<size_t>(hint->width))));
   });

@@ -69,6 +69,26 @@ TEST(DiagnoseTest, AHintOnLineOneCountsFromAfterAByteOrderMark) {
   EXPECT_EQ(textOf(misspelt, found[0].hint->span), "mian");
 }
 
+TEST(DiagnoseTest, TheHintOfNestedCommentsIsAtTheCloserThatEndedThem) {
+  const std::string closed = "/* a\r\n/* b */\r\n*/ state main { return true; }";
+  std::vector<Diagnostic> found = diagnose(closed, 10);
+  ASSERT_EQ(found.size(), 1u);
+  ASSERT_TRUE(found[0].hint.has_value());
+  EXPECT_EQ(found[0].hint->span.start, closed.find("*/"));
+  EXPECT_EQ(textOf(closed, found[0].hint->span), "*/");
+  // A comment that holds a "/*" but is never closed has no "*/" to point
+  // at: two bytes before the text's end fell between the "\r" and "\n" of a
+  // line break, inside a character or on the "/*" itself.
+  for (const std::string text :
+       {"state main { return true; } /* a /* b\r\nx", "/* a /* b\xE2\x82\xAC", "/* a\r\n/*",
+        "/* /* \xC2\x85\r\n\x04"}) {
+    found = diagnose(text, 10);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].message, "unexpected end of input\nexpecting \"*/\"");
+    EXPECT_FALSE(found[0].hint.has_value()) << testing::PrintToString(text);
+  }
+}
+
 TEST(DiagnoseTest, AtMostTheLimitButAllCounted) {
   std::string text;
   for (int i = 0; i < 50; ++i) text += "state s" + std::to_string(i) + " { call x; }\n";
