@@ -4,6 +4,8 @@
 #include "driver/case_commands.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -166,6 +168,22 @@ class PlainCounters final : public SharedCounters {
 
 }  // namespace
 
+std::optional<IoFailure> Platform::traceRunsTo(const std::string& path) {
+  std::variant<std::unique_ptr<OutputFile>, IoFailure> created = createFile(path);
+  if (IoFailure* failure = std::get_if<IoFailure>(&created)) return std::move(*failure);
+  if (!std::get<std::unique_ptr<OutputFile>>(created)->becomeStandardError()) {
+    return IoFailure{path, "openFile", IoFailureKind::UnsupportedOperation,
+                     "standard error cannot be sent to a file here"};
+  }
+  // The runtime reads the variable when a run starts, as the simulator does.
+#ifdef _WIN32
+  _putenv_s("ZEVAREV_TRACE", "1");
+#else
+  setenv("ZEVAREV_TRACE", "1", 1);
+#endif
+  return std::nullopt;
+}
+
 std::unique_ptr<SharedCounters> Platform::sharedCounters(size_t count) {
   return std::make_unique<PlainCounters>(count);
 }
@@ -234,7 +252,9 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
                               : invocation.format == "gradescope"   ? ReportFormat::kGradescope
                               : invocation.format == "prairielearn" ? ReportFormat::kPrairieLearn
                                                                     : ReportFormat::kText;
-  writeReport(format, CheckedCases{invocation.casesFile, *cases, maxCalls, proof, modelPath},
+  writeReport(format,
+              CheckedCases{invocation.casesFile, *cases, maxCalls, proof, modelPath,
+                           platform.invokedAs(), viewerPage(platform)},
               programs, out);
   return allPassed ? 0 : 1;
 }

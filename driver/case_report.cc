@@ -126,6 +126,7 @@ std::string verdictColumn(Verdict verdict) {
 }
 
 void writeText(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
+  bool anyTrace = false;
   for (size_t p = 0; p < programs.size(); ++p) {
     const std::string& file = programs.file(p);
     if (const std::optional<std::string>& errors = programs.compileErrors(p)) {
@@ -151,6 +152,7 @@ void writeText(const CheckedCases& checked, const ProgramResults& programs, std:
         return;
       }
       const std::optional<std::string> command = watchCommand(checked, index, testCase.name, file);
+      anyTrace = anyTrace || command.has_value();
       out << ": " << one.detail << "\n"
           << "          trace: "
           << (command ? *command
@@ -162,6 +164,10 @@ void writeText(const CheckedCases& checked, const ProgramResults& programs, std:
           << proofDetail(checked, *proof) << '\n'
           << proofLines(checked, *proof, file, "          ");
     }
+  }
+  if (anyTrace) {
+    out << "\nOpen the file a trace command writes in the viewer (" << printable(checked.viewer)
+        << ") or the playground to watch the run step by step.\n";
   }
   if (programs.size() < 2) return;
   // Scores as plain numbers, each in a column of its own: a spreadsheet
@@ -363,32 +369,72 @@ void writeReport(ReportFormat format, const CheckedCases& checked,
   }
 }
 
-std::string traceFileOf(const std::string& program) {
+std::string traceFileOf(const std::string& program, size_t caseNumber) {
   std::string stem = program;
   const size_t slash = stem.find_last_of('/');
   if (stem.ends_with(".kog") && stem.size() - 4 > (slash == std::string::npos ? 0 : slash + 1)) {
     stem.resize(stem.size() - 4);
   }
-  return stem + ".trace";
+  return stem + (caseNumber > 0 ? "." + std::to_string(caseNumber) : std::string()) + ".trace";
+}
+
+std::optional<std::string> commandWord(std::string_view word) {
+#ifdef _WIN32
+  // The console takes a word in double quotes whole, but still acts on a
+  // percent sign inside them, and a quote cannot stand in one.
+  if (word.empty() || word.find_first_of("\"%") != std::string_view::npos) return std::nullopt;
+  if (word.find_first_of(" \t&|<>^(),;=!") == std::string_view::npos) return std::string(word);
+  return "\"" + std::string(word) + "\"";
+#else
+  if (word.empty()) return std::nullopt;
+  return shellWord(word);
+#endif
 }
 
 std::optional<std::string> watchCommand(const CheckedCases& checked, size_t caseIndex,
                                         const std::string& caseName, const std::string& program) {
-  const std::string trace = traceFileOf(program);
+  const size_t number = caseIndex + 1;
+  const std::string trace = traceFileOf(program, number);
   for (const std::string_view name : {std::string_view(checked.casesFile),
-                                      std::string_view(program), std::string_view(trace)}) {
+                                      std::string_view(program), std::string_view(trace),
+                                      std::string_view(checked.dodar)}) {
     if (printable(name) != name) return std::nullopt;
   }
-  std::string named = caseName;
-  if (!isUtf8(named)) {
-    // Copied from a terminal or read from JSON, the name would arrive with
-    // U+FFFD in place of its odd bytes and match no case: its number does.
-    if (checked.cases.namesNumber(caseIndex + 1)) return std::nullopt;
-    named = std::to_string(caseIndex + 1);
+  // By its number, which no shell quotes; by its name only where another
+  // case takes that number for its name.
+  std::string named = std::to_string(number);
+  if (checked.cases.namesNumber(number) && caseName != named) {
+    if (!isUtf8(caseName)) return std::nullopt;
+    named = caseName;
   }
-  return "dodar --test " + shellWord(checked.casesFile) + " --world " + shellWord(named) +
-         " | ZEVAREV_TRACE=1 dodar --run --max-calls " + std::to_string(checked.maxCalls) +
-         " -- " + shellWord(program) + " 2> " + shellWord(trace);
+  const std::optional<std::string> dodar = commandWord(checked.dodar);
+  const std::optional<std::string> cases = commandWord(checked.casesFile);
+  const std::optional<std::string> world = commandWord(named);
+  const std::optional<std::string> traced = commandWord(trace);
+  const std::optional<std::string> file = commandWord(program);
+  if (!dodar || !cases || !world || !traced || !file) return std::nullopt;
+  return *dodar + " --test " + *cases + " --world " + *world + " | " + *dodar + " --run --trace=" +
+         *traced + " --max-calls " + std::to_string(checked.maxCalls) + " -- " + *file;
+}
+
+std::string viewerPage(Platform& platform) {
+  constexpr std::string_view kPage = "zevarev-viewer.html";
+  const std::string dodar = platform.invokedAs();
+  const size_t slash = dodar.find_last_of("/\\");
+  if (slash == std::string::npos) return std::string(kPage);
+  // The folder above dodar's, written plainly where it can be: "build/dodar"
+  // gives "", "/usr/bin/dodar" "/usr/".
+  const std::string folder = dodar.substr(0, slash);
+  const size_t above = folder.find_last_of("/\\");
+  const std::string last = folder.substr(above == std::string::npos ? 0 : above + 1);
+  const std::string parent = last.empty() || last == "." || last == ".."
+                                 ? folder + "/../"
+                                 : folder.substr(0, above == std::string::npos ? 0 : above + 1);
+  for (const std::string& page : {parent + "share/dodar/" + std::string(kPage),
+                                  parent + "viewer/" + std::string(kPage)}) {
+    if (platform.isSameExistingFile(page, page)) return page;
+  }
+  return std::string(kPage);
 }
 
 std::string printable(std::string_view text) {

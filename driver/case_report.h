@@ -12,6 +12,7 @@
 
 #include "driver/case_check.h"
 #include "driver/cases_file.h"
+#include "driver/platform.h"
 #include "driver/proof.h"
 
 namespace dodar {
@@ -26,6 +27,10 @@ struct CheckedCases {
   /// The proof the cases file asks for, and its model's path from here.
   std::optional<ProofSettings> proof;
   std::optional<std::string> model;
+  /// The dodar that runs the replay commands shown (its name as invoked),
+  /// and where the viewer of their traces is.
+  std::string dodar = "dodar";
+  std::string viewer = "zevarev-viewer.html";
 };
 
 /// The results of the programs checked, in command-line order, each read
@@ -66,17 +71,29 @@ std::string proofLines(const CheckedCases& checked, const Proof& proof, const st
 void writeReport(ReportFormat format, const CheckedCases& checked,
                  const ProgramResults& programs, std::ostream& out);
 
-/// The shell command that writes the step trace of `program` on the case
-/// `caseName`, number `caseIndex` from 0, for the viewer; nothing when a file name holds a
-/// character that `printable` would change, since no command shown could
-/// then be the one that copying it runs. The case is named by its name, or
-/// by its number where its name is not UTF-8 (and no case is named so).
+/// The command that writes the step trace of `program` on the case
+/// `caseName`, number `caseIndex` from 0, for the viewer, as this host's
+/// shell takes it (a POSIX shell, or the Windows console); nothing when a
+/// name holds a character that `printable` would change, or one the
+/// console cannot take, since no command shown could then be the one that
+/// copying it runs. The case is named by its number, which needs no
+/// quoting, unless another case is named that number.
 std::optional<std::string> watchCommand(const CheckedCases& checked, size_t caseIndex,
                                         const std::string& caseName, const std::string& program);
 
-/// The file a program's trace is written to: its name with ".trace" in
-/// place of ".kog".
-std::string traceFileOf(const std::string& program);
+/// The file a program's trace on the case numbered `caseNumber` (from 1) is
+/// written to: its name with ".N.trace" in place of ".kog"; with no number,
+/// ".trace".
+std::string traceFileOf(const std::string& program, size_t caseNumber = 0);
+
+/// `word` as one word of a command in this host's shell; nothing when no
+/// quoting there keeps it whole.
+std::optional<std::string> commandWord(std::string_view word);
+
+/// Where the viewer page is, from the name dodar was invoked by: beside an
+/// installed dodar, or in the source tree above a build folder; only its
+/// name when dodar came from the search path or neither is there.
+std::string viewerPage(Platform& platform);
 
 /// `text` with '?' for each control character (C0, DEL and C1, and a
 /// lone byte that would be a C1 control on an 8-bit terminal), to show a

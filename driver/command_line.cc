@@ -3,7 +3,7 @@
 // rather than kept as data. Every other option is matched by its whole
 // name: "--help" and "--version" only ask for a text; "--run", "--check",
 // "--test", "--make-cases" and "--lsp" for another action than compiling;
-// "--format", "--max-calls", "--world", "--hints" and "--follow-links"
+// "--format", "--max-calls", "--world", "--trace", "--hints" and "--follow-links"
 // qualify an action.
 #include "driver/command_line.h"
 
@@ -38,6 +38,7 @@ std::vector<std::string>* wholeNamedValues(std::string_view name, ParsedArgument
   if (name == "world") return &parsed.worlds;
   if (name == "prove") return &parsed.proves;
   if (name == "model") return &parsed.models;
+  if (name == "trace") return &parsed.traces;
   return nullptr;
 }
 
@@ -137,7 +138,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
 std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
   if (!parsed.unrecognised.empty() || !parsed.errors.empty() || parsed.outputs.size() > 1 ||
       parsed.tests.size() > 1 || parsed.formats.size() > 1 || parsed.maxCalls.size() > 1 ||
-      parsed.worlds.size() > 1 || parsed.proves.size() > 1 || parsed.models.size() > 1) {
+      parsed.worlds.size() > 1 || parsed.proves.size() > 1 || parsed.models.size() > 1 ||
+      parsed.traces.size() > 1) {
     return std::nullopt;
   }
   const bool test = !parsed.tests.empty();
@@ -151,7 +153,7 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
   if (parsed.lsp) {
     if (!parsed.files.empty() || !parsed.outputs.empty() || !parsed.formats.empty() ||
         !parsed.maxCalls.empty() || !parsed.worlds.empty() || parsed.hints || parsed.followLinks ||
-        !parsed.models.empty() || parsed.compareRobot) {
+        !parsed.models.empty() || parsed.compareRobot || !parsed.traces.empty()) {
       return std::nullopt;
     }
     invocation.action = Action::kLsp;
@@ -187,6 +189,11 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
     return std::nullopt;
   }
   if (parsed.compareRobot && parsed.models.empty()) return std::nullopt;
+  // Only a run has a trace, and it goes to a file that has a name.
+  if (!parsed.traces.empty()) {
+    if (action != Action::kRun || parsed.traces.front().empty()) return std::nullopt;
+    invocation.traceFile = parsed.traces.front();
+  }
   if (action == Action::kTest || action == Action::kProve) {
     if (parsed.files.empty()) return std::nullopt;
     invocation.programs = parsed.files;
@@ -243,6 +250,7 @@ const std::string& usageText() {
       "           --model=MODEL  With --prove: compare each run with MODEL's\n"
       "           --compare-robot With --model: compare the robot and its grippers too\n"
       "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n"
+      "           --trace=FILE   With --run: write the step trace to FILE, for the viewer\n"
       "           --hints        After each report, a hint on what to do about it\n"
       "           --follow-links With --test: read programs that are symbolic links too\n"
       "           --lsp          Serve editors as a language server on standard input\n";

@@ -46,6 +46,7 @@ struct ParsedArguments {
   /// The values of "--prove" and "--model".
   std::vector<std::string> proves;
   std::vector<std::string> models;
+  std::vector<std::string> traces;
 };
 
 /// Sorts the arguments (without the program name) by role. "--" ends the
@@ -95,6 +96,8 @@ struct Invocation {
   int proveCells = 0;
   std::optional<std::string> model;
   bool compareRobot = false;
+  /// kRun: the file the run's step trace (and its standard error) goes to.
+  std::optional<std::string> traceFile;
 };
 
 /// The invocation when the line asks for one action with what it needs and

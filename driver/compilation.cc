@@ -245,7 +245,8 @@ int Platform::runRobot(const RobotCode& code, unsigned long long maxCalls) {
 }
 
 int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCalls,
-               Platform& platform, std::ostream& out, std::ostream& diagnostics, bool hints) {
+               Platform& platform, std::ostream& out, std::ostream& diagnostics, bool hints,
+               const std::optional<std::string>& traceFile) {
   return reportingMemory(sourcePath, run ? "run" : "check", out, [&] {
     // The program's instructions hold all a run needs: the source and its
     // tree are let go before it starts.
@@ -261,6 +262,12 @@ int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCa
     // The run writes on the same streams.
     out.flush();
     diagnostics.flush();
+    if (traceFile) {
+      if (const std::optional<IoFailure> failure = platform.traceRunsTo(*traceFile)) {
+        out << formatIoFailure(*failure) << '\n';
+        return 1;
+      }
+    }
     if (hints) afterRunErrorReport(printRunHint);
     return platform.runRobot(*code, maxCalls);
   });

@@ -30,9 +30,11 @@ int compile(const FileNames& names, Platform& platform, std::ostream& out,
 /// status, and otherwise ends with status 0. No file is written and no
 /// process started. With `hints`, a hint follows each report, and a
 /// run-time error of the run.
+/// With `traceFile`, the run's step trace and its standard error go to that
+/// file, created only once the program has checked.
 int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCalls,
                Platform& platform, std::ostream& out, std::ostream& diagnostics,
-               bool hints = false);
+               bool hints = false, const std::optional<std::string>& traceFile = std::nullopt);
 
 /// Reads, parses and checks `sourcePath` with the reports of `checkOrRun`,
 /// and gives the instructions of a program that checks; nothing, having

@@ -66,7 +66,7 @@ int runAction(const std::vector<std::string>& arguments, Platform& platform, std
     case Action::kCheck:
       return checkOrRun(deriveFileNames(invocation->file, invocation->output).sourcePath,
                         invocation->action == Action::kRun, invocation->maxCalls, platform, out,
-                        diagnostics, invocation->hints);
+                        diagnostics, invocation->hints, invocation->traceFile);
     case Action::kCompile: break;
   }
   return compile(deriveFileNames(invocation->file, invocation->output), platform, out, diagnostics,

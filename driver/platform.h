@@ -51,6 +51,10 @@ class OutputFile {
   /// Closes the file, at most once and after the last write; a failure names
   /// "closeFile", and may be that of a write the system had deferred.
   virtual std::optional<IoFailure> close() = 0;
+
+  /// Makes the file this program's standard error from now on, in place
+  /// of the one it had; false when the host cannot.
+  virtual bool becomeStandardError() { return false; }
 };
 
 /// Counters that work in workers raises as it goes, read by the process
@@ -155,6 +159,16 @@ class Platform {
   /// this process read while it runs: on POSIX in memory that the workers
   /// share with it.
   virtual std::unique_ptr<SharedCounters> sharedCounters(size_t count);
+
+  /// From now on standard error goes to a file created at `path` (as
+  /// `createFile` creates files: a regular file of its own only), and a run
+  /// writes its step trace there, as ZEVAREV_TRACE asks of a simulator; a
+  /// failure names "openFile".
+  std::optional<IoFailure> traceRunsTo(const std::string& path);
+
+  /// The name this program was started by (its path as invoked), for the
+  /// commands it shows; "dodar" when it is not known.
+  virtual std::string invokedAs() { return "dodar"; }
 
   /// Whether standard error is a terminal, where a line that tells how far
   /// long work has come may be shown and rubbed out again.

@@ -407,6 +407,11 @@ class PosixOutputFile final : public OutputFile {
     return std::nullopt;
   }
 
+  bool becomeStandardError() override {
+    std::fflush(stderr);
+    return ::dup2(fd_, STDERR_FILENO) == STDERR_FILENO;
+  }
+
   std::optional<IoFailure> close() override {
     const int fd = fd_;
     fd_ = -1;
@@ -597,6 +602,11 @@ class PosixPlatform final : public Platform {
 
   bool standardErrorIsTerminal() override { return ::isatty(STDERR_FILENO) == 1; }
 
+  std::string invokedAs() override { return invokedName.empty() ? "dodar" : invokedName; }
+
+  /// argv[0], as the command line gave it.
+  std::string invokedName;
+
   std::vector<std::unique_ptr<Spool>> inWorkers(
       size_t count, const std::function<bool(size_t, const ByteSink&)>& work,
       const std::function<void()>& whileWaiting) override {
@@ -712,6 +722,7 @@ Platform& hostPlatform() {
 }
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  if (argc > 0 && argv[0] != nullptr) static_cast<PosixPlatform&>(hostPlatform()).invokedName = argv[0];
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 

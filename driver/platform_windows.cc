@@ -16,6 +16,7 @@
 #endif
 #include <windows.h>
 #include <shellapi.h>
+#include <fcntl.h>
 #include <io.h>
 
 #include <atomic>
@@ -214,6 +215,24 @@ class WindowsOutputFile final : public OutputFile {
   }
   WindowsOutputFile(const WindowsOutputFile&) = delete;
   WindowsOutputFile& operator=(const WindowsOutputFile&) = delete;
+
+  bool becomeStandardError() override {
+    std::fflush(stderr);
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), file_, GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+      return false;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(copy);
+      return false;
+    }
+    const bool done = _dup2(fd, _fileno(stderr)) == 0;
+    _close(fd);
+    if (done) SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
+    return done;
+  }
 
   std::optional<IoFailure> write(std::string_view piece) override {
     constexpr size_t kPart = 1 << 16;
@@ -428,6 +447,11 @@ class WindowsPlatform final : public Platform {
 
   bool standardErrorIsTerminal() override { return ::_isatty(::_fileno(stderr)) != 0; }
 
+  std::string invokedAs() override { return invokedName.empty() ? "dodar" : invokedName; }
+
+  /// The program's name as the command line gave it.
+  std::string invokedName;
+
   void endByInterruption(int) override {
     // The status with which Windows ends a console program on Ctrl-C.
     ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
@@ -470,6 +494,10 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
   wchar_t** wideArguments = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wideArguments == nullptr) return std::vector<std::string>(argv + 1, argv + argc);
   std::vector<std::string> arguments;
+  if (count > 0) {
+    static_cast<WindowsPlatform&>(hostPlatform()).invokedName =
+        utf16ToUtf8(std::u16string(wideArguments[0], wideArguments[0] + wcslen(wideArguments[0])));
+  }
   for (int k = 1; k < count; ++k) {
     const wchar_t* argument = wideArguments[k];
     arguments.push_back(utf16ToUtf8(std::u16string(argument, argument + wcslen(argument))));

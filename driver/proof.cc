@@ -339,11 +339,13 @@ std::optional<Proof> decodeProof(std::string_view bytes) {
 }
 
 std::optional<std::string> worldTraceCommand(const std::string& program, const std::vector<int>& world,
-                                             unsigned long long maxCalls) {
+                                             unsigned long long maxCalls, const std::string& dodar) {
   const std::string trace = traceFileOf(program);
-  if (printable(program) != program || printable(trace) != trace) return std::nullopt;
-  return "printf '1\\n" + worldText(world) + "\\n' | ZEVAREV_TRACE=1 dodar --run --max-calls " +
-         std::to_string(maxCalls) + " -- " + shellWord(program) + " 2> " + shellWord(trace);
+  for (const std::string* name : {&program, &trace, &dodar}) {
+    if (name->empty() || printable(*name) != *name) return std::nullopt;
+  }
+  return "printf '1\\n" + worldText(world) + "\\n' | " + shellWord(dodar) + " --run --trace=" +
+         shellWord(trace) + " --max-calls " + std::to_string(maxCalls) + " -- " + shellWord(program);
 }
 
 }  // namespace dodar

@@ -63,13 +63,13 @@ class ProgressLine {
 
 /// The lines of a proof that tell what it found.
 void writeProof(const Proof& proof, const std::string& file, bool model,
-                const ProofSettings& settings, std::ostream& out) {
+                const ProofSettings& settings, const std::string& dodar, std::ostream& out) {
   if (proof.verdict != Verdict::kProved) {
     out << (proof.verdict == Verdict::kUnknown ? "unknown: " : "") << proof.what << '\n'
         << "  world:   " << worldText(proof.world) << '\n';
     if (proof.modelEnd) out << "  model:   " << *proof.modelEnd << '\n';
     out << "  program: " << proof.programEnd << '\n' << "  trace:   "
-        << worldTraceCommand(file, proof.world, settings.maxCalls)
+        << worldTraceCommand(file, proof.world, settings.maxCalls, dodar)
                .value_or("none shown: the file name holds control characters; rename it to replay")
         << '\n';
     return;
@@ -174,7 +174,7 @@ int provePrograms(const Invocation& invocation, Platform& platform, std::ostream
       status = 1;
       continue;
     }
-    writeProof(*proof, file, model.has_value(), settings, out);
+    writeProof(*proof, file, model.has_value(), settings, platform.invokedAs(), out);
     if (proof->verdict != Verdict::kProved) status = 1;
   }
   return status;

@@ -113,11 +113,25 @@ TEST(AcceptArgumentsTest, RefusesEveryFlawedCommandLine) {
       {"--ru", "a.kog"},
       {"--run=1", "a.kog"},
       {"--run"},
+      // Only a run writes a trace, to one file with a name.
+      {"--check", "--trace=t", "a.kog"},
+      {"--trace=t", "a.kog"},
+      {"--run", "--trace=", "a.kog"},
+      {"--run", "--trace=t", "--trace=u", "a.kog"},
+      {"--lsp", "--trace=t"},
   };
   for (const Args& arguments : refused) {
     EXPECT_FALSE(acceptArguments(parseArguments(arguments)))
         << "accepted: " << testing::PrintToString(arguments);
   }
+}
+
+TEST(AcceptArgumentsTest, RunTakesAFileForItsTrace) {
+  const std::optional<Invocation> run =
+      acceptArguments(parseArguments({"--run", "--trace", "a b.trace", "a.kog"}));
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->traceFile, "a b.trace");
+  EXPECT_FALSE(acceptArguments(parseArguments({"--run", "a.kog"}))->traceFile);
 }
 
 TEST(AcceptArgumentsTest, CasesActionsTakeTheirOwnArguments) {
@@ -247,6 +261,7 @@ TEST(UsageTextTest, IsOneLineForEachOption) {
             "           --model=MODEL  With --prove: compare each run with MODEL's\n"
             "           --compare-robot With --model: compare the robot and its grippers too\n"
             "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n"
+      "           --trace=FILE   With --run: write the step trace to FILE, for the viewer\n"
             "           --hints        After each report, a hint on what to do about it\n"
       "           --follow-links With --test: read programs that are symbolic links too\n"
             "           --lsp          Serve editors as a language server on standard input\n");

@@ -109,7 +109,8 @@ def test_items(dodar, folder):
             command = [dodar, "--test", cases_name, "--format=json", "--", name]
             if limit != "0":
                 command[1:1] = ["--max-calls", limit]
-            result = subprocess.run(command, capture_output=True, cwd=work, timeout=60)
+            result = subprocess.run(["dodar"] + command[1:], executable=dodar, capture_output=True, cwd=work,
+                                    timeout=60)
             yield {"label": f"{case.label} {name}", "cases_name": cases_name,
                    "cases_text": cases_text,
                    "name": name, "source": (work / name).read_text(encoding="utf-8"),
@@ -131,7 +132,8 @@ def prove_items(dodar, folder, count, seed):
         with_model = i % 2 == 0
         command = [dodar, "--prove=3", "--max-calls", "20000"]
         command += ["--model=m.kog"] if with_model else []
-        result = subprocess.run(command + ["--", "p.kog"], capture_output=True, cwd=work, timeout=60)
+        result = subprocess.run(["dodar"] + command[1:] + ["--", "p.kog"], executable=dodar,
+                                capture_output=True, cwd=work, timeout=60)
         yield {"label": f"proof {i}", "name": "p.kog", "source": source,
                "prove": {"cells": 3, "max_calls": 20000,
                          "model": {"name": "m.kog", "text": model} if with_model else None},

@@ -315,9 +315,11 @@ def run_case(case, config):
         before = snapshot(work)
         try:
             with open(stdin, "rb") as stdin_file:
+                # Started by the name a user types, which the commands it
+                # shows name.
                 dodar = subprocess.run(
-                    [os.fsencode(config.dodar)]
-                    + [a.encode("latin-1") for a in dodar_arguments(case)],
+                    [b"dodar"] + [a.encode("latin-1") for a in dodar_arguments(case)],
+                    executable=os.fsencode(config.dodar),
                     cwd=work,
                     env=environment,
                     stdin=stdin_file,
