@@ -375,7 +375,8 @@ std::string traceFileOf(const std::string& program, size_t caseNumber) {
   if (stem.ends_with(".kog") && stem.size() - 4 > (slash == std::string::npos ? 0 : slash + 1)) {
     stem.resize(stem.size() - 4);
   }
-  return stem + (caseNumber > 0 ? "." + std::to_string(caseNumber) : std::string()) + ".trace";
+  if (caseNumber > 0) (stem += '.') += std::to_string(caseNumber);
+  return stem + ".trace";
 }
 
 std::optional<std::string> commandWord(std::string_view word) {
@@ -384,7 +385,9 @@ std::optional<std::string> commandWord(std::string_view word) {
   // percent sign inside them, and a quote cannot stand in one.
   if (word.empty() || word.find_first_of("\"%") != std::string_view::npos) return std::nullopt;
   if (word.find_first_of(" \t&|<>^(),;=!") == std::string_view::npos) return std::string(word);
-  return "\"" + std::string(word) + "\"";
+  std::string quoted(1, '"');
+  quoted.append(word);
+  return quoted += '"';
 #else
   if (word.empty()) return std::nullopt;
   return shellWord(word);

@@ -148,7 +148,8 @@ void CasesReader::readLine(std::string_view line) {
   }
   const bool graded = key.size() == 1 && (field == "points" || field == "visibility" || field == "title");
   if (graded && version_ < 2) {
-    return fail("\"" + std::string(field) + ":\" is a field of version 2: begin the file with the line \"dodar-cases 2\"");
+    return fail(std::string(1, '"').append(field).append(
+        ":\" is a field of version 2: begin the file with the line \"dodar-cases 2\""));
   }
   if (graded && field == "title") {
     if (open_ || handedOut_ > 0) return fail("\"title:\" belongs before the first \"case:\"");
@@ -234,7 +235,7 @@ void CasesReader::readLine(std::string_view line) {
 }
 
 void CasesReader::readProofField(std::string_view field, std::string_view value) {
-  const std::string name = "\"" + std::string(field) + ":\"";
+  const std::string name = std::string(1, '"').append(field).append(":\"");
   if (open_ || handedOut_ > 0) return fail(name + " belongs before the first \"case:\"");
   if (field == "model") {
     if (model_) return fail("a second \"model:\"");

@@ -47,7 +47,7 @@ class EnginePlatform final : public Platform {
     if (const auto added = files_.find(path); added != files_.end()) return added->second;
     if (programName_ && path != *programName_) {
       return IoFailure{path, "openFile", IoFailureKind::NoSuchThing,
-                       "the engine was given no file of that name"};
+                       "No such file or directory"};
     }
     if (text_.size() > kLargestSource) return sourceTooLarge(path, text_.size());
     return text_;
