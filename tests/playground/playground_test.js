@@ -52,7 +52,9 @@ function nativeProve(dir, name, program, cells, model) {
   fs.writeFileSync(path.join(dir, name), program);
   if (model) fs.writeFileSync(path.join(dir, model.name), model.text);
   const args = [`--prove=${cells}`, ...(model ? [`--model=${model.name}`] : []), name];
-  const done = spawnSync(dodar, args, { cwd: dir, encoding: "utf8" });
+  // Started by the name a user types: the commands it shows name it so, as
+  // the page's engine does.
+  const done = spawnSync(dodar, args, { cwd: dir, encoding: "utf8", argv0: "dodar" });
   return { status: done.status, stdout: done.stdout, stderr: done.stderr };
 }
 

@@ -17,6 +17,8 @@ those of the tests/golden package; this script adds only what Windows changes:
   and Windows' differ): "x: openFile: does not exist (...)" compares as
   "x: openFile: does not exist";
 - the compiler names the executable "NAME.exe", listed as NAME;
+- dodar's own Windows path, by which Wine starts it, reads back as "dodar",
+  the name a user starts it by, in the commands it shows;
 - in a Windows case's args, "{work}" stands for the case folder's Windows
   path ("Z:\\tmp\\...\\work"), and that path reads back as "{work}" wherever
   it shows, in the C text with its backslashes doubled as well;
@@ -206,8 +208,13 @@ def run_case(case, config):
             log = runner.latin1((root / "script.log").read_bytes()).strip()
             raise case_file.CaseError(f"gcc's shell lines failed: {log}")
 
+        # The commands dodar shows name it as it was started: Wine starts it
+        # by its Windows path, a user by "dodar".
+        dodar_windows = windows_path(config.dodar)
+
         def as_seen(data):
             text = crlf_to_lf(runner.latin1(data))
+            text = text.replace(f"'{dodar_windows}'", "dodar").replace(dodar_windows, "dodar")
             return text.replace(work_windows.replace("\\", "\\\\"), "{work}").replace(
                 work_windows, "{work}"
             )
