@@ -431,10 +431,17 @@ std::string viewerPage(Platform& platform) {
   const size_t above = folder.find_last_of("/\\");
   const std::string last = folder.substr(above == std::string::npos ? 0 : above + 1);
   const std::string parent = last.empty() || last == "." || last == ".."
-                                 ? folder + "/../"
+                                 ? folder + dodar[slash] + ".." + dodar[slash]
                                  : folder.substr(0, above == std::string::npos ? 0 : above + 1);
-  for (const std::string& page : {parent + "share/dodar/" + std::string(kPage),
-                                  parent + "viewer/" + std::string(kPage)}) {
+#ifdef _WIN32
+  const std::string share = "share\\dodar\\";
+  const std::string viewer = "viewer\\";
+#else
+  const std::string share = "share/dodar/";
+  const std::string viewer = "viewer/";
+#endif
+  for (const std::string& page : {parent + share + std::string(kPage),
+                                  parent + viewer + std::string(kPage)}) {
     if (platform.isSameExistingFile(page, page)) return page;
   }
   return std::string(kPage);

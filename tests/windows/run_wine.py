@@ -18,7 +18,8 @@ those of the tests/golden package; this script adds only what Windows changes:
   "x: openFile: does not exist";
 - the compiler names the executable "NAME.exe", listed as NAME;
 - dodar's own Windows path, by which Wine starts it, reads back as "dodar",
-  the name a user starts it by, in the commands it shows;
+  the name a user starts it by, in the commands it shows, and the viewer it
+  finds in this tree from there as the name it shows without a folder;
 - in a Windows case's args, "{work}" stands for the case folder's Windows
   path ("Z:\\tmp\\...\\work"), and that path reads back as "{work}" wherever
   it shows, in the C text with its backslashes doubled as well;
@@ -215,6 +216,8 @@ def run_case(case, config):
         def as_seen(data):
             text = crlf_to_lf(runner.latin1(data))
             text = text.replace(f"'{dodar_windows}'", "dodar").replace(dodar_windows, "dodar")
+            text = text.replace(windows_path(REPO / "viewer" / "zevarev-viewer.html"),
+                                "zevarev-viewer.html")
             return text.replace(work_windows.replace("\\", "\\\\"), "{work}").replace(
                 work_windows, "{work}"
             )
