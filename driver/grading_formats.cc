@@ -13,6 +13,15 @@ namespace dodar {
 
 namespace {
 
+/// A case's final strip in words: "from cell 0: - 3 4".
+std::string stripText(const TestCase& testCase) {
+  std::string line = finalText(testCase);
+  const size_t colon = line.find(':');
+  std::string cells = colon == std::string::npos ? line : line.substr(colon + 1);
+  if (cells.empty()) cells = " none, no rock is left";
+  return "from cell " + std::to_string(testCase.finalFrom) + ":" + cells;
+}
+
 /// What the student is told of a case that did not pass.
 std::string caseOutput(const TestCase& testCase, const CaseResult& result, const std::string& file) {
   std::string text = result.detail + "\n\nThe world (the simulator's input for one world):\n1\n" +
@@ -20,13 +29,13 @@ std::string caseOutput(const TestCase& testCase, const CaseResult& result, const
   if (testCase.error) {
     text += "It should stop with the error " + *testCase.error + ".\n";
   } else {
-    text += "It should end as: " + finalText(testCase) + "\n";
+    text += "It should end with these cells (- is an empty cell), " + stripText(testCase) + "\n";
     if (testCase.robot) text += "with the robot on cell " + std::to_string(*testCase.robot) + "\n";
   }
   if (result.end && result.end->error.empty()) {
     TestCase ended = caseOfRun("", {}, *result.end);
     if (ended.final.empty()) ended.final = {0};
-    text += "Your program ended as: " + finalText(ended) + "\n";
+    text += "Your program ended with these, " + stripText(ended) + "\n";
   }
   // The student's own name of the file, not the grader's folder.
   const std::string name(fileNamePart(file));
