@@ -215,7 +215,10 @@ def run_case(case, config):
 
         def as_seen(data):
             text = crlf_to_lf(runner.latin1(data))
-            text = text.replace(f"'{dodar_windows}'", "dodar").replace(dodar_windows, "dodar")
+            # As a shell word, in JSON, and as it is.
+            text = text.replace(f"'{dodar_windows}'", "dodar")
+            text = text.replace(dodar_windows.replace("\\", "\\\\"), "dodar")
+            text = text.replace(dodar_windows, "dodar")
             text = text.replace(windows_path(REPO / "viewer" / "zevarev-viewer.html"),
                                 "zevarev-viewer.html")
             return text.replace(work_windows.replace("\\", "\\\\"), "{work}").replace(
