@@ -11,6 +11,7 @@
 
 #include "driver/case_check.h"
 #include "driver/case_report.h"
+#include "driver/class_report.h"
 #include "driver/cases_file.h"
 #include "driver/compilation.h"
 #include "driver/file_names.h"
@@ -227,8 +228,12 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
   const ReportFormat format = invocation.format == "json"    ? ReportFormat::kJson
                               : invocation.format == "junit" ? ReportFormat::kJunit
                                                              : ReportFormat::kText;
-  writeReport(format, CheckedCases{invocation.casesFile, *cases, maxCalls, proof, modelPath},
-              programs, out);
+  const CheckedCases checked{invocation.casesFile, *cases, maxCalls, proof, modelPath};
+  if (invocation.format == "html") {
+    writeHtmlReport(checked, programs, {invocation.playground, invocation.followLinks}, platform, out);
+  } else {
+    writeReport(format, checked, programs, out);
+  }
   return allPassed ? 0 : 1;
 }
 
