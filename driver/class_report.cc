@@ -95,7 +95,7 @@ code, pre { font-family: ui-monospace, "DejaVu Sans Mono", monospace; font-size:
 nav ul { display: flex; flex-wrap: wrap; gap: .25rem 1rem; padding: 0; margin: .5rem 0 0; list-style: none; }
 .scroll { overflow-x: auto; max-width: 100%; }
 table { border-collapse: collapse; }
-thead th + th, tbody td { padding-left: 1.25rem; }
+thead th + th, td { padding-left: 1.25rem; }
 caption { text-align: left; color: var(--muted); padding-bottom: .25rem; }
 th, td { text-align: left; vertical-align: top; padding: .3rem .5rem; border-bottom: 1px solid var(--line); }
 thead th { border-bottom: 2px solid var(--ink); white-space: nowrap; }
@@ -111,7 +111,7 @@ th[aria-sort=descending] button::after { content: " \25BC"; color: inherit; }
 .bar { display: inline-block; width: 5rem; height: .7rem; margin-right: .4rem; background: #e4e8ec;
   border-radius: 3px; overflow: hidden; vertical-align: middle; }
 .bar > span { display: block; height: 100%; background: var(--passed); }
-.verdict { display: inline-block; min-width: 4.5rem; padding: 0 .35rem; border-radius: 3px; color: #fff;
+.verdict { display: inline-block; padding: 0 .35rem; border-radius: 3px; color: #fff;
   font-size: .85em; font-weight: 700; text-align: center; }
 .v-passed, .v-proved { background: var(--passed); }
 .v-wrong, .v-disproved { background: var(--failed); }
@@ -132,6 +132,7 @@ summary { cursor: pointer; }
 .score { color: var(--muted); white-space: nowrap; }
 .failures { list-style: none; padding-left: 1rem; margin: .25rem 0; }
 .failures li { margin: .35rem 0; }
+.failures .verdict { min-width: 4.5rem; }
 .case { font-weight: 600; }
 .no-link { color: var(--muted); font-style: italic; }
 .open, .no-link { margin-left: .5rem; }
@@ -142,7 +143,7 @@ pre { white-space: pre-wrap; background: var(--soft); padding: .5rem; margin: .2
   table { font-size: .875rem; }
   thead th { white-space: normal; }
   th, td { padding: .3rem .2rem; }
-  thead th + th, tbody td { padding-left: .5rem; }
+  thead th + th, td { padding-left: .5rem; }
   .bar { width: 3rem; }
 }
 .visually-hidden { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%);
@@ -575,9 +576,9 @@ class PageWriter {
       out_ << "<li>" << verdictBadge(proof->verdict) << " <span class=\"case\">proof on "
            << proofName(*checked_.proof) << "</span>: <span class=\"detail\">" << html(proof->what);
       if (!proof->world.empty()) {
-        out_ << " World: <code>" << worldText(proof->world) << "</code>";
-        if (proof->modelEnd) out_ << "; the model ends with <code>" << html(*proof->modelEnd) << "</code>";
-        out_ << "; the program with <code>" << html(proof->programEnd) << "</code>.";
+        out_ << ": <code>" << worldText(proof->world) << "</code>";
+        if (proof->modelEnd) out_ << "; the model ends with <code>" << html(*proof->modelEnd) << "</code>,";
+        out_ << " the program with <code>" << html(proof->programEnd) << "</code>";
       }
       out_ << "</span>";
       if (!proof->world.empty()) out_ << worldLink(link, file, proof->world, "the proof's world");
