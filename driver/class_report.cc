@@ -105,9 +105,9 @@ tfoot th, tfoot td { border-bottom: 0; font-style: italic; }
 .number.wraps { white-space: normal; }
 th button { font: inherit; font-weight: 700; color: inherit; background: none; border: 0; padding: .1rem 0;
   cursor: pointer; text-align: inherit; }
-th button::after { content: " \2195"; color: var(--muted); }
-th[aria-sort=ascending] button::after { content: " \25B2"; color: inherit; }
-th[aria-sort=descending] button::after { content: " \25BC"; color: inherit; }
+th button::after { content: "\a0\2195"; color: var(--muted); }
+th[aria-sort=ascending] button::after { content: "\a0\25B2"; color: inherit; }
+th[aria-sort=descending] button::after { content: "\a0\25BC"; color: inherit; }
 .bar { display: inline-block; width: 5rem; height: .7rem; margin-right: .4rem; background: #e4e8ec;
   border-radius: 3px; overflow: hidden; vertical-align: middle; }
 .bar > span { display: block; height: 100%; background: var(--passed); }
@@ -141,7 +141,8 @@ pre { white-space: pre-wrap; background: var(--soft); padding: .5rem; margin: .2
 @media (max-width: 40rem) {
   header, main { padding: 0 .75rem; }
   table { font-size: .875rem; }
-  thead th { white-space: normal; }
+  thead th, thead th.number { white-space: normal; }
+  th:not([aria-sort]) button::after { content: none; }
   th, td { padding: .3rem .2rem; }
   thead th + th, td { padding-left: .5rem; }
   .bar { width: 3rem; }
@@ -424,7 +425,7 @@ class PageWriter {
     const size_t all = programs_.size();
     out_ << "<section aria-labelledby=\"cases\">\n<h2 id=\"cases\">Cases</h2>\n"
             "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Cases, scrollable\">\n"
-            "<table data-sortable>\n<caption>How many programs pass each case</caption>\n"
+            "<table data-sortable>\n<caption>How many programs pass each case (a column's name sorts by it)</caption>\n"
             "<thead><tr><th scope=\"col\"><button type=\"button\">Case</button></th>"
             "<th scope=\"col\" class=\"number\" data-type=\"number\"><button type=\"button\">Points</button></th>"
             "<th scope=\"col\" data-type=\"number\"><button type=\"button\">Programs passing</button></th>"
@@ -451,7 +452,7 @@ class PageWriter {
   void writePrograms() {
     out_ << "<section aria-labelledby=\"programs\">\n<h2 id=\"programs\">Programs</h2>\n"
             "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Programs, scrollable\">\n"
-            "<table data-sortable>\n<caption>Points and cases passed of each program</caption>\n"
+            "<table data-sortable>\n<caption>Points and cases passed of each program (a column's name sorts by it)</caption>\n"
             "<thead><tr><th scope=\"col\"><button type=\"button\">Program</button></th>"
             "<th scope=\"col\" class=\"number\" data-type=\"number\"><button type=\"button\">Points</button></th>"
             "<th scope=\"col\" class=\"number\" data-type=\"number\"><button type=\"button\">Cases passed</button></th>";

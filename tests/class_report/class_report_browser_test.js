@@ -120,7 +120,7 @@ async function main() {
       check("sorted by name from the keyboard", await programOrder(page),
         ["<b>dora<i> & \"co\".kog", "anna.kog", "ben.kog", "carl.kog", "emil.kog"]);
       check("...and told to a screen reader", await page.$eval("#sort-status", (p) => p.textContent),
-        "Points and cases passed of each program: sorted by Program, ascending");
+        "Points and cases passed of each program (a column's name sorts by it): sorted by Program, ascending");
       await page.click("#cases ~ .scroll thead th:nth-child(3) button");
       check("the cases sorted by programs passing, most first",
         await page.$$eval("#cases ~ .scroll tbody th", (cells) => cells.slice(0, 2).map((c) => c.textContent)),
