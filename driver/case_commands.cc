@@ -13,6 +13,7 @@
 
 #include "driver/case_check.h"
 #include "driver/case_report.h"
+#include "driver/class_report.h"
 #include "driver/cases_file.h"
 #include "driver/compilation.h"
 #include "driver/file_names.h"
@@ -252,10 +253,13 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
                               : invocation.format == "gradescope"   ? ReportFormat::kGradescope
                               : invocation.format == "prairielearn" ? ReportFormat::kPrairieLearn
                                                                     : ReportFormat::kText;
-  writeReport(format,
-              CheckedCases{invocation.casesFile, *cases, maxCalls, proof, modelPath,
-                           platform.invokedAs(), viewerPage(platform)},
-              programs, out);
+  const CheckedCases checked{invocation.casesFile, *cases, maxCalls, proof, modelPath,
+                             platform.invokedAs(), viewerPage(platform)};
+  if (invocation.format == "html") {
+    writeHtmlReport(checked, programs, {invocation.playground, invocation.followLinks}, platform, out);
+  } else {
+    writeReport(format, checked, programs, out);
+  }
   return allPassed ? 0 : 1;
 }
 

@@ -3,8 +3,8 @@
 // rather than kept as data. Every other option is matched by its whole
 // name: "--help" and "--version" only ask for a text; "--run", "--check",
 // "--test", "--make-cases" and "--lsp" for another action than compiling;
-// "--format", "--max-calls", "--world", "--trace", "--hints" and "--follow-links"
-// qualify an action.
+// "--format", "--playground", "--max-calls", "--world", "--trace", "--hints"
+// and "--follow-links" qualify an action.
 #include "driver/command_line.h"
 
 #include <charconv>
@@ -39,6 +39,7 @@ std::vector<std::string>* wholeNamedValues(std::string_view name, ParsedArgument
   if (name == "prove") return &parsed.proves;
   if (name == "model") return &parsed.models;
   if (name == "trace") return &parsed.traces;
+  if (name == "playground") return &parsed.playgrounds;
   return nullptr;
 }
 
@@ -139,7 +140,7 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
   if (!parsed.unrecognised.empty() || !parsed.errors.empty() || parsed.outputs.size() > 1 ||
       parsed.tests.size() > 1 || parsed.formats.size() > 1 || parsed.maxCalls.size() > 1 ||
       parsed.worlds.size() > 1 || parsed.proves.size() > 1 || parsed.models.size() > 1 ||
-      parsed.traces.size() > 1) {
+      parsed.traces.size() > 1 || parsed.playgrounds.size() > 1) {
     return std::nullopt;
   }
   const bool test = !parsed.tests.empty();
@@ -153,7 +154,8 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
   if (parsed.lsp) {
     if (!parsed.files.empty() || !parsed.outputs.empty() || !parsed.formats.empty() ||
         !parsed.maxCalls.empty() || !parsed.worlds.empty() || parsed.hints || parsed.followLinks ||
-        !parsed.models.empty() || parsed.compareRobot || !parsed.traces.empty()) {
+        !parsed.models.empty() || parsed.compareRobot || !parsed.traces.empty() ||
+        !parsed.playgrounds.empty()) {
       return std::nullopt;
     }
     invocation.action = Action::kLsp;
@@ -208,11 +210,16 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
   if (!parsed.outputs.empty()) invocation.output = parsed.outputs.front();
   if (!parsed.formats.empty()) {
     const std::string& format = parsed.formats.front();
-    if (format != "text" && format != "json" && format != "junit" && format != "gradescope" &&
-        format != "prairielearn") {
+    if (format != "text" && format != "json" && format != "junit" && format != "html" &&
+        format != "gradescope" && format != "prairielearn") {
       return std::nullopt;
     }
     invocation.format = format;
+  }
+  // Only the page has links to the playground.
+  if (!parsed.playgrounds.empty()) {
+    if (invocation.format != "html" || parsed.playgrounds.front().empty()) return std::nullopt;
+    invocation.playground = parsed.playgrounds.front();
   }
   if (!parsed.maxCalls.empty()) {
     const std::optional<unsigned long long> limit = callLimit(parsed.maxCalls.front());
@@ -243,7 +250,8 @@ const std::string& usageText() {
       "           --run          Run the program on standard input, without gcc\n"
       "           --check        Only check the program\n"
       "           --test=CASES   Check FILE.kog, and any further files, on the cases of CASES\n"
-      "           --format=F     With --test: report as text, json, junit, gradescope or prairielearn\n"
+      "           --format=F     With --test: report as text, json, junit, html, gradescope or prairielearn\n"
+      "           --playground=URL With --format=html: open failures in the playground page at URL\n"
       "           --world=NAME   With --test and no file: print that case's world\n"
       "           --make-cases   Write cases for the worlds on standard input\n"
       "           --prove=N      Check FILE.kog, and any further files, on every world of 1 to N cells\n"

@@ -47,6 +47,8 @@ struct ParsedArguments {
   std::vector<std::string> proves;
   std::vector<std::string> models;
   std::vector<std::string> traces;
+  /// The values of "--playground".
+  std::vector<std::string> playgrounds;
 };
 
 /// Sorts the arguments (without the program name) by role. "--" ends the
@@ -55,7 +57,8 @@ struct ParsedArguments {
 /// "--version", "--run", "--check", "--make-cases", "--hints", "--lsp" and
 /// "--follow-links" are
 /// matched whole, and
-/// so are "--test", "--format", "--max-calls" and "--world", whose value
+/// so are "--test", "--format", "--max-calls", "--world" and
+/// "--playground", whose value
 /// follows "=" or is the next argument; "-" alone and the empty argument are
 /// file arguments.
 ParsedArguments parseArguments(const std::vector<std::string>& arguments);
@@ -80,8 +83,11 @@ struct Invocation {
   std::string casesFile;
   /// kCaseWorld: the case's name.
   std::string world;
-  /// kTest: "text", "json", "junit", "gradescope" or "prairielearn".
+  /// kTest: "text", "json", "junit", "html", "gradescope" or "prairielearn".
   std::string format = "text";
+  /// kTest with the "html" format: the playground page that the report's
+  /// links open, when given.
+  std::optional<std::string> playground;
   /// kRun, kTest and kMakeCases: the most calls a run may make; 0 when not
   /// given.
   unsigned long long maxCalls = 0;
@@ -104,7 +110,8 @@ struct Invocation {
 /// nothing else: nothing unrecognised or malformed and no option twice;
 /// exactly one file, except for "--test" (one or more programs, or none with
 /// "--world"); the output option only for a compile, "--format" and
-/// "--world" only with "--test", "--max-calls" (a whole number from 1) with
+/// "--world" only with "--test", "--playground" (not empty) only with
+/// "--format=html", "--max-calls" (a whole number from 1) with
 /// "--run", "--test" or "--make-cases", "--hints" with a compile, "--check"
 /// or "--run"; or "--lsp" alone. Nothing otherwise.
 std::optional<Invocation> acceptArguments(const ParsedArguments& parsed);

@@ -173,6 +173,11 @@ class Platform {
   /// Whether standard error is a terminal, where a line that tells how far
   /// long work has come may be shown and rubbed out again.
   virtual bool standardErrorIsTerminal() { return false; }
+
+  /// The absolute path of this program's own executable file, where the
+  /// host tells it (from it, the files installed beside it are found);
+  /// nothing elsewhere.
+  virtual std::optional<std::string> executablePath() { return std::nullopt; }
 };
 
 /// The largest source read: every line and column of a source this size

@@ -607,6 +607,15 @@ class PosixPlatform final : public Platform {
   /// argv[0], as the command line gave it.
   std::string invokedName;
 
+  std::optional<std::string> executablePath() override {
+    // Linux names the running executable's file here, links resolved.
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<size_t>(length) >= path.size()) return std::nullopt;
+    path.resize(static_cast<size_t>(length));
+    return path;
+  }
+
   std::vector<std::unique_ptr<Spool>> inWorkers(
       size_t count, const std::function<bool(size_t, const ByteSink&)>& work,
       const std::function<void()>& whileWaiting) override {

@@ -452,6 +452,13 @@ class WindowsPlatform final : public Platform {
   /// The program's name as the command line gave it.
   std::string invokedName;
 
+  std::optional<std::string> executablePath() override {
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) return std::nullopt;
+    return utf16ToUtf8(std::u16string(path.begin(), path.begin() + length));
+  }
+
   void endByInterruption(int) override {
     // The status with which Windows ends a console program on Ctrl-C.
     ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));

@@ -144,6 +144,14 @@ TEST(AcceptArgumentsTest, CasesActionsTakeTheirOwnArguments) {
   EXPECT_EQ(test->format, "junit");
   EXPECT_EQ(test->maxCalls, 5u);
 
+  EXPECT_EQ(test->playground, std::nullopt);
+
+  const std::optional<Invocation> page = acceptArguments(parseArguments(
+      {"--test=c", "--format", "html", "--playground", "file:///p/zevarev-playground.html", "a.kog"}));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->format, "html");
+  EXPECT_EQ(page->playground, "file:///p/zevarev-playground.html");
+
   const std::optional<Invocation> world =
       acceptArguments(parseArguments({"--world", "two rocks", "--test=c.txt"}));
   ASSERT_TRUE(world);
@@ -182,6 +190,12 @@ TEST(AcceptArgumentsTest, CasesActionsTakeTheirOwnArguments) {
       {"--test", "c", "--format=text", "--format=text", "a.kog"},
       {"--test", "c", "--world", "w", "a.kog"},
       {"--format=json", "a.kog"},
+      {"--test", "c", "--playground=p.html", "a.kog"},
+      {"--test", "c", "--format=json", "--playground=p.html", "a.kog"},
+      {"--test", "c", "--format=html", "--playground=", "a.kog"},
+      {"--test", "c", "--format=html", "--playground=p", "--playground=p", "a.kog"},
+      {"--playground=p.html", "a.kog"},
+      {"--lsp", "--playground=p.html"},
       {"--world", "w", "a.kog"},
       {"--check", "--max-calls=5", "a.kog"},
       {"--max-calls=5", "a.kog"},
@@ -254,7 +268,8 @@ TEST(UsageTextTest, IsOneLineForEachOption) {
             "           --run          Run the program on standard input, without gcc\n"
             "           --check        Only check the program\n"
             "           --test=CASES   Check FILE.kog, and any further files, on the cases of CASES\n"
-            "           --format=F     With --test: report as text, json, junit, gradescope or prairielearn\n"
+            "           --format=F     With --test: report as text, json, junit, html, gradescope or prairielearn\n"
+            "           --playground=URL With --format=html: open failures in the playground page at URL\n"
             "           --world=NAME   With --test and no file: print that case's world\n"
             "           --make-cases   Write cases for the worlds on standard input\n"
             "           --prove=N      Check FILE.kog, and any further files, on every world of 1 to N cells\n"
