@@ -50,11 +50,6 @@ void forEachCodePoint(std::string_view text, Each each) {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-bool isUtf8(std::string_view text) {
-  bool valid = true;
-  forEachCodePoint(text, [&](int32_t code, std::string_view) { valid = valid && code >= 0; });
-  return valid;
-}
 
 size_t passedCount(const std::vector<Verdict>& verdicts) {
   return static_cast<size_t>(std::count(verdicts.begin(), verdicts.end(), Verdict::kPassed));
@@ -445,6 +440,12 @@ std::string viewerPage(Platform& platform) {
     if (platform.isSameExistingFile(page, page)) return page;
   }
   return std::string(kPage);
+}
+
+bool isUtf8(std::string_view text) {
+  bool valid = true;
+  forEachCodePoint(text, [&](int32_t code, std::string_view) { valid = valid && code >= 0; });
+  return valid;
 }
 
 std::string printable(std::string_view text) {

@@ -108,6 +108,10 @@ std::string printableLines(std::string_view text);
 /// characters no shell treats specially, otherwise in single quotes.
 std::string shellWord(std::string_view word);
 
+/// Whether `text` is UTF-8 throughout: no overlong form, surrogate or code
+/// point beyond U+10FFFF.
+bool isUtf8(std::string_view text);
+
 /// `text` as a JSON string, quotes included; bytes that are not UTF-8
 /// become U+FFFD, and control characters (C1 too) are escaped.
 std::string jsonString(std::string_view text);

@@ -160,28 +160,6 @@ std::string attribute(std::string_view text) { return xmlText(printable(text), t
 /// Lines of a report for a <pre>.
 std::string htmlLines(std::string_view text) { return xmlText(printableLines(text), false); }
 
-bool isUtf8(std::string_view text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    const size_t length = byte < 0x80 ? 1 : byte >= 0xC2 && byte < 0xE0 ? 2 : byte >= 0xE0 && byte < 0xF0 ? 3
-                          : byte >= 0xF0 && byte < 0xF5 ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return false;
-    uint32_t code = byte & (0xFF >> (length + (length > 1)));
-    for (size_t i = 1; i < length; ++i) {
-      const auto next = static_cast<unsigned char>(text[at + i]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code < 0xE000))) ||
-        (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
-      return false;
-    }
-    at += length;
-  }
-  return true;
-}
-
 /// `bytes` percent-encoded, every byte but ASCII letters, digits and `keep`.
 std::string percentEncoded(std::string_view bytes, std::string_view keep) {
   static constexpr char kHex[] = "0123456789ABCDEF";

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "driver/case_report.h"
+#include "driver/class_report.h"
+#include "driver/file_names.h"
 #include "driver/compilation.h"
 
 namespace dodar {
@@ -61,17 +63,39 @@ class ProgressLine {
   size_t shown_ = 0;
 };
 
+/// The link that opens `file` on `world` in the playground installed beside
+/// this dodar; nothing where there is none, or the program cannot be read
+/// again, is no UTF-8 text (the page takes none) or makes a link longer than
+/// the page's own Share makes.
+std::optional<std::string> playgroundLinkOf(const std::string& file, const std::vector<int>& world,
+                                            Platform& platform) {
+  const std::optional<std::string> executable = platform.executablePath();
+  if (!executable) return std::nullopt;
+  const std::string page = installedPlaygroundPage(*executable);
+  if (!platform.isSameExistingFile(page, page)) return std::nullopt;
+  std::variant<std::string, IoFailure> text = platform.readFile(file);
+  const std::string* program = std::get_if<std::string>(&text);
+  if (program == nullptr || !isUtf8(*program)) return std::nullopt;
+  const std::string link = playgroundLink(fileAddress(page), std::string(fileNamePart(file)), *program,
+                                          "1\n" + worldText(world) + "\n");
+  if (link.size() > kLongestPlaygroundLink) return std::nullopt;
+  return link;
+}
+
 /// The lines of a proof that tell what it found.
 void writeProof(const Proof& proof, const std::string& file, bool model,
-                const ProofSettings& settings, const std::string& dodar, std::ostream& out) {
+                const ProofSettings& settings, Platform& platform, std::ostream& out) {
   if (proof.verdict != Verdict::kProved) {
     out << (proof.verdict == Verdict::kUnknown ? "unknown: " : "") << proof.what << '\n'
         << "  world:   " << worldText(proof.world) << '\n';
     if (proof.modelEnd) out << "  model:   " << *proof.modelEnd << '\n';
     out << "  program: " << proof.programEnd << '\n' << "  trace:   "
-        << worldTraceCommand(file, proof.world, settings.maxCalls, dodar)
+        << worldTraceCommand(file, proof.world, settings.maxCalls, platform.invokedAs())
                .value_or("none shown: the file name holds control characters; rename it to replay")
         << '\n';
+    if (const std::optional<std::string> link = playgroundLinkOf(file, proof.world, platform)) {
+      out << "  open:    " << *link << '\n';
+    }
     return;
   }
   const uint64_t classes = worldClassCount(settings.cells);
@@ -174,7 +198,7 @@ int provePrograms(const Invocation& invocation, Platform& platform, std::ostream
       status = 1;
       continue;
     }
-    writeProof(*proof, file, model.has_value(), settings, platform.invokedAs(), out);
+    writeProof(*proof, file, model.has_value(), settings, platform, out);
     if (proof->verdict != Verdict::kProved) status = 1;
   }
   return status;
