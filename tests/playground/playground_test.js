@@ -52,7 +52,8 @@ function nativeProve(dir, name, program, cells, model) {
   fs.writeFileSync(path.join(dir, name), program);
   if (model) fs.writeFileSync(path.join(dir, model.name), model.text);
   const args = [`--prove=${cells}`, ...(model ? [`--model=${model.name}`] : []), name];
-  const done = spawnSync(dodar, args, { cwd: dir, encoding: "utf8" });
+  // Started as "dodar", as the engine names itself in the trace commands.
+  const done = spawnSync(dodar, args, { cwd: dir, encoding: "utf8", argv0: "dodar" });
   return { status: done.status, stdout: done.stdout, stderr: done.stderr };
 }
 
