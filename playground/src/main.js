@@ -3,7 +3,7 @@
 // and window.playground for pages that embed this one and for the tests.
 import { createEditor, showDiagnostics, positionOf, fixOf, applyFix, markRunLines, breakpointLines } from "./editor.js";
 import { parseWorlds, formatWorlds } from "./worlds.js";
-import { stackOf, NO_CELL } from "./trace.js";
+import { stackOf, stateBefore, NO_CELL } from "./trace.js";
 import { Runner } from "./runner.js";
 
 /** Calls a run may make: Run without the trace, and a run kept to watch. */
@@ -57,9 +57,12 @@ const page = {
 
 // ---- Messages --------------------------------------------------------------
 
-function say(text, kind = "error", action = null) {
+/** A message over the page; `ofProgram` when it is about the program or
+ * the worlds as they are, which a change to them puts away. */
+function say(text, kind = "error", action = null, ofProgram = false) {
   const box = $("message");
   box.className = kind;
+  box.dataset.ofProgram = ofProgram ? "true" : "";
   box.replaceChildren(document.createTextNode(text));
   if (action) {
     const button = document.createElement("button");
@@ -722,27 +725,74 @@ async function run() {
     check();
   }
   if (page.checked && page.checked.status !== 0) {
-    say("The program has problems; the list under it says which.");
+    say("The program has problems; the list under it says which.", "error", null, true);
   }
   stopPlaying();
+  dropTrace();
+  const program = programText(), worlds = $("worlds-text").value;
   setRunning(true);
   $("outcome").className = "";
   $("outcome").textContent = "Running…";
   showRunHint(null);
-  const result = await page.runner.run(programName(), programText(), $("worlds-text").value, { maxCalls: RUN_LIMIT });
-  setRunning(false);
+  // Run stays pressed until the run's end is shown, the exercise checked.
+  const result = await page.runner.run(programName(), program, worlds, { maxCalls: RUN_LIMIT });
   if (result.stopped) {
+    setRunning(false);
     $("outcome").textContent = "Stopped.";
     return result;
   }
   page.lastRun = result;
   $("output").textContent = result.stdout + result.stderr;
-  $("outcome").className = result.status === 0 ? "ok" : "error";
-  $("outcome").textContent = result.status === 0 ? "The run ended well (status 0)." : `The run ended with status ${result.status}.`;
+  const summary = runSummary(result);
+  $("outcome").className = summary.kind;
+  $("outcome").textContent = summary.text;
   showRunHint(result.hint);
   markInputError(result.stderr);
-  if (page.exercise) await checkExercise();
+  const checked = page.exercise ? await checkExercise() : null;
+  if (page.checked && page.checked.status === 0 && !(checked && checked.stopped)) await showRunEnds(program, worlds, summary);
+  setRunning(false);
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+/** A sentence for a student of how Run went: {kind, text}. */
+function runSummary(result) {
+  const error = /^Error on line (\d+): (.*)$/m.exec(result.stderr);
+  const input = /^Input error: (.*)$/m.exec(result.stderr);
+  const lower = (text) => text.charAt(0).toLowerCase() + text.slice(1);
+  const worlds = page.worlds.length;
+  if (result.status === 0) {
+    return { kind: "ok", text: worlds === 1 ? "The robot finished its world." : `The robot finished all ${worlds} worlds.` };
+  }
+  if (error) return { kind: "error", text: `The robot stopped at line ${error[1]}: ${lower(error[2])}` };
+  if (input) return { kind: "error", text: `The worlds' text has a mistake: ${input[1]}.`.replace(/\.\.$/, ".") };
+  if (page.checked && page.checked.status !== 0) {
+    return { kind: "error", text: "The program has problems, so it did not run: the list under it says which." };
+  }
+  return { kind: "error", text: `The run ended with status ${result.status}: the output says why.` };
+}
+
+/** After Run, the same run again with the trace, to show where the robot
+ * ended in every world: the strip, grippers and states at the end of the
+ * world chosen, and each world's end beside its output. Run's own output
+ * and outcome stay. */
+async function showRunEnds(program, worlds, summary) {
+  const limit = watchLimit();
+  const chosen = page.runIndex;
+  $("step-label").textContent = "reading the run's steps…";
+  const result = await tracedRun(program, worlds, limit, null);
+  if (!result || result.parseError || !result.parsed.runs.length) {
+    if (!page.trace) $("step-label").textContent = result && !result.stopped ? "no world ran" : "not shown: Step runs it again";
+    return;
+  }
+  const trace = result.parsed;
+  trace.hint = result.hint || null;
+  trace.summary = summary;
+  if (trace.runs.some((r) => r.error && /stopped after \d+ calls?,/.test(r.error.message))) {
+    say(`The strip shows the first ${limit.toLocaleString("en")} steps of a long world's run, not its end: ` +
+      `watching keeps that many (of ${WATCH_LIMIT.toLocaleString("en")} for all the worlds).`, "note", null, true);
+  }
+  showTrace(trace, Math.min(chosen, trace.runs.length - 1));
+  goTo(trace.runs[page.runIndex].count);
 }
 
 /** Calls that each run watched may make: WATCH_LIMIT in all, so that the
@@ -794,18 +844,23 @@ async function wholeTrace(program, worlds, limit, preview) {
  * or the worlds changed meanwhile. */
 async function tracedRun(program, worlds, maxCalls, doing = "Running with the trace…") {
   setRunning(true);
-  $("outcome").className = "";
-  $("outcome").textContent = doing;
-  showRunHint(null);
+  if (doing !== null) {
+    $("outcome").className = "";
+    $("outcome").textContent = doing;
+    showRunHint(null);
+  }
   let result;
   try {
     result = await page.runner.run(programName(), program, worlds, { trace: true, maxCalls });
   } finally {
     setRunning(false);
   }
-  if (result.stopped) { $("outcome").textContent = "Stopped."; return null; }
+  if (result.stopped) {
+    if (doing !== null) $("outcome").textContent = "Stopped.";
+    return doing === null ? result : null;
+  }
   if (programText() !== program || $("worlds-text").value !== worlds) {
-    $("outcome").textContent = "The program or the worlds changed during the run: Step runs them again.";
+    if (doing !== null) $("outcome").textContent = "The program or the worlds changed during the run: Step runs them again.";
     return null;
   }
   return result;
@@ -827,13 +882,13 @@ function finishTrace(result, limit) {
   }
   if (trace.runs.some((r) => r.error && /stopped after \d+ calls?,/.test(r.error.message))) {
     say(`Watching keeps the first ${limit.toLocaleString("en")} calls of each run (of ` +
-      `${WATCH_LIMIT.toLocaleString("en")} for all the worlds); Run runs up to ${RUN_LIMIT.toLocaleString("en")} a world.`, "note");
+      `${WATCH_LIMIT.toLocaleString("en")} for all the worlds); Run runs up to ${RUN_LIMIT.toLocaleString("en")} a world.`, "note", null, true);
   }
   showTrace(trace);
   return true;
 }
 
-function showTrace(trace) {
+function showTrace(trace, index = 0) {
   page.trace = trace;
   const select = $("run-select");
   select.replaceChildren(...trace.runs.map((r, i) => {
@@ -842,11 +897,59 @@ function showTrace(trace) {
     option.textContent = `${r.number} (${r.count.toLocaleString("en")}${r.partial ? "+" : ""} steps)`;
     return option;
   }));
-  chooseRun(0);
+  showEnds(trace);
+  chooseRun(index);
 }
+
+/** Every world's end, drawn small beside what its run printed, once the
+ * trace has it: a click shows that end in the strip. */
+function showEnds(trace) {
+  const list = $("ends");
+  const items = trace.summary ? trace.runs.slice(0, MOST_WORLDS_SHOWN).map((run, r) => {
+    const li = document.createElement("li");
+    const end = stateBefore(trace, run, run.count + 1);
+    const last = run.first + run.count - 1;
+    const pos = run.count ? trace.pos[last] : 0;
+    const limited = run.error && /stopped after (\d+) calls?,/.exec(run.error.message);
+    const cut = limited && Number(limited[1]) < RUN_LIMIT;
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "button";
+    button.textContent = `World ${run.number}`;
+    button.addEventListener("click", () => { stopPlaying(); chooseRun(r); goTo(page.trace.runs[r].count); });
+    const said = document.createElement("span");
+    said.className = "said" + (run.error ? " failed" : "");
+    said.textContent = cut ? `(after its first ${Number(limited[1]).toLocaleString("en")} steps; the output has its end)`
+      : run.error ? `Error on line ${run.error.line}: ${run.error.message}` : run.end === "" ? "(an empty line: no rock left)" : run.end;
+    const picture = document.createElement("div");
+    picture.className = "mini";
+    picture.setAttribute("role", "img");
+    const from = Math.min(0, pos), to = Math.min(Math.max(run.size - 1, pos), from + 39);
+    const cells = [];
+    for (let c = from; c <= to; c++) {
+      const cell = document.createElement("span");
+      cell.className = "mini-cell" + (c === pos ? " robot-here" : "") + (c < 0 || c >= run.size ? " outside" : "");
+      const v = end.world[c + run.offset];
+      if (v) cell.textContent = String(v);
+      cells.push(cell);
+    }
+    picture.append(...cells);
+    const words = [];
+    for (let c = from; c <= to; c++) if (end.world[c + run.offset]) words.push(`rock ${end.world[c + run.offset]} at cell ${c}`);
+    picture.setAttribute("aria-label", `World ${run.number} at the end: ${words.length ? words.join(", ") : "no rock"}; ` +
+      `the robot at cell ${pos}${run.error ? ", stopped by the error" : ""}`);
+    li.append(button, said, picture);
+    return li;
+  }) : [];
+  list.replaceChildren(...items);
+  $("ends-title").hidden = !items.length;
+}
+
 
 function dropTrace() {
   if (!page.trace) return;
+  $("ends").replaceChildren();
+  $("ends-title").hidden = true;
   if (page.whole) page.runner.stop();   // the rest of a run no longer wanted
   stopPlaying();
   page.trace = null;
@@ -866,7 +969,7 @@ function chooseRun(index) {
   page.step = -1;
   $("step-slider").max = String(run.count);
   // Room for the longest label of the run, so that nothing moves as it counts.
-  $("step-label").style.minWidth = `${`step ${run.count.toLocaleString("en")} of ${run.count.toLocaleString("en")}`.length}ch`;
+  $("step-label").style.minWidth = `min(${`step ${run.count.toLocaleString("en")} of ${run.count.toLocaleString("en")}, the end`.length}ch, 100%)`;
   page.first = -1;
   goTo(0);
 }
@@ -958,7 +1061,9 @@ function render() {
   const last = run.first + s - 1;
   const failedHere = run.error && s === run.count && s > 0;
   $("step-slider").value = String(s);
-  $("step-label").textContent = `step ${s.toLocaleString("en")} of ${run.count.toLocaleString("en")}${run.partial ? "+" : ""}`;
+  const atEnd = s === run.count && !run.partial && (run.end !== null || run.error);
+  $("step-label").textContent = `step ${s.toLocaleString("en")} of ${run.count.toLocaleString("en")}${run.partial ? "+" : ""}` +
+    (atEnd ? ", the end" : "");
   const where = $("where");
   where.replaceChildren();
   const tag = (kind, text) => {
@@ -985,7 +1090,7 @@ function render() {
   } else if (run.partial) {
     where.append(run.partial === "stopped" ? " The run was stopped after this step." : " The steps after this one are on their way.");
   } else if (!run.error && s === run.count) {
-    where.append(` The run of world ${run.number} ended: ${run.end || "an empty world"}`);
+    where.append(`The run of world ${run.number} ended: ${run.end || "an empty world"}`);
   }
   if (run.error && run.error.line && !failedHere && s === run.count) marks.push({ line: run.error.line, kind: "error" });
   if (failedHere && run.repeats) {
@@ -1040,7 +1145,8 @@ function render() {
   $("stack").replaceChildren(...items);
   const outcome = $("outcome");
   showRunHint(s === run.count && run.error ? t.hint : null);
-  if (s === run.count && run.error) { outcome.className = "error"; outcome.textContent = `Error on line ${run.error.line}: ${run.error.message}`; }
+  if (t.summary) { outcome.className = t.summary.kind; outcome.textContent = t.summary.text; }
+  else if (s === run.count && run.error) { outcome.className = "error"; outcome.textContent = `Error on line ${run.error.line}: ${run.error.message}`; }
   else if (s === run.count && run.end !== null) { outcome.className = "ok"; outcome.textContent = `World ${run.number} ends as: ${run.end}`; }
   else if (!page.whole) { outcome.className = ""; outcome.textContent = ""; }
 }

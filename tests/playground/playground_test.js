@@ -255,7 +255,7 @@ async function main() {
       await press(page, "step");
       await page.evaluate(() => playground.goTo(1e9));
       check("stepped to the error: its hint", [await text(page, "outcome"), await text(page, "run-hint")],
-        ["Error on line 9: Recursion is not possible", "Hint: " + runHint]);
+        ["The robot stopped at line 9: recursion is not possible", "Hint: " + runHint]);
       check("with a run's hint at 390 px: axe-core", await axeViolations(page), []);
       await page.click("#large-button");
       // The program changed: the run's outcome and hint stay until the next run.
@@ -288,6 +288,50 @@ async function main() {
         check(`${file}: the hints shown are dodar --check --hints'`, shown, [expected, expected]);
       }
       check("hints: no request left the page and nothing failed", problems, []);
+      await page.close();
+    }
+
+    // Run shows the run: the strip, grippers and states at the end of the
+    // world chosen, and every world's end drawn beside what it printed; a
+    // world's button there shows its end above. A world that fails ends
+    // the list, as it ends the run.
+    {
+      const { page, problems } = await openPage(browser, pageFile);
+      const shown = () => page.evaluate(() => ({
+        label: document.getElementById("step-label").textContent,
+        robotAt: [...document.querySelectorAll("#strip .slot")].filter((s) => s.querySelector(".robot"))
+          .map((s) => s.querySelector(".index").textContent),
+        held: [document.getElementById("fact-left").textContent, document.getElementById("fact-right").textContent],
+        stack: [...document.querySelectorAll("#stack li")].map((e) => e.textContent),
+        where: document.getElementById("where").textContent,
+        outcome: document.getElementById("outcome").textContent,
+        ends: [...document.querySelectorAll("#ends li")].map((li) => [li.querySelector("button").textContent,
+          li.querySelector(".said").textContent, [...li.querySelectorAll(".mini-cell")].map((c) =>
+            (c.classList.contains("robot-here") ? "R" : "") + (c.textContent || "."))]),
+      }));
+      const runs = [
+        ["two worlds that end well", "hello.kog", read(example("hello.kog")), "2\n3  7 0 5\n1  9\n", {
+          label: "step 3 of 3, the end", robotAt: ["1"], held: ["empty", "empty"], stack: ["main: returned true"],
+          where: "just ran line 5: put_down_left. The run of world 1 ended: 7 5", outcome: "The robot finished all 2 worlds.",
+          ends: [["World 1", "7 5", [".", "R7", "5"]], ["World 2", "9", [".", "R9"]]] }],
+        ["the second world fails", "ground.kog", read(example("error_ground_full.kog")), read(example("error_ground_full.stdin")), {
+          label: "step 3 of 3, the end", robotAt: ["1"], held: ["empty", "empty"], stack: ["main: returned true"],
+          where: "just ran line 7: put_down_left. The run of world 1 ended: 7 5",
+          outcome: "The robot stopped at line 7: the ground already contains rocks.",
+          ends: [["World 1", "7 5", [".", "R7", "5"]], ["World 2", "Error on line 7: The ground already contains rocks.", [".", "R5", "."]]] }],
+      ];
+      check("before Run: no run yet", await text(page, "step-label"), "no run yet");
+      for (const [what, name, program, worlds, expected] of runs) {
+        await page.evaluate((p, n, w) => { playground.setProgram(p, n); playground.setWorlds(w); }, program, name, worlds);
+        await press(page, "run");
+        check(`Run, ${what}: the end of world 1 and every world's end`, await shown(), expected);
+      }
+      await page.click("#ends li:nth-child(2) button");
+      check("a world's button shows its end", await page.evaluate(() => [document.getElementById("run-select").value,
+        document.getElementById("step-label").textContent, document.getElementById("where").textContent]),
+      ["1", "step 3 of 3, the end", "failed line 7: put_down_left. The ground already contains rocks."]);
+      check("the ends of a run: axe-core", await axeViolations(page), []);
+      check("Run's ends: no request left the page and nothing failed", problems, []);
       await page.close();
     }
 
