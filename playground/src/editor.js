@@ -116,12 +116,28 @@ export function markRunLines(view, marks) {
   const key = JSON.stringify(marks);
   if (key === lastMarks) return;
   lastMarks = key;
-  const effects = [setRunLines.of(marks)];
+  view.dispatch({ effects: [setRunLines.of(marks)] });
   const shown = marks.find((m) => m.kind === "next") || marks[0];
-  if (shown && shown.line >= 1 && shown.line <= view.state.doc.lines) {
-    effects.push(EditorView.scrollIntoView(view.state.doc.line(shown.line).from, { y: "nearest", yMargin: 50 }));
-  }
-  view.dispatch({ effects });
+  if (shown && shown.line >= 1 && shown.line <= view.state.doc.lines) scrollEditorTo(view, view.state.doc.line(shown.line).from);
+}
+
+/** Scrolls the editor's own scroller, and nothing around it, so that the
+ * line at `pos` shows with 50 px around it. The editor's scrollIntoView
+ * scrolls the page too: on a phone, the button one steps with would move
+ * from under the finger, and the next tap open the keyboard in the editor. */
+function scrollEditorTo(view, pos) {
+  view.requestMeasure({
+    read(v) {
+      const block = v.lineBlockAt(pos), scroller = v.scrollDOM;
+      const top = v.documentTop + block.top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+      return { top, bottom: top + block.height, now: scroller.scrollTop, height: scroller.clientHeight };
+    },
+    write(m, v) {
+      const margin = Math.min(50, Math.max(0, (m.height - (m.bottom - m.top)) / 2));
+      if (m.top - margin < m.now) v.scrollDOM.scrollTop = Math.max(0, m.top - margin);
+      else if (m.bottom + margin > m.now + m.height) v.scrollDOM.scrollTop = m.bottom + margin - m.height;
+    },
+  });
 }
 
 // ---- The editor ------------------------------------------------------------

@@ -422,6 +422,39 @@ async function main() {
       await page.close();
     }
 
+    // Stepping on a phone: five taps on Step, where the finger stays, are
+    // five steps; the page does not scroll under the finger to show the
+    // line (the editor scrolls itself), and the keyboard does not open.
+    {
+      const { page, problems } = await openPage(browser, pageFile, 390, 844);
+      await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+      const program = "state main {\n" + "    call move_right;\n".repeat(30) + "    call move_left;\n".repeat(9) + "    return true;\n}\n";
+      await page.evaluate((p) => { playground.setProgram(p, "walk.kog"); playground.setWorlds("1\n2 0 0\n"); }, program);
+      await page.evaluate(() => document.getElementById("step").scrollIntoView({ block: "center" }));
+      const box = await (await page.$("#step")).boundingBox();
+      const scrolled = await page.evaluate(() => scrollY);
+      for (let i = 1; i <= 5; i++) {
+        await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+        await page.waitForFunction((k) => document.getElementById("step-label").textContent.startsWith(`step ${k} of`), { timeout: 5000 }, i)
+          .catch(() => {});
+      }
+      check("five taps on Step at 390 px: five steps, the page still, no keyboard", await page.evaluate(() =>
+        [document.getElementById("step-label").textContent, scrollY, Boolean(document.activeElement.closest(".cm-editor"))]),
+      ["step 5 of 39", scrolled, false]);
+      await page.evaluate(() => playground.goTo(36));
+      const inView = () => {
+        const next = document.querySelector(".cm-line.run-next"), scroller = document.querySelector(".cm-scroller");
+        if (!next) return false;
+        const a = next.getBoundingClientRect(), b = scroller.getBoundingClientRect();
+        return a.top >= b.top && a.bottom <= b.bottom;
+      };
+      await page.waitForFunction(inView, { timeout: 3000 }).catch(() => {});
+      check("the line that runs next is scrolled into the editor, the page still", await page.evaluate(inView).then(async (seen) =>
+        [seen, await page.evaluate(() => scrollY)]), [true, scrolled]);
+      check("phone steps: nothing failed", problems, []);
+      await page.close();
+    }
+
     // Input errors show at their world; rocks of any int fit their cells
     // and grippers; the controls stand still from the first step to the last.
     {
