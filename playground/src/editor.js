@@ -7,9 +7,9 @@ import {
   Decoration, highlightSpecialChars, WidgetType,
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
-import { autocompletion, completionKeymap, closeBrackets, closeBracketsKeymap } from "@codemirror/autocomplete";
+import { autocompletion, completionKeymap } from "@codemirror/autocomplete";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
-import { bracketMatching, indentOnInput } from "@codemirror/language";
+import { bracketMatching, indentOnInput, indentUnit } from "@codemirror/language";
 import { searchKeymap } from "@codemirror/search";
 import { zevarevLanguage, completeNames } from "./language.js";
 
@@ -201,10 +201,12 @@ export function createEditor(parent, text, onChange) {
       doc: text,
       extensions: [
         lineNumbers(), breakpointGutter, lintGutter(), highlightActiveLineGutter(), highlightSpecialChars(),
-        history(), drawSelection(), indentOnInput(), bracketMatching(), closeBrackets(),
-        autocompletion({ override: [completeNames] }), zevarevLanguage(), runLines,
-        keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...historyKeymap,
-          ...completionKeymap, indentWithTab]),
+        // No bracket is typed for the student, who types the "}" too. The
+        // suggestions are only taken once chosen with the arrow keys: Enter
+        // with none chosen ends the line.
+        history(), drawSelection(), indentOnInput(), indentUnit.of("    "), bracketMatching(),
+        autocompletion({ override: [completeNames], selectOnOpen: false }), zevarevLanguage(), runLines,
+        keymap.of([...defaultKeymap, ...searchKeymap, ...historyKeymap, ...completionKeymap, indentWithTab]),
         EditorView.lineWrapping,
         EditorView.contentAttributes.of({ "aria-label": "Program text", spellcheck: "false", tabindex: "0" }),
         EditorView.updateListener.of((update) => { if (update.docChanged) onChange(); }),

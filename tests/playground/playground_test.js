@@ -134,7 +134,7 @@ async function main() {
       const mistaken = "// A first try.\nstate main { call mvoe_right; call walk;\n call move_right; }\n";
       await typeProgram(page, mistaken);
       await page.waitForFunction(() => document.querySelectorAll("#diagnostics li").length > 2);
-      // What the editor holds: it indents and closes brackets as one types.
+      // What the editor holds: it indents as one types, and adds no brackets.
       const typed = await page.evaluate(() => playground.program());
       check("the typed program", typed.replace(/\s+/g, " "), mistaken.replace(/\s+/g, " "));
       fs.writeFileSync(path.join(work, "first.kog"), typed);
@@ -192,6 +192,39 @@ async function main() {
       await page.waitForSelector(".cm-tooltip-autocomplete");
       check("state names complete", await page.$$eval(".cm-tooltip-autocomplete li", (l) => l.map((e) => e.textContent)).then((o) => o.some((t) => t.startsWith("walk_on"))), true);
       await page.keyboard.press("Escape");
+
+      // Typing key by key as a student does: the editor adds no "}" to the
+      // one they type, indents inside braces, and Enter ends the line unless
+      // a suggestion was chosen with the arrow keys.
+      const typings = [
+        ["a state, line by line", ["state main {", "Enter", "return true;", "Enter", "}"],
+          "state main {\n    return true;\n}"],
+        ["a then inside", ["state main {", "Enter", "call if_empty_left;", "Enter", "then {", "Enter", "return true;", "Enter", "}",
+          "Enter", "return false;", "Enter", "}", "Enter"],
+        "state main {\n    call if_empty_left;\n    then {\n        return true;\n    }\n    return false;\n}\n"],
+        ["Enter with the suggestions open", ["state main {", "Enter", "call move_r", "suggestions", "Enter"],
+          "state main {\n    call move_r\n    "],
+        ["a suggestion chosen with the arrow keys", ["state main {", "Enter", "call move_r", "suggestions", "ArrowDown", "Enter", ";"],
+          "state main {\n    call move_right;"],
+      ];
+      for (const [what, keys, expected] of typings) {
+        await typeProgram(page, "");
+        for (const key of keys) {
+          if (key === "suggestions") {
+            await page.waitForSelector(".cm-tooltip-autocomplete", { timeout: 3000 }).catch(() => {});
+            await sleep(200);
+          } else if (/^(Enter|ArrowDown)$/.test(key)) await page.keyboard.press(key);
+          else await page.keyboard.type(key);
+        }
+        check(`typed key by key: ${what}`, await page.evaluate(() => playground.program()), expected);
+      }
+      await page.waitForFunction(() => document.getElementById("check-status").textContent !== "");
+      await typeProgram(page, "");
+      for (const key of typings[0][1]) await (key === "Enter" ? page.keyboard.press(key) : page.keyboard.type(key));
+      await page.waitForFunction(() => document.getElementById("check-status").className === "ok", { timeout: 3000 }).catch(() => {});
+      check("a state typed with its \"}\" has no problems", [await text(page, "check-status"), await page.evaluate(() => playground.diagnostics())],
+        ["No problems: the program is ready to run.", ""]);
+      await typeProgram(page, "state walk_on { return true; }\n");
       const before = await page.evaluate(() => [playground.program(), playground.name(), playground.worlds()]);
       await page.reload();
       await page.waitForSelector("body[data-ready]");
