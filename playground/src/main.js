@@ -107,7 +107,7 @@ function programText() {
 let checkTimer = 0;
 let lastCheckMs = 0;
 function programChanged() {
-  dropTrace();
+  forgetRun();
   if (page.engine) clearProof();
   if (lastCheckMs < 50) {
     if (!checkTimer) checkTimer = setTimeout(() => { checkTimer = 0; check(); }, 0);
@@ -253,9 +253,7 @@ function setProgram(text, name) {
 
 let worldsTimer = 0;
 function worldsChanged() {
-  page.failedWorld = 0;
-  page.verdicts = null;
-  dropTrace();
+  forgetRun();
   // Large worlds' text is read again once typing pauses.
   clearTimeout(worldsTimer);
   if ($("worlds-text").value.length > 1_000_000) worldsTimer = setTimeout(showWorlds, 300);
@@ -450,16 +448,21 @@ function closeExercise() {
 
 async function checkExercise() {
   if (!page.exercise) return null;
+  page.shown = true;
   $("exercise-summary").textContent = "Checking…";
+  const text = programText(), name = programName(), exercise = page.exercise;
   let result;
   try {
-    result = await page.runner.test(page.exercise.name, page.exercise.text, programName(), programText(),
-                                    page.exercise.model || null);
+    result = await page.runner.test(exercise.name, exercise.text, name, text, exercise.model || null);
   } catch (error) {
     $("exercise-summary").textContent = "The cases could not be checked: " + error.message;
     return null;
   }
   if (result.stopped) { $("exercise-summary").textContent = "Stopped."; return result; }
+  if (programText() !== text || programName() !== name || page.exercise !== exercise) {
+    if (page.exercise) $("exercise-summary").textContent = "Run or check the program to see which worlds pass.";
+    return null;
+  }
   if (!result.report) {
     page.verdicts = null;
     $("exercise-summary").textContent = result.stderr.trim() || "The cases file cannot be read.";
@@ -729,6 +732,7 @@ async function run() {
   }
   stopPlaying();
   dropTrace();
+  page.shown = true;
   const program = programText(), worlds = $("worlds-text").value;
   setRunning(true);
   $("outcome").className = "";
@@ -740,6 +744,11 @@ async function run() {
     setRunning(false);
     $("outcome").textContent = "Stopped.";
     return result;
+  }
+  if (programText() !== program || $("worlds-text").value !== worlds) {
+    setRunning(false);
+    $("outcome").textContent = "The program or the worlds changed during the run: Run runs them again.";
+    return { status: result.status, stdout: result.stdout, stderr: result.stderr };
   }
   page.lastRun = result;
   $("output").textContent = result.stdout + result.stderr;
@@ -844,6 +853,7 @@ async function wholeTrace(program, worlds, limit, preview) {
  * or the worlds changed meanwhile. */
 async function tracedRun(program, worlds, maxCalls, doing = "Running with the trace…") {
   setRunning(true);
+  page.shown = true;
   if (doing !== null) {
     $("outcome").className = "";
     $("outcome").textContent = doing;
@@ -890,6 +900,7 @@ function finishTrace(result, limit) {
 
 function showTrace(trace, index = 0) {
   page.trace = trace;
+  page.shown = true;
   const select = $("run-select");
   select.replaceChildren(...trace.runs.map((r, i) => {
     const option = document.createElement("option");
@@ -946,6 +957,37 @@ function showEnds(trace) {
 }
 
 
+/** Puts away all that a run, a trace or the exercise's check showed: it is
+ * of a program, name or worlds no longer there. */
+function forgetRun() {
+  dropTrace();
+  if (!page.shown) return;
+  page.shown = false;
+  $("step-label").textContent = "changed: not run yet";
+  $("where").replaceChildren();
+  $("strip").replaceChildren();
+  $("strip-box").setAttribute("aria-label", "The strip around the robot");
+  const canvas = $("overview");
+  canvas.getContext("2d").clearRect(0, 0, canvas.width, canvas.height);
+  canvas.setAttribute("aria-valuetext", "no run shown");
+  for (const id of ["fact-left", "fact-right", "fact-remembered"]) $(id).textContent = "–";
+  $("stack").replaceChildren();
+  $("outcome").className = "";
+  $("outcome").textContent = "";
+  showRunHint(null);
+  $("output").textContent = "";
+  $("ends").replaceChildren();
+  $("ends-title").hidden = true;
+  markRunLines(page.editor, []);
+  const marked = page.failedWorld || page.verdicts;
+  page.failedWorld = 0;
+  page.inputError = "";
+  page.verdicts = null;
+  if (page.exercise) $("exercise-summary").textContent = "Run or check the program to see which worlds pass.";
+  if ($("message").dataset.ofProgram) say("");
+  if (marked) showWorlds();
+}
+
 function dropTrace() {
   if (!page.trace) return;
   $("ends").replaceChildren();
@@ -955,7 +997,7 @@ function dropTrace() {
   page.trace = null;
   $("run-select").replaceChildren();
   $("step-slider").max = "0";
-  $("step-label").textContent = "changed: Step runs it again";
+  $("step-label").textContent = "changed: not run yet";
   markRunLines(page.editor, []);
 }
 
@@ -1402,7 +1444,7 @@ async function openTrace(text, name = "the trace") {
   if (!result.parsed.runs.length) { say(`${name} was not opened: it holds no run.`); return; }
   if (programText() !== program) { say(`${name} was not opened: the program changed while it was read.`); return; }
   showTrace(result.parsed);
-  say(`Showing ${name}, a trace of a run outside the page. Changing the program or the worlds puts it away.`, "note");
+  say(`Showing ${name}, a trace of a run outside the page. Changing the program or the worlds puts it away.`, "note", null, true);
 }
 
 // ---- Start ---------------------------------------------------------------------------------

@@ -107,6 +107,9 @@ async function typeProgram(page, program) {
   await page.keyboard.up("Control");
   await page.keyboard.press("Backspace");
   await page.keyboard.type(program);
+  // Until the list is that of the whole text, not of a part typed.
+  await page.waitForFunction(() => [...document.querySelectorAll("#diagnostics li .report")].map((b) => b.textContent).join("") ===
+    playground.diagnostics());
 }
 
 /** Violations axe-core finds in the page as it stands. */
@@ -291,11 +294,13 @@ async function main() {
         ["The robot stopped at line 9: recursion is not possible", "Hint: " + runHint]);
       check("with a run's hint at 390 px: axe-core", await axeViolations(page), []);
       await page.click("#large-button");
-      // The program changed: the run's outcome and hint stay until the next run.
-      await page.evaluate(() => playground.setProgram(playground.program() + "state left_out { call mvoe_left; }\n"));
-      check("in large text, hints shown and nothing scrolls sideways", await page.evaluate(() =>
+      const hintsShown = () => page.evaluate(() =>
         [document.querySelectorAll("#diagnostics .hint").length > 0, document.getElementById("run-hint").offsetHeight > 0,
-          document.documentElement.scrollWidth > document.documentElement.clientWidth]), [true, true, false]);
+          document.documentElement.scrollWidth > document.documentElement.clientWidth]);
+      check("in large text, the run's hint shown and nothing scrolls sideways", await hintsShown(), [false, true, false]);
+      // The program changed: the run's hint goes with its run.
+      await page.evaluate(() => playground.setProgram(playground.program() + "state left_out { call mvoe_left; }\n"));
+      check("in large text, the reports' hints shown and nothing scrolls sideways", await hintsShown(), [true, false, false]);
       check("in large text with hints: axe-core", await axeViolations(page), []);
       await page.click("#large-button");
       await page.evaluate((p) => playground.setProgram(p, "recursion.kog"), recursion);
@@ -365,6 +370,66 @@ async function main() {
       ["1", "step 3 of 3, the end", "failed line 7: put_down_left. The ground already contains rocks."]);
       check("the ends of a run: axe-core", await axeViolations(page), []);
       check("Run's ends: no request left the page and nothing failed", problems, []);
+      await page.close();
+    }
+
+    // Whatever a run, a check or an exercise showed goes when the program,
+    // its name or the worlds change: the robot and strip, the lines marked,
+    // the states, the outcome and hint, the output, the worlds' ends and
+    // verdicts, and the message that the program had problems.
+    {
+      const { page, problems } = await openPage(browser, pageFile);
+      const shownNow = () => page.evaluate(() => ({
+        robots: document.querySelectorAll("#strip .robot").length,
+        cells: document.querySelectorAll("#strip .slot").length,
+        marked: document.querySelectorAll(".cm-line.run-now, .cm-line.run-next, .cm-line.run-error").length,
+        where: document.getElementById("where").textContent,
+        label: document.getElementById("step-label").textContent,
+        held: ["fact-left", "fact-right", "fact-remembered"].map((id) => document.getElementById(id).textContent),
+        stack: document.querySelectorAll("#stack li").length,
+        outcome: document.getElementById("outcome").textContent,
+        hint: document.getElementById("run-hint").textContent,
+        output: document.getElementById("output").textContent,
+        ends: document.querySelectorAll("#ends li").length,
+        verdicts: document.querySelectorAll("#world-list .verdict").length,
+        summary: document.getElementById("exercise-summary").textContent,
+        message: document.getElementById("message").textContent,
+      }));
+      const cleared = { robots: 0, cells: 0, marked: 0, where: "", label: "changed: not run yet", held: ["–", "–", "–"], stack: 0,
+        outcome: "", hint: "", output: "", ends: 0, verdicts: 0, summary: "Run or check the program to see which worlds pass.", message: "" };
+      const cases = read(example("shift_right.cases")), hello = read(example("hello.kog"));
+      const changes = [
+        ["a letter typed", async () => {
+          await page.click(".cm-content");
+          await page.keyboard.down("Control");
+          await page.keyboard.press("End");
+          await page.keyboard.up("Control");
+          await page.keyboard.type("\n");
+        }],
+        ["another program", () => page.evaluate(() => playground.setProgram("state main { return true; }\n", "other.kog"))],
+        ["the file's name", async () => { await page.click("#name"); await page.keyboard.type("x"); }],
+        ["other worlds", () => page.evaluate(() => playground.setWorlds("1\n2 5 0\n"))],
+      ];
+      for (const [what, change] of changes) {
+        await page.evaluate((p, c) => { playground.setProgram(p, "hello.kog"); playground.openExercise(c, "shift_right.cases"); }, hello, cases);
+        await press(page, "run");
+        await page.waitForFunction(() => document.querySelectorAll("#world-list .verdict").length === 4);
+        const before = await shownNow();
+        check(`before ${what}: the run, its ends and the verdicts shown`, [before.robots, before.ends > 0, before.verdicts,
+          before.summary, before.hint !== ""], [1, true, 4, "2 of 4 worlds pass.", true]);
+        await change();
+        await page.waitForFunction(() => document.getElementById("check-status").textContent !== "");
+        check(`after ${what}: nothing of the run is left`, await shownNow(), cleared);
+      }
+      await page.evaluate(() => { playground.setProgram("state main { call nowhere; }\n"); });
+      await press(page, "run");
+      check("Run of a program with problems: the message says so", await text(page, "message"),
+        "The program has problems; the list under it says which.");
+      await typeProgram(page, "state main { return true; }\n");
+      await page.waitForFunction(() => document.getElementById("check-status").className === "ok");
+      check("...and goes once it is mended", [await text(page, "message"), await text(page, "check-status")],
+        ["", "No problems: the program is ready to run."]);
+      check("stale panels: nothing failed", problems, []);
       await page.close();
     }
 
