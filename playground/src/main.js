@@ -1172,17 +1172,22 @@ function render() {
       : `${f.state}: running${s > 0 && !t.isState[t.op[last]] ? `, line ${t.line[last]}` : ""}`;
     return li;
   });
-  // States that returned with this step.
+  // States that returned with this step, the innermost first: those of
+  // the step before that this step's state no longer waits in, and at the
+  // end of the run, this step's own and those it waited in.
   if (s > 0 || ended) {
-    const before = ended ? frame : s > 1 ? t.frame[last - 1] : run.rootFrame;
-    const kept = new Set(stack);
-    for (let f = before; f >= 0 && !kept.has(t.frames[f]); f = t.frames[f].parent) {
-      const li = document.createElement("li");
-      li.className = "returned";
-      const value = t.frames[f].returns;
-      li.textContent = `${t.frames[f].state}: returned${value === null ? "" : " " + value}`;
-      items.push(li);
-    }
+    const returned = (from, kept) => {
+      for (let f = from; f >= 0 && !kept.has(t.frames[f]); f = t.frames[f].parent) {
+        const li = document.createElement("li");
+        li.className = "returned";
+        const value = t.frames[f].returns;
+        li.textContent = `${t.frames[f].state}: returned${value === null ? "" : " " + value}`;
+        items.push(li);
+      }
+    };
+    const before = s > 1 ? t.frame[last - 1] : run.rootFrame;
+    if (s > 0) returned(before, new Set(stackOf(t, frame)));
+    if (ended) returned(frame, new Set());
   }
   $("stack").replaceChildren(...items);
   const outcome = $("outcome");
@@ -1190,7 +1195,10 @@ function render() {
   if (t.summary) { outcome.className = t.summary.kind; outcome.textContent = t.summary.text; }
   else if (s === run.count && run.error) { outcome.className = "error"; outcome.textContent = `Error on line ${run.error.line}: ${run.error.message}`; }
   else if (s === run.count && run.end !== null) { outcome.className = "ok"; outcome.textContent = `World ${run.number} ends as: ${run.end}`; }
-  else if (!page.whole) { outcome.className = ""; outcome.textContent = ""; }
+  else if (run.partial === "stopped") {
+    outcome.className = "";
+    outcome.textContent = `Stopped: the page has the first ${run.count.toLocaleString("en")} steps of this run, not the rest.`;
+  } else if (!page.whole) { outcome.className = ""; outcome.textContent = ""; }
 }
 
 /** How wide a cell is with its gap in px, and without in rem: measured
@@ -1350,6 +1358,9 @@ function stopPlaying() {
 async function play() {
   if (page.playing) { stopPlaying(); return; }
   if (!page.trace && !(await makeTrace())) return;
+  // At the end of a run, Play plays it again from its start.
+  const shown = page.trace.runs[page.runIndex];
+  if (page.step >= shown.count && !shown.partial) goTo(0);
   page.playing = true;
   $("play").setAttribute("aria-pressed", "true");
   $("play").textContent = "Pause";

@@ -501,8 +501,27 @@ async function main() {
         ["main: waits at line 5 for pass_swaps_nothing", "pass_swaps_nothing: waits at line 14 for compare_pairs",
           "compare_pairs: running, line 41", "no: returned false"]);
       await page.evaluate(() => playground.goTo(1e9));
-      check("at the end of a run, every state has returned", await page.$$eval("#stack li", (l) => l.map((e) => e.textContent)),
-        ["pass_swaps_nothing: returned true", "main: returned true"]);
+      check("at the end of a run, every state has returned: back_to_start with the last step", await page.$$eval("#stack li", (l) => l.map((e) => e.textContent)),
+        ["back_to_start: returned true", "pass_swaps_nothing: returned true", "main: returned true"]);
+      // A state that returns just before the run's last step: both return.
+      await page.evaluate(() => {
+        playground.setProgram("state main {\n    call walk;\n    call move_left;\n    return true;\n}\n" +
+          "state walk {\n    call move_right;\n    return false;\n}\n", "walk.kog");
+        playground.setWorlds("1\n2 0 0\n");
+      });
+      await press(page, "step");
+      const stackAt = (s) => page.evaluate((k) => { playground.goTo(k); return [...document.querySelectorAll("#stack li")].map((e) => e.textContent); }, s);
+      check("returns the step after which the run ends", [await stackAt(2), await stackAt(3)],
+        [["main: waits at line 2 for walk", "walk: running, line 7"], ["walk: returned false", "main: returned true"]]);
+      // Play at the end plays the run again from its start, to its end.
+      await page.select("#speed", "20");
+      await page.click("#play");
+      const replay = [/^step [01] of 3$/.test(await text(page, "step-label")), await page.$eval("#play", (b) => b.getAttribute("aria-pressed"))];
+      await page.waitForFunction(() => document.getElementById("play").getAttribute("aria-pressed") === "false", { timeout: 5000 }).catch(() => {});
+      check("Play at the end: from the start again, to the end", [replay, await text(page, "step-label")],
+        [[true, "true"], "step 3 of 3, the end"]);
+      await page.select("#speed", "5");
+
       await page.evaluate((p, w) => { playground.setProgram(p, "error_recursion.kog"); playground.setWorlds(w); },
         read(example("error_recursion.kog")), read(example("error_recursion.stdin")));
       await press(page, "step");
@@ -833,8 +852,9 @@ async function main() {
       await page.waitForFunction(() => document.getElementById("step-label").textContent === "step 1 of 5,000+");
       await page.click("#stop");
       await page.evaluate(() => playground.goTo(1e9));
-      check("Stop while the rest of a run is on its way: the first steps stay", [await text(page, "step-label"),
-        (await text(page, "where")).endsWith("The run was stopped after this step.")], ["step 5,000 of 5,000+", true]);
+      check("Stop while the rest of a run is on its way: the first steps stay, and the outcome says so", [await text(page, "step-label"),
+        (await text(page, "where")).endsWith("The run was stopped after this step."), await text(page, "outcome")],
+      ["step 5,000 of 5,000+", true, "Stopped: the page has the first 5,000 steps of this run, not the rest."]);
       await page.evaluate((w) => { playground.setProgram("state main { return true; }\n"); playground.setWorlds(w); },
         `1\n20000 ${rocks}` + "\n");
       await press(page, "run");
