@@ -81,6 +81,8 @@ class RunLabel extends WidgetType {
     const label = document.createElement("span");
     label.className = "run-label " + this.kind;
     label.textContent = LABELS[this.kind];
+    // Not read as part of the program: the page says each step aloud.
+    label.setAttribute("aria-hidden", "true");
     return label;
   }
 }
@@ -194,7 +196,9 @@ export function applyFix(view, fix) {
   view.focus();
 }
 
-export function createEditor(parent, text, onChange) {
+/** The editor in `parent`, holding `text`; `onChange` after each change,
+ * `onRun` on Ctrl+Enter (⌘+Enter on a Mac). */
+export function createEditor(parent, text, onChange, onRun) {
   return new EditorView({
     parent,
     state: EditorState.create({
@@ -206,7 +210,7 @@ export function createEditor(parent, text, onChange) {
         // with none chosen ends the line.
         history(), drawSelection(), indentOnInput(), indentUnit.of("    "), bracketMatching(),
         autocompletion({ override: [completeNames], selectOnOpen: false }), zevarevLanguage(), runLines,
-        keymap.of([...defaultKeymap, ...searchKeymap, ...historyKeymap, ...completionKeymap, indentWithTab]),
+        keymap.of([{ key: "Mod-Enter", run: () => { onRun(); return true; } }, ...defaultKeymap, ...searchKeymap, ...historyKeymap, ...completionKeymap, indentWithTab]),
         EditorView.lineWrapping,
         EditorView.contentAttributes.of({ "aria-label": "Program text", spellcheck: "false", tabindex: "0" }),
         EditorView.updateListener.of((update) => { if (update.docChanged) onChange(); }),

@@ -763,6 +763,12 @@ async function run() {
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
+/** Run from its key, as a press of the button would, which is off while a
+ * run goes on. */
+function runByKey() {
+  if (page.engine && !$("run").disabled) run();
+}
+
 /** A sentence for a student of how Run went: {kind, text}. */
 function runSummary(result) {
   const error = /^Error on line (\d+): (.*)$/m.exec(result.stderr);
@@ -964,6 +970,7 @@ function forgetRun() {
   if (!page.shown) return;
   page.shown = false;
   $("step-label").textContent = "changed: not run yet";
+  $("announce").textContent = "";
   $("where").replaceChildren();
   $("strip").replaceChildren();
   $("strip-box").setAttribute("aria-label", "The strip around the robot");
@@ -1190,6 +1197,7 @@ function render() {
     if (ended) returned(frame, new Set());
   }
   $("stack").replaceChildren(...items);
+  announceStep();
   const outcome = $("outcome");
   showRunHint(s === run.count && run.error ? t.hint : null);
   if (t.summary) { outcome.className = t.summary.kind; outcome.textContent = t.summary.text; }
@@ -1199,6 +1207,19 @@ function render() {
     outcome.className = "";
     outcome.textContent = `Stopped: the page has the first ${run.count.toLocaleString("en")} steps of this run, not the rest.`;
   } else if (!page.whole) { outcome.className = ""; outcome.textContent = ""; }
+}
+
+/** Says the step shown to a screen reader, once the steps stop changing:
+ * a step, a slider's drag or the end of playing, not each frame of it. */
+let announceTimer = 0;
+function announceStep() {
+  clearTimeout(announceTimer);
+  if (page.playing) return;
+  announceTimer = setTimeout(() => {
+    if (!page.trace || page.playing) return;
+    const where = $("where").textContent.trim();
+    $("announce").textContent = `${$("step-label").textContent}${where ? ": " + where : ""}`;
+  }, 150);
 }
 
 /** How wide a cell is with its gap in px, and without in rem: measured
@@ -1467,7 +1488,7 @@ async function start() {
   const linked = fromLink();
   forgetLink();
   const ownProgram = stored("program");
-  page.editor = createEditor($("editor"), linked ? linked.program : ownProgram ?? EXAMPLE, programChanged);
+  page.editor = createEditor($("editor"), linked ? linked.program : ownProgram ?? EXAMPLE, programChanged, runByKey);
   $("name").value = linked ? linked.name : stored("name") || "program.kog";
   $("worlds-text").value = linked ? linked.worlds : stored("worlds") ?? EXAMPLE_WORLDS;
   showWorlds();
@@ -1532,6 +1553,12 @@ async function start() {
   });
   if (stored("large")) $("large-button").click();
   document.addEventListener("keydown", (event) => {
+    // Ctrl+Enter runs from anywhere; the editor has its own binding.
+    if ((event.ctrlKey || event.metaKey) && event.key === "Enter" && !event.defaultPrevented) {
+      event.preventDefault();
+      runByKey();
+      return;
+    }
     // Not where the keys move a cursor: the editor and the fields.
     if (!event.altKey || event.target.closest(".cm-editor, input, textarea, select")) return;
     if (event.key === "ArrowRight") { event.preventDefault(); step(1); }

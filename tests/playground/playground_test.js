@@ -112,6 +112,17 @@ async function typeProgram(page, program) {
     playground.diagnostics());
 }
 
+/** The contrast of two colours as getComputedStyle gives them ("rgb(r, g, b)"). */
+function contrast(a, b) {
+  const luminance = (colour) => {
+    const [r, g, bl] = colour.match(/[\d.]+/g).slice(0, 3).map((v) => Number(v) / 255)
+      .map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}
+
 /** Violations axe-core finds in the page as it stands. */
 async function axeViolations(page) {
   if (!(await page.evaluate(() => typeof axe !== "undefined"))) {
@@ -569,6 +580,67 @@ async function main() {
       check("the line that runs next is scrolled into the editor, the page still", await page.evaluate(inView).then(async (seen) =>
         [seen, await page.evaluate(() => scrollY)]), [true, scrolled]);
       check("phone steps: nothing failed", problems, []);
+      await page.close();
+    }
+
+    // Keys and what a screen reader hears: Ctrl+Enter runs, in the editor
+    // too; a step is said once, politely, and the labels in the program
+    // are not read with it. What one must see and hit: the focus ring and
+    // the empty cells' edges at 3:1 or more, a breakpoint gutter of 24 px.
+    {
+      const { page, problems } = await openPage(browser, pageFile);
+      const hello = read(example("hello.kog"));
+      await page.evaluate((p) => { playground.setProgram(p, "hello.kog"); playground.setWorlds("2\n3  7 0 5\n1  9\n"); }, hello);
+      const runKey = async () => {
+        await page.keyboard.down("Control");
+        await page.keyboard.press("Enter");
+        await page.keyboard.up("Control");
+        await page.waitForFunction(() => document.getElementById("step-label").textContent.endsWith("the end"), { timeout: 5000 }).catch(() => {});
+      };
+      await page.click(".cm-content");
+      await runKey();
+      check("Ctrl+Enter in the editor runs, and adds no line", [await text(page, "outcome"), await page.evaluate(() => playground.program())],
+        ["The robot finished all 2 worlds.", hello]);
+      await page.evaluate(() => playground.setWorlds("1\n3  7 0 5\n"));
+      await page.focus("#step");
+      await runKey();
+      check("Ctrl+Enter on a button runs", await text(page, "outcome"), "The robot finished its world.");
+      await page.keyboard.down("Alt");
+      await page.keyboard.press("ArrowLeft");
+      await page.keyboard.up("Alt");
+      await page.waitForFunction(() => document.getElementById("announce").textContent.startsWith("step 2"), { timeout: 3000 }).catch(() => {});
+      check("a step is said politely, the program's labels are not read", await page.evaluate(() => [
+        document.getElementById("announce").textContent, document.getElementById("announce").getAttribute("aria-live"),
+        document.getElementById("step-label").getAttribute("aria-live"),
+        [...document.querySelectorAll(".cm-content .run-label")].map((l) => l.getAttribute("aria-hidden"))]),
+      ["step 2 of 3: just ran line 4: move_right. runs next line 5: put_down_left.", "polite", "off", ["true", "true"]]);
+
+      // The ring of a button reached by Tab, on a card and on the header.
+      const rings = [];
+      for (const [from, to, ground] of [["#run", "#back", "#watch-card"], ["#open-button", "#share-button", "header"]]) {
+        await page.focus(from);
+        await page.keyboard.press("Tab");
+        rings.push(await page.evaluate((id, g) => {
+          const style = getComputedStyle(document.activeElement);
+          return [document.activeElement.id, style.outlineStyle, parseFloat(style.outlineWidth) >= 2, style.outlineColor,
+            getComputedStyle(document.querySelector(g)).backgroundColor];
+        }, to, ground));
+      }
+      check("the focus ring: 2 px or more, 3:1 or more on its ground", rings.map(([id, style, wide, ring, ground]) =>
+        [id, style, wide, contrast(ring, ground) >= 3]), [["back", "solid", true, true], ["share-button", "solid", true, true]]);
+      const edges = await page.evaluate(() => {
+        const empty = (list) => [...document.querySelectorAll(list)].find((e) => !e.querySelector(".rock"));
+        const strip = empty("#strip .slot .cell:not(.outside)"), world = empty("#world-list .cells button");
+        return [[getComputedStyle(strip).borderTopColor, getComputedStyle(strip).backgroundColor,
+          getComputedStyle(document.getElementById("strip-box")).backgroundColor],
+        [getComputedStyle(world).borderTopColor, getComputedStyle(world).backgroundColor,
+          getComputedStyle(document.getElementById("worlds-card")).backgroundColor]];
+      });
+      check("an empty cell's edge: 3:1 or more on the cell and around it, in the strip and the worlds",
+        edges.map(([edge, inside, around]) => contrast(edge, inside) >= 3 && contrast(edge, around) >= 3), [true, true]);
+      check("the breakpoint gutter is 24 px wide or more",
+        await page.$eval(".cm-breakpoint-gutter", (g) => g.getBoundingClientRect().width >= 24), true);
+      check("keys: nothing failed", problems, []);
       await page.close();
     }
 
