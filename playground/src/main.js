@@ -196,7 +196,7 @@ function hintOf(hint, index, report) {
   label.textContent = "Hint: ";
   const text = document.createElement("span");
   text.className = "hint-text";
-  text.textContent = hint.text;
+  text.append(...codeMarked(hint.text));
   words.append(label, text);
   box.append(words);
   report.setAttribute("aria-describedby", words.id);
@@ -219,6 +219,17 @@ function hintOf(hint, index, report) {
     box.append(apply);
   }
   return box;
+}
+
+/** A hint's text as nodes: what stands between backticks, a name or a piece
+ * of the program, in code. */
+function codeMarked(text) {
+  return text.split(/`([^`\n]+)`/).map((part, i) => {
+    if (i % 2 === 0) return document.createTextNode(part);
+    const code = document.createElement("code");
+    code.textContent = part;
+    return code;
+  });
 }
 
 /** The hint of each report of the program, or null for a report without. */
@@ -715,7 +726,7 @@ function showRunHint(hint) {
   const words = document.createElement("p");
   const label = document.createElement("strong");
   label.textContent = "Hint: ";
-  words.append(label, document.createTextNode(hint));
+  words.append(label, ...codeMarked(hint));
   box.dataset.text = hint;
   box.replaceChildren(words);
 }
@@ -770,15 +781,21 @@ function runByKey() {
 }
 
 /** A sentence for a student of how Run went: {kind, text}. */
+/** A run-time error's message inside a sentence: "The robot stopped at
+ * line 7: the ground already contains rocks." */
+function stoppedAt(line, message) {
+  const words = message.replace(/^Robot /, "the robot ");
+  return `The robot stopped at line ${line}: ${words.charAt(0).toLowerCase()}${words.slice(1)}${/[.!?]$/.test(words) ? "" : "."}`;
+}
+
 function runSummary(result) {
   const error = /^Error on line (\d+): (.*)$/m.exec(result.stderr);
   const input = /^Input error: (.*)$/m.exec(result.stderr);
-  const lower = (text) => text.charAt(0).toLowerCase() + text.slice(1);
   const worlds = page.worlds.length;
   if (result.status === 0) {
     return { kind: "ok", text: worlds === 1 ? "The robot finished its world." : `The robot finished all ${worlds} worlds.` };
   }
-  if (error) return { kind: "error", text: `The robot stopped at line ${error[1]}: ${lower(error[2])}` };
+  if (error) return { kind: "error", text: stoppedAt(error[1], error[2]) };
   if (input) return { kind: "error", text: `The worlds' text has a mistake: ${input[1]}.`.replace(/\.\.$/, ".") };
   if (page.checked && page.checked.status !== 0) {
     return { kind: "error", text: "The program has problems, so it did not run: the list under it says which." };
@@ -1201,8 +1218,8 @@ function render() {
   const outcome = $("outcome");
   showRunHint(s === run.count && run.error ? t.hint : null);
   if (t.summary) { outcome.className = t.summary.kind; outcome.textContent = t.summary.text; }
-  else if (s === run.count && run.error) { outcome.className = "error"; outcome.textContent = `Error on line ${run.error.line}: ${run.error.message}`; }
-  else if (s === run.count && run.end !== null) { outcome.className = "ok"; outcome.textContent = `World ${run.number} ends as: ${run.end}`; }
+  else if (s === run.count && run.error) { outcome.className = "error"; outcome.textContent = stoppedAt(run.error.line, run.error.message); }
+  else if (s === run.count && run.end !== null) { outcome.className = "ok"; outcome.textContent = `The robot finished world ${run.number}.`; }
   else if (run.partial === "stopped") {
     outcome.className = "";
     outcome.textContent = `Stopped: the page has the first ${run.count.toLocaleString("en")} steps of this run, not the rest.`;

@@ -69,6 +69,13 @@ function nestedMoves(levels) {
 }
 
 const text = (page, id) => page.$eval(`#${id}`, (e) => e.textContent);
+/** An element's text with each code mark in it between backticks, as dodar
+ * writes a hint; installed in the page as window.markedText. */
+function markedText(e) {
+  return [...e.childNodes].map((n) => (n.nodeName === "CODE" ? "`" + n.textContent + "`"
+    : n.nodeType === Node.TEXT_NODE ? n.textContent : markedText(n))).join("");
+}
+const marked = (page, id) => page.$eval(`#${id}`, (e, f) => new Function(`return (${f})`)()(e), markedText.toString());
 
 /** The sections of a golden case (tests/golden/case_file.py has the format):
  * {args, source, stderr, ...}, each a text. */
@@ -253,8 +260,11 @@ async function main() {
       const { page, problems } = await openPage(browser, pageFile, 390, 844);
       await typeProgram(page, "state main { call move_rihgt; return true; }");
       await page.waitForFunction(() => document.querySelectorAll("#diagnostics .hint").length > 0);
+      await page.evaluate((f) => { window.markedText = new Function(`return (${f})`)(); }, markedText.toString());
+      check("a hint's code marks: the names in code, in monospace", await page.$$eval("#diagnostics .hint code", (l) =>
+        l.map((e) => [e.textContent, /monospace/.test(getComputedStyle(e).fontFamily)])), [["move_right", true], ["move_rihgt", true]]);
       check("a misspelt call: the report, then its hint", await page.$$eval("#diagnostics li", (items) => items.map((li) =>
-        [li.querySelector(".report").textContent.split("\n")[1].trim(), li.querySelector(".hint p").textContent,
+        [li.querySelector(".report").textContent.split("\n")[1].trim(), markedText(li.querySelector(".hint p")),
           li.querySelector(".hint button").getAttribute("aria-label"),
           document.getElementById(li.querySelector(".report").getAttribute("aria-describedby")) === li.querySelector(".hint p")])),
       [["State 'move_rihgt' not declared.", "Hint: did you mean `move_right`? It is a builtin operation; `move_rihgt` is none.",
@@ -298,11 +308,11 @@ async function main() {
       check("dodar --run --hints names the chain", /^main → walk → walk/.test(runHint), true);
       await page.evaluate((p, w) => { playground.setProgram(p, "recursion.kog"); playground.setWorlds(w); }, recursion, worlds);
       await press(page, "run");
-      check("Run: the error's hint under the outcome", await text(page, "run-hint"), "Hint: " + runHint);
+      check("Run: the error's hint under the outcome", await marked(page, "run-hint"), "Hint: " + runHint);
       await press(page, "step");
       await page.evaluate(() => playground.goTo(1e9));
-      check("stepped to the error: its hint", [await text(page, "outcome"), await text(page, "run-hint")],
-        ["The robot stopped at line 9: recursion is not possible", "Hint: " + runHint]);
+      check("stepped to the error: its hint", [await text(page, "outcome"), await marked(page, "run-hint")],
+        ["The robot stopped at line 9: recursion is not possible.", "Hint: " + runHint]);
       check("with a run's hint at 390 px: axe-core", await axeViolations(page), []);
       await page.click("#large-button");
       const hintsShown = () => page.evaluate(() =>
@@ -330,7 +340,7 @@ async function main() {
         const name = args.find((a) => a.endsWith(".kog"));
         const shown = await page.evaluate((p, n) => {
           playground.setProgram(p, n);
-          return [[...document.querySelectorAll("#diagnostics .hint-text")].map((e) => e.textContent),
+          return [[...document.querySelectorAll("#diagnostics .hint-text")].map((e) => window.markedText(e)),
             playground.hints().filter((h) => h !== null)];
         }, c.source, name);
         const expected = printedHints(c.stderr);
@@ -481,7 +491,7 @@ async function main() {
         "the strip and the waiting states are as they were before step 4, so it would repeat steps 4 to 6 for ever. Show step 4");
       check("the error's line is marked", await page.$$eval(".cm-line.run-error", (l) => l.map((e) => e.textContent.trim())),
         ["call pick_up_right;failed"]);
-      check("the outcome", await text(page, "outcome"), "Error on line 7: Robot is caught in an endless loop.");
+      check("the outcome, in words", await text(page, "outcome"), "The robot stopped at line 7: the robot is caught in an endless loop.");
       await press(page, "back");
       check("one step back from the error", [await text(page, "where"), await text(page, "outcome")],
         ["just ran line 10: put_down_right. runs next line 7: pick_up_right.", ""]);
@@ -500,7 +510,7 @@ async function main() {
       check("the recursion: both states wait, and the error says where", [
         await page.$$eval("#stack li", (l) => l.map((e) => e.textContent)), await text(page, "outcome")],
       [["main: waits at line 5 for walk", "walk: waits at line 15 for walk", "walk: running"],
-        "Error on line 9: Recursion is not possible"]);
+        "The robot stopped at line 9: recursion is not possible."]);
 
       // Return values: `no` returns false after its remember, and at the
       // end of a run every state has returned.
@@ -681,6 +691,8 @@ async function main() {
       check("many reports: how many more", await text(page, "diagnostics li.more-reports"),
         "…and 150 more problems, marked in the program. Mend the first ones and the others often go too.");
       check("many reports: the status counts them all", await text(page, "check-status"), "250 problems:");
+      check("many reports: the list has no scroller of its own, the page scrolls", await page.$eval("#diagnostics", (l) =>
+        l.scrollHeight <= l.clientHeight + 1 && l.getBoundingClientRect().height > 2000), true);
       await page.close();
     }
 
@@ -730,7 +742,8 @@ async function main() {
       check("a terminal trace: its runs", await page.$$eval("#run-select option", (o) => o.map((e) => e.textContent.replace(/ \(.*/, ""))),
         ["1", "2", "3", "4", "5"]);
       await page.evaluate(() => playground.goTo(1e9));
-      check("a terminal trace: the first run's end", await text(page, "outcome"), "World 1 ends as: 1 2 3 4 5");
+      check("a terminal trace: the first run's end", [await text(page, "outcome"), (await text(page, "where")).endsWith(
+        "The run of world 1 ended: 1 2 3 4 5")], ["The robot finished world 1.", true]);
       const before = await text(page, "step-label");
       await input.uploadFile(traced("hello"));
       await page.waitForFunction(() => document.getElementById("message").textContent.includes("not opened"));
@@ -858,7 +871,7 @@ async function main() {
       await page.keyboard.press("Enter");
       check("...and a step runs on it", await text(page, "where"), "just ran line 3: pick_up_left. runs next line 4: move_right.");
       await page.evaluate(() => playground.goTo(1e9));
-      check("...to the error the proof found", await text(page, "outcome"), "Error on line 5: The ground already contains rocks.");
+      check("...to the error the proof found", await text(page, "outcome"), "The robot stopped at line 5: the ground already contains rocks.");
       await press(page, "run");
       check("...and Run prints what dodar --run prints on it", await text(page, "output"),
         (({ stdout, stderr }) => stdout + stderr)(nativeRun(work, "hello.kog", hello, `1\n${world}\n`)));
@@ -917,8 +930,8 @@ async function main() {
       await page.evaluate(() => playground.goTo(1e9));
       check("a watched run stops at its limit, and says so", [
         (await text(page, "message")).startsWith("Watching keeps the first 2,000,000 calls of each run"),
-        (await text(page, "outcome")).endsWith("The run was stopped after 2000000 calls, the most it may make.")],
-      [true, true]);
+        (await text(page, "outcome")).replace(/line \d+/, "line N")],
+      [true, "The robot stopped at line N: the run was stopped after 2000000 calls, the most it may make."]);
       await page.evaluate(() => playground.setWorlds(playground.worlds() + " "));
       await page.click("#step");
       await page.waitForFunction(() => document.getElementById("step-label").textContent === "step 1 of 5,000+");
