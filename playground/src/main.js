@@ -818,7 +818,10 @@ async function showRunEnds(program, worlds, summary) {
   }
   const trace = result.parsed;
   trace.hint = result.hint || null;
-  trace.summary = summary;
+  // Of several worlds, the one where the robot stopped.
+  const failed = trace.runs.find((r) => r.error);
+  trace.summary = failed && summary.kind === "error" && page.worlds.length > 1 && /^The robot stopped/.test(summary.text)
+    ? { kind: summary.kind, text: `In world ${failed.number}, t${summary.text.slice(1)}` } : summary;
   if (trace.runs.some((r) => r.error && /stopped after \d+ calls?,/.test(r.error.message))) {
     say(`The strip shows the first ${limit.toLocaleString("en")} steps of a long world's run, not its end: ` +
       `watching keeps that many (of ${WATCH_LIMIT.toLocaleString("en")} for all the worlds).`, "note", null, true);
@@ -973,6 +976,13 @@ function showEnds(trace) {
     picture.setAttribute("aria-label", `World ${run.number} at the end: ${words.length ? words.join(", ") : "no rock"}; ` +
       `the robot at cell ${pos}${run.error ? ", stopped by the error" : ""}`);
     li.append(button, said, picture);
+    const held = [[end.left, "left"], [end.right, "right"]].filter(([v]) => v).map(([v, side]) => `${v} (${side})`);
+    if (held.length) {
+      const holds = document.createElement("span");
+      holds.className = "holds";
+      holds.textContent = `The robot holds ${held.join(" and ")}.`;
+      li.append(holds);
+    }
     return li;
   }) : [];
   list.replaceChildren(...items);

@@ -366,18 +366,20 @@ async function main() {
         outcome: document.getElementById("outcome").textContent,
         ends: [...document.querySelectorAll("#ends li")].map((li) => [li.querySelector("button").textContent,
           li.querySelector(".said").textContent, [...li.querySelectorAll(".mini-cell")].map((c) =>
-            (c.classList.contains("robot-here") ? "R" : "") + (c.textContent || "."))]),
+            (c.classList.contains("robot-here") ? "R" : "") + (c.textContent || ".")),
+          li.querySelector(".holds") ? li.querySelector(".holds").textContent : ""]),
       }));
       const runs = [
         ["two worlds that end well", "hello.kog", read(example("hello.kog")), "2\n3  7 0 5\n1  9\n", {
           label: "step 3 of 3, the end", robotAt: ["1"], held: ["empty", "empty"], stack: ["main: returned true"],
           where: "just ran line 5: put_down_left. The run of world 1 ended: 7 5", outcome: "The robot finished all 2 worlds.",
-          ends: [["World 1", "7 5", [".", "R7", "5"]], ["World 2", "9", [".", "R9"]]] }],
+          ends: [["World 1", "7 5", [".", "R7", "5"], ""], ["World 2", "9", [".", "R9"], ""]] }],
         ["the second world fails", "ground.kog", read(example("error_ground_full.kog")), read(example("error_ground_full.stdin")), {
           label: "step 3 of 3, the end", robotAt: ["1"], held: ["empty", "empty"], stack: ["main: returned true"],
           where: "just ran line 7: put_down_left. The run of world 1 ended: 7 5",
-          outcome: "The robot stopped at line 7: the ground already contains rocks.",
-          ends: [["World 1", "7 5", [".", "R7", "5"]], ["World 2", "Error on line 7: The ground already contains rocks.", [".", "R5", "."]]] }],
+          outcome: "In world 2, the robot stopped at line 7: the ground already contains rocks.",
+          ends: [["World 1", "7 5", [".", "R7", "5"], ""],
+            ["World 2", "Error on line 7: The ground already contains rocks.", [".", "R5", "."], "The robot holds 7 (left)."]] }],
       ];
       check("before Run: no run yet", await text(page, "step-label"), "no run yet");
       for (const [what, name, program, worlds, expected] of runs) {
