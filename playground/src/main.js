@@ -827,7 +827,17 @@ async function showRunEnds(program, worlds, summary) {
       `watching keeps that many (of ${WATCH_LIMIT.toLocaleString("en")} for all the worlds).`, "note", null, true);
   }
   showTrace(trace, Math.min(chosen, trace.runs.length - 1));
-  goTo(trace.runs[page.runIndex].count);
+  // With "Play each run", the run of the world chosen plays from its start
+  // at the speed chosen (To the end skips it); else its end shows at once.
+  if ($("animate").checked) play();
+  else goTo(trace.runs[page.runIndex].count);
+}
+
+/** The end of the run shown (To the end), or of the first, made first. */
+async function toEnd() {
+  if (!page.trace && !(await makeTrace())) return;
+  stopPlaying();
+  goTo(page.trace.runs[page.runIndex].count);
 }
 
 /** Calls that each run watched may make: WATCH_LIMIT in all, so that the
@@ -1152,7 +1162,7 @@ function render() {
   if (s > 0) {
     const line = t.line[last];
     if (failedHere) {
-      where.append(tag("now", "failed"), ` line ${line}: ${t.names[t.op[last]]}. ${run.error.message}`);
+      where.append(tag("error", "failed"), ` line ${line}: ${t.names[t.op[last]]}. ${run.error.message}`);
       marks.push({ line, kind: "error" });
     } else {
       where.append(tag("now", "just ran"), ` line ${line}: ${describeStep(t, last)}. `);
@@ -1552,6 +1562,9 @@ async function start() {
   $("back").addEventListener("click", () => step(-1));
   $("play").addEventListener("click", play);
   $("continue").addEventListener("click", toBreakpoint);
+  $("to-end").addEventListener("click", toEnd);
+  $("animate").checked = stored("animate") === "1";
+  $("animate").addEventListener("change", () => store("animate", $("animate").checked ? "1" : ""));
   $("run-select").addEventListener("change", () => chooseRun(Number($("run-select").value)));
   $("step-slider").addEventListener("input", () => { stopPlaying(); goTo(Number($("step-slider").value)); });
   $("open-button").addEventListener("click", () => $("open-file").click());
@@ -1590,6 +1603,7 @@ async function start() {
     if (!event.altKey || event.target.closest(".cm-editor, input, textarea, select")) return;
     if (event.key === "ArrowRight") { event.preventDefault(); step(1); }
     if (event.key === "ArrowLeft") { event.preventDefault(); step(-1); }
+    if (event.key === "End") { event.preventDefault(); toEnd(); }
   });
 
   window.playground = {

@@ -391,6 +391,16 @@ async function main() {
       check("a world's button shows its end", await page.evaluate(() => [document.getElementById("run-select").value,
         document.getElementById("step-label").textContent, document.getElementById("where").textContent]),
       ["1", "step 3 of 3, the end", "failed line 7: put_down_left. The ground already contains rocks."]);
+      // With "Play each run", Run plays the world's run from its start, and
+      // To the end skips to its end.
+      await page.evaluate(() => playground.setWorlds("1\n3  7 0 5\n"));
+      await page.click("#animate");
+      await press(page, "run");
+      const playing = [/^step [01] of 3$/.test(await text(page, "step-label")), await page.$eval("#play", (b) => b.getAttribute("aria-pressed"))];
+      await page.click("#to-end");
+      check("Play each run: Run plays the run, To the end skips it", [playing, await text(page, "step-label"),
+        await page.$eval("#play", (b) => b.getAttribute("aria-pressed"))], [[true, "true"], "step 3 of 3, the end", "false"]);
+      await page.click("#animate");
       check("the ends of a run: axe-core", await axeViolations(page), []);
       check("Run's ends: no request left the page and nothing failed", problems, []);
       await page.close();
