@@ -987,7 +987,15 @@ async function main() {
       check(`${width} px in large text: axe-core`, await axeViolations(page), []);
       await page.click("#large-button");   // back to the usual size, which the page keeps
       if (screenshot && width === 1400) {
-        await page.evaluate(() => playground.goTo(40));
+        await page.evaluate(() => {
+          if (!document.getElementById("exercise").hidden) document.getElementById("exercise-close").click();
+          playground.goTo(40);
+        });
+        // The editor scrolls to the line a frame later.
+        await page.waitForFunction(() => {
+          const next = document.querySelector(".cm-line.run-next"), scroller = document.querySelector(".cm-scroller");
+          return next && next.getBoundingClientRect().bottom <= scroller.getBoundingClientRect().bottom;
+        }, { timeout: 3000 }).catch(() => {});
         await page.screenshot({ path: path.resolve(screenshot) });
         console.log(`wrote ${screenshot}`);
       }
