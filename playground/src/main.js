@@ -813,7 +813,10 @@ async function showRunEnds(program, worlds, summary) {
   $("step-label").textContent = "reading the run's steps…";
   const result = await tracedRun(program, worlds, limit, null);
   if (!result || result.parseError || !result.parsed.runs.length) {
-    if (!page.trace) $("step-label").textContent = result && !result.stopped ? "no world ran" : "not shown: Step runs it again";
+    // Unless a change put the run away meanwhile, and says so.
+    if ($("step-label").textContent === "reading the run's steps…") {
+      $("step-label").textContent = result && !result.stopped ? "no world ran" : "not shown: Step runs it again";
+    }
     return;
   }
   const trace = result.parsed;
