@@ -7,9 +7,9 @@ import {
   Decoration, highlightSpecialChars, WidgetType,
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
-import { autocompletion, completionKeymap, closeBrackets, closeBracketsKeymap } from "@codemirror/autocomplete";
+import { autocompletion, completionKeymap } from "@codemirror/autocomplete";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
-import { bracketMatching, indentOnInput } from "@codemirror/language";
+import { bracketMatching, indentOnInput, indentUnit } from "@codemirror/language";
 import { searchKeymap } from "@codemirror/search";
 import { zevarevLanguage, completeNames } from "./language.js";
 
@@ -81,6 +81,8 @@ class RunLabel extends WidgetType {
     const label = document.createElement("span");
     label.className = "run-label " + this.kind;
     label.textContent = LABELS[this.kind];
+    // Not read as part of the program: the page says each step aloud.
+    label.setAttribute("aria-hidden", "true");
     return label;
   }
 }
@@ -116,12 +118,28 @@ export function markRunLines(view, marks) {
   const key = JSON.stringify(marks);
   if (key === lastMarks) return;
   lastMarks = key;
-  const effects = [setRunLines.of(marks)];
+  view.dispatch({ effects: [setRunLines.of(marks)] });
   const shown = marks.find((m) => m.kind === "next") || marks[0];
-  if (shown && shown.line >= 1 && shown.line <= view.state.doc.lines) {
-    effects.push(EditorView.scrollIntoView(view.state.doc.line(shown.line).from, { y: "nearest", yMargin: 50 }));
-  }
-  view.dispatch({ effects });
+  if (shown && shown.line >= 1 && shown.line <= view.state.doc.lines) scrollEditorTo(view, view.state.doc.line(shown.line).from);
+}
+
+/** Scrolls the editor's own scroller, and nothing around it, so that the
+ * line at `pos` shows with 50 px around it. The editor's scrollIntoView
+ * scrolls the page too: on a phone, the button one steps with would move
+ * from under the finger, and the next tap open the keyboard in the editor. */
+function scrollEditorTo(view, pos) {
+  view.requestMeasure({
+    read(v) {
+      const block = v.lineBlockAt(pos), scroller = v.scrollDOM;
+      const top = v.documentTop + block.top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+      return { top, bottom: top + block.height, now: scroller.scrollTop, height: scroller.clientHeight };
+    },
+    write(m, v) {
+      const margin = Math.min(50, Math.max(0, (m.height - (m.bottom - m.top)) / 2));
+      if (m.top - margin < m.now) v.scrollDOM.scrollTop = Math.max(0, m.top - margin);
+      else if (m.bottom + margin > m.now + m.height) v.scrollDOM.scrollTop = m.bottom + margin - m.height;
+    },
+  });
 }
 
 // ---- The editor ------------------------------------------------------------
@@ -178,17 +196,21 @@ export function applyFix(view, fix) {
   view.focus();
 }
 
-export function createEditor(parent, text, onChange) {
+/** The editor in `parent`, holding `text`; `onChange` after each change,
+ * `onRun` on Ctrl+Enter (⌘+Enter on a Mac). */
+export function createEditor(parent, text, onChange, onRun) {
   return new EditorView({
     parent,
     state: EditorState.create({
       doc: text,
       extensions: [
         lineNumbers(), breakpointGutter, lintGutter(), highlightActiveLineGutter(), highlightSpecialChars(),
-        history(), drawSelection(), indentOnInput(), bracketMatching(), closeBrackets(),
-        autocompletion({ override: [completeNames] }), zevarevLanguage(), runLines,
-        keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...historyKeymap,
-          ...completionKeymap, indentWithTab]),
+        // No bracket is typed for the student, who types the "}" too. The
+        // suggestions are only taken once chosen with the arrow keys: Enter
+        // with none chosen ends the line.
+        history(), drawSelection(), indentOnInput(), indentUnit.of("    "), bracketMatching(),
+        autocompletion({ override: [completeNames], selectOnOpen: false }), zevarevLanguage(), runLines,
+        keymap.of([{ key: "Mod-Enter", run: () => { onRun(); return true; } }, ...defaultKeymap, ...searchKeymap, ...historyKeymap, ...completionKeymap, indentWithTab]),
         EditorView.lineWrapping,
         EditorView.contentAttributes.of({ "aria-label": "Program text", spellcheck: "false", tabindex: "0" }),
         EditorView.updateListener.of((update) => { if (update.docChanged) onChange(); }),

@@ -13,7 +13,8 @@ const KEYWORD_SET = new Set(KEYWORDS);
 
 const zevarev = StreamLanguage.define({
   name: "zevarev",
-  startState: () => ({ inComment: false }),
+  // depth: the braces open before the token, for the indentation.
+  startState: () => ({ inComment: false, depth: 0 }),
   token(stream, state) {
     if (state.inComment) {
       if (stream.skipTo("*/")) { stream.pos += 2; state.inComment = false; } else stream.skipToEnd();
@@ -30,11 +31,20 @@ const zevarev = StreamLanguage.define({
       if (BUILTIN_SET.has(w)) return "standard";
       return "variableName";
     }
-    stream.next();
+    const c = stream.next();
+    if (c === "{") state.depth++;
+    else if (c === "}") state.depth = Math.max(0, state.depth - 1);
     return null;
   },
+  // A line one unit deeper for each brace open before it, one less when
+  // it starts by closing one; inside a comment, as the line before.
+  indent(state, textAfter, context) {
+    if (state.inComment) return null;
+    return Math.max(0, state.depth - (/^\s*\}/.test(textAfter) ? 1 : 0)) * context.unit;
+  },
   tokenTable: { standard: tags.standard(tags.name), bool: tags.bool },
-  languageData: { commentTokens: { line: "//", block: { open: "/*", close: "*/" } } },
+  // Typing the "}" that starts a line puts it under its "{" line.
+  languageData: { commentTokens: { line: "//", block: { open: "/*", close: "*/" } }, indentOnInput: /^\s*\}$/ },
 });
 
 // Colours of at least 4.5:1 on white and on the highlighted lines.

@@ -3,7 +3,7 @@
 // and window.playground for pages that embed this one and for the tests.
 import { createEditor, showDiagnostics, positionOf, fixOf, applyFix, markRunLines, breakpointLines } from "./editor.js";
 import { parseWorlds, formatWorlds } from "./worlds.js";
-import { stackOf, NO_CELL } from "./trace.js";
+import { stackOf, stateBefore, NO_CELL } from "./trace.js";
 import { Runner } from "./runner.js";
 
 /** Calls a run may make: Run without the trace, and a run kept to watch. */
@@ -57,9 +57,12 @@ const page = {
 
 // ---- Messages --------------------------------------------------------------
 
-function say(text, kind = "error", action = null) {
+/** A message over the page; `ofProgram` when it is about the program or
+ * the worlds as they are, which a change to them puts away. */
+function say(text, kind = "error", action = null, ofProgram = false) {
   const box = $("message");
   box.className = kind;
+  box.dataset.ofProgram = ofProgram ? "true" : "";
   box.replaceChildren(document.createTextNode(text));
   if (action) {
     const button = document.createElement("button");
@@ -104,7 +107,7 @@ function programText() {
 let checkTimer = 0;
 let lastCheckMs = 0;
 function programChanged() {
-  dropTrace();
+  forgetRun();
   if (page.engine) clearProof();
   if (lastCheckMs < 50) {
     if (!checkTimer) checkTimer = setTimeout(() => { checkTimer = 0; check(); }, 0);
@@ -193,7 +196,7 @@ function hintOf(hint, index, report) {
   label.textContent = "Hint: ";
   const text = document.createElement("span");
   text.className = "hint-text";
-  text.textContent = hint.text;
+  text.append(...codeMarked(hint.text));
   words.append(label, text);
   box.append(words);
   report.setAttribute("aria-describedby", words.id);
@@ -216,6 +219,17 @@ function hintOf(hint, index, report) {
     box.append(apply);
   }
   return box;
+}
+
+/** A hint's text as nodes: what stands between backticks, a name or a piece
+ * of the program, in code. */
+function codeMarked(text) {
+  return text.split(/`([^`\n]+)`/).map((part, i) => {
+    if (i % 2 === 0) return document.createTextNode(part);
+    const code = document.createElement("code");
+    code.textContent = part;
+    return code;
+  });
 }
 
 /** The hint of each report of the program, or null for a report without. */
@@ -250,9 +264,7 @@ function setProgram(text, name) {
 
 let worldsTimer = 0;
 function worldsChanged() {
-  page.failedWorld = 0;
-  page.verdicts = null;
-  dropTrace();
+  forgetRun();
   // Large worlds' text is read again once typing pauses.
   clearTimeout(worldsTimer);
   if ($("worlds-text").value.length > 1_000_000) worldsTimer = setTimeout(showWorlds, 300);
@@ -447,16 +459,21 @@ function closeExercise() {
 
 async function checkExercise() {
   if (!page.exercise) return null;
+  page.shown = true;
   $("exercise-summary").textContent = "Checking…";
+  const text = programText(), name = programName(), exercise = page.exercise;
   let result;
   try {
-    result = await page.runner.test(page.exercise.name, page.exercise.text, programName(), programText(),
-                                    page.exercise.model || null);
+    result = await page.runner.test(exercise.name, exercise.text, name, text, exercise.model || null);
   } catch (error) {
     $("exercise-summary").textContent = "The cases could not be checked: " + error.message;
     return null;
   }
   if (result.stopped) { $("exercise-summary").textContent = "Stopped."; return result; }
+  if (programText() !== text || programName() !== name || page.exercise !== exercise) {
+    if (page.exercise) $("exercise-summary").textContent = "Run or check the program to see which worlds pass.";
+    return null;
+  }
   if (!result.report) {
     page.verdicts = null;
     $("exercise-summary").textContent = result.stderr.trim() || "The cases file cannot be read.";
@@ -709,7 +726,7 @@ function showRunHint(hint) {
   const words = document.createElement("p");
   const label = document.createElement("strong");
   label.textContent = "Hint: ";
-  words.append(label, document.createTextNode(hint));
+  words.append(label, ...codeMarked(hint));
   box.dataset.text = hint;
   box.replaceChildren(words);
 }
@@ -722,27 +739,108 @@ async function run() {
     check();
   }
   if (page.checked && page.checked.status !== 0) {
-    say("The program has problems; the list under it says which.");
+    say("The program has problems; the list under it says which.", "error", null, true);
   }
   stopPlaying();
+  dropTrace();
+  page.shown = true;
+  const program = programText(), worlds = $("worlds-text").value;
   setRunning(true);
   $("outcome").className = "";
   $("outcome").textContent = "Running…";
   showRunHint(null);
-  const result = await page.runner.run(programName(), programText(), $("worlds-text").value, { maxCalls: RUN_LIMIT });
-  setRunning(false);
+  // Run stays pressed until the run's end is shown, the exercise checked.
+  const result = await page.runner.run(programName(), program, worlds, { maxCalls: RUN_LIMIT });
   if (result.stopped) {
+    setRunning(false);
     $("outcome").textContent = "Stopped.";
     return result;
   }
+  if (programText() !== program || $("worlds-text").value !== worlds) {
+    setRunning(false);
+    $("outcome").textContent = "The program or the worlds changed during the run: Run runs them again.";
+    return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+  }
   page.lastRun = result;
   $("output").textContent = result.stdout + result.stderr;
-  $("outcome").className = result.status === 0 ? "ok" : "error";
-  $("outcome").textContent = result.status === 0 ? "The run ended well (status 0)." : `The run ended with status ${result.status}.`;
+  const summary = runSummary(result);
+  $("outcome").className = summary.kind;
+  $("outcome").textContent = summary.text;
   showRunHint(result.hint);
   markInputError(result.stderr);
-  if (page.exercise) await checkExercise();
+  const checked = page.exercise ? await checkExercise() : null;
+  if (page.checked && page.checked.status === 0 && !(checked && checked.stopped)) await showRunEnds(program, worlds, summary);
+  setRunning(false);
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+/** Run from its key, as a press of the button would, which is off while a
+ * run goes on. */
+function runByKey() {
+  if (page.engine && !$("run").disabled) run();
+}
+
+/** A sentence for a student of how Run went: {kind, text}. */
+/** A run-time error's message inside a sentence: "The robot stopped at
+ * line 7: the ground already contains rocks." */
+function stoppedAt(line, message) {
+  const words = message.replace(/^Robot /, "the robot ");
+  return `The robot stopped at line ${line}: ${words.charAt(0).toLowerCase()}${words.slice(1)}${/[.!?]$/.test(words) ? "" : "."}`;
+}
+
+function runSummary(result) {
+  const error = /^Error on line (\d+): (.*)$/m.exec(result.stderr);
+  const input = /^Input error: (.*)$/m.exec(result.stderr);
+  const worlds = page.worlds.length;
+  if (result.status === 0) {
+    return { kind: "ok", text: worlds === 1 ? "The robot finished its world." : `The robot finished all ${worlds} worlds.` };
+  }
+  if (error) return { kind: "error", text: stoppedAt(error[1], error[2]) };
+  if (input) return { kind: "error", text: `The worlds' text has a mistake: ${input[1]}.`.replace(/\.\.$/, ".") };
+  if (page.checked && page.checked.status !== 0) {
+    return { kind: "error", text: "The program has problems, so it did not run: the list under it says which." };
+  }
+  return { kind: "error", text: `The run ended with status ${result.status}: the output says why.` };
+}
+
+/** After Run, the same run again with the trace, to show where the robot
+ * ended in every world: the strip, grippers and states at the end of the
+ * world chosen, and each world's end beside its output. Run's own output
+ * and outcome stay. */
+async function showRunEnds(program, worlds, summary) {
+  const limit = watchLimit();
+  const chosen = page.runIndex;
+  $("step-label").textContent = "reading the run's steps…";
+  const result = await tracedRun(program, worlds, limit, null);
+  if (!result || result.parseError || !result.parsed.runs.length) {
+    // Unless a change put the run away meanwhile, and says so.
+    if ($("step-label").textContent === "reading the run's steps…") {
+      $("step-label").textContent = result && !result.stopped ? "no world ran" : "not shown: Step runs it again";
+    }
+    return;
+  }
+  const trace = result.parsed;
+  trace.hint = result.hint || null;
+  // Of several worlds, the one where the robot stopped.
+  const failed = trace.runs.find((r) => r.error);
+  trace.summary = failed && summary.kind === "error" && page.worlds.length > 1 && /^The robot stopped/.test(summary.text)
+    ? { kind: summary.kind, text: `In world ${failed.number}, t${summary.text.slice(1)}` } : summary;
+  if (trace.runs.some((r) => r.error && /stopped after \d+ calls?,/.test(r.error.message))) {
+    say(`The strip shows the first ${limit.toLocaleString("en")} steps of a long world's run, not its end: ` +
+      `watching keeps that many (of ${WATCH_LIMIT.toLocaleString("en")} for all the worlds).`, "note", null, true);
+  }
+  showTrace(trace, Math.min(chosen, trace.runs.length - 1));
+  // With "Play each run", the run of the world chosen plays from its start
+  // at the speed chosen (To the end skips it); else its end shows at once.
+  if ($("animate").checked) play();
+  else goTo(trace.runs[page.runIndex].count);
+}
+
+/** The end of the run shown (To the end), or of the first, made first. */
+async function toEnd() {
+  if (!page.trace && !(await makeTrace())) return;
+  stopPlaying();
+  goTo(page.trace.runs[page.runIndex].count);
 }
 
 /** Calls that each run watched may make: WATCH_LIMIT in all, so that the
@@ -794,18 +892,24 @@ async function wholeTrace(program, worlds, limit, preview) {
  * or the worlds changed meanwhile. */
 async function tracedRun(program, worlds, maxCalls, doing = "Running with the trace…") {
   setRunning(true);
-  $("outcome").className = "";
-  $("outcome").textContent = doing;
-  showRunHint(null);
+  page.shown = true;
+  if (doing !== null) {
+    $("outcome").className = "";
+    $("outcome").textContent = doing;
+    showRunHint(null);
+  }
   let result;
   try {
     result = await page.runner.run(programName(), program, worlds, { trace: true, maxCalls });
   } finally {
     setRunning(false);
   }
-  if (result.stopped) { $("outcome").textContent = "Stopped."; return null; }
+  if (result.stopped) {
+    if (doing !== null) $("outcome").textContent = "Stopped.";
+    return doing === null ? result : null;
+  }
   if (programText() !== program || $("worlds-text").value !== worlds) {
-    $("outcome").textContent = "The program or the worlds changed during the run: Step runs them again.";
+    if (doing !== null) $("outcome").textContent = "The program or the worlds changed during the run: Step runs them again.";
     return null;
   }
   return result;
@@ -827,14 +931,15 @@ function finishTrace(result, limit) {
   }
   if (trace.runs.some((r) => r.error && /stopped after \d+ calls?,/.test(r.error.message))) {
     say(`Watching keeps the first ${limit.toLocaleString("en")} calls of each run (of ` +
-      `${WATCH_LIMIT.toLocaleString("en")} for all the worlds); Run runs up to ${RUN_LIMIT.toLocaleString("en")} a world.`, "note");
+      `${WATCH_LIMIT.toLocaleString("en")} for all the worlds); Run runs up to ${RUN_LIMIT.toLocaleString("en")} a world.`, "note", null, true);
   }
   showTrace(trace);
   return true;
 }
 
-function showTrace(trace) {
+function showTrace(trace, index = 0) {
   page.trace = trace;
+  page.shown = true;
   const select = $("run-select");
   select.replaceChildren(...trace.runs.map((r, i) => {
     const option = document.createElement("option");
@@ -842,17 +947,104 @@ function showTrace(trace) {
     option.textContent = `${r.number} (${r.count.toLocaleString("en")}${r.partial ? "+" : ""} steps)`;
     return option;
   }));
-  chooseRun(0);
+  showEnds(trace);
+  chooseRun(index);
+}
+
+/** Every world's end, drawn small beside what its run printed, once the
+ * trace has it: a click shows that end in the strip. */
+function showEnds(trace) {
+  const list = $("ends");
+  const items = trace.summary ? trace.runs.slice(0, MOST_WORLDS_SHOWN).map((run, r) => {
+    const li = document.createElement("li");
+    const end = stateBefore(trace, run, run.count + 1);
+    const last = run.first + run.count - 1;
+    const pos = run.count ? trace.pos[last] : 0;
+    const limited = run.error && /stopped after (\d+) calls?,/.exec(run.error.message);
+    const cut = limited && Number(limited[1]) < RUN_LIMIT;
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "button";
+    button.textContent = `World ${run.number}`;
+    button.addEventListener("click", () => { stopPlaying(); chooseRun(r); goTo(page.trace.runs[r].count); });
+    const said = document.createElement("span");
+    said.className = "said" + (run.error ? " failed" : "");
+    said.textContent = cut ? `(after its first ${Number(limited[1]).toLocaleString("en")} steps; the output has its end)`
+      : run.error ? `Error on line ${run.error.line}: ${run.error.message}` : run.end === "" ? "(an empty line: no rock left)" : run.end;
+    const picture = document.createElement("div");
+    picture.className = "mini";
+    picture.setAttribute("role", "img");
+    const from = Math.min(0, pos), to = Math.min(Math.max(run.size - 1, pos), from + 39);
+    const cells = [];
+    for (let c = from; c <= to; c++) {
+      const cell = document.createElement("span");
+      cell.className = "mini-cell" + (c === pos ? " robot-here" : "") + (c < 0 || c >= run.size ? " outside" : "");
+      const v = end.world[c + run.offset];
+      if (v) cell.textContent = String(v);
+      cells.push(cell);
+    }
+    picture.append(...cells);
+    const words = [];
+    for (let c = from; c <= to; c++) if (end.world[c + run.offset]) words.push(`rock ${end.world[c + run.offset]} at cell ${c}`);
+    picture.setAttribute("aria-label", `World ${run.number} at the end: ${words.length ? words.join(", ") : "no rock"}; ` +
+      `the robot at cell ${pos}${run.error ? ", stopped by the error" : ""}`);
+    li.append(button, said, picture);
+    const held = [[end.left, "left"], [end.right, "right"]].filter(([v]) => v).map(([v, side]) => `${v} (${side})`);
+    if (held.length) {
+      const holds = document.createElement("span");
+      holds.className = "holds";
+      holds.textContent = `The robot holds ${held.join(" and ")}.`;
+      li.append(holds);
+    }
+    return li;
+  }) : [];
+  list.replaceChildren(...items);
+  $("ends-title").hidden = !items.length;
+}
+
+
+/** Puts away all that a run, a trace or the exercise's check showed: it is
+ * of a program, name or worlds no longer there. */
+function forgetRun() {
+  dropTrace();
+  if (!page.shown) return;
+  page.shown = false;
+  $("step-label").textContent = "changed: not run yet";
+  $("announce").textContent = "";
+  $("where").replaceChildren();
+  $("strip").replaceChildren();
+  $("strip-box").setAttribute("aria-label", "The strip around the robot");
+  const canvas = $("overview");
+  canvas.getContext("2d").clearRect(0, 0, canvas.width, canvas.height);
+  canvas.setAttribute("aria-valuetext", "no run shown");
+  for (const id of ["fact-left", "fact-right", "fact-remembered"]) $(id).textContent = "–";
+  $("stack").replaceChildren();
+  $("outcome").className = "";
+  $("outcome").textContent = "";
+  showRunHint(null);
+  $("output").textContent = "";
+  $("ends").replaceChildren();
+  $("ends-title").hidden = true;
+  markRunLines(page.editor, []);
+  const marked = page.failedWorld || page.verdicts;
+  page.failedWorld = 0;
+  page.inputError = "";
+  page.verdicts = null;
+  if (page.exercise) $("exercise-summary").textContent = "Run or check the program to see which worlds pass.";
+  if ($("message").dataset.ofProgram) say("");
+  if (marked) showWorlds();
 }
 
 function dropTrace() {
   if (!page.trace) return;
+  $("ends").replaceChildren();
+  $("ends-title").hidden = true;
   if (page.whole) page.runner.stop();   // the rest of a run no longer wanted
   stopPlaying();
   page.trace = null;
   $("run-select").replaceChildren();
   $("step-slider").max = "0";
-  $("step-label").textContent = "changed: Step runs it again";
+  $("step-label").textContent = "changed: not run yet";
   markRunLines(page.editor, []);
 }
 
@@ -866,7 +1058,7 @@ function chooseRun(index) {
   page.step = -1;
   $("step-slider").max = String(run.count);
   // Room for the longest label of the run, so that nothing moves as it counts.
-  $("step-label").style.minWidth = `${`step ${run.count.toLocaleString("en")} of ${run.count.toLocaleString("en")}`.length}ch`;
+  $("step-label").style.minWidth = `min(${`step ${run.count.toLocaleString("en")} of ${run.count.toLocaleString("en")}, the end`.length}ch, 100%)`;
   page.first = -1;
   goTo(0);
 }
@@ -958,7 +1150,9 @@ function render() {
   const last = run.first + s - 1;
   const failedHere = run.error && s === run.count && s > 0;
   $("step-slider").value = String(s);
-  $("step-label").textContent = `step ${s.toLocaleString("en")} of ${run.count.toLocaleString("en")}${run.partial ? "+" : ""}`;
+  const atEnd = s === run.count && !run.partial && (run.end !== null || run.error);
+  $("step-label").textContent = `step ${s.toLocaleString("en")} of ${run.count.toLocaleString("en")}${run.partial ? "+" : ""}` +
+    (atEnd ? ", the end" : "");
   const where = $("where");
   where.replaceChildren();
   const tag = (kind, text) => {
@@ -971,7 +1165,7 @@ function render() {
   if (s > 0) {
     const line = t.line[last];
     if (failedHere) {
-      where.append(tag("now", "failed"), ` line ${line}: ${t.names[t.op[last]]}. ${run.error.message}`);
+      where.append(tag("error", "failed"), ` line ${line}: ${t.names[t.op[last]]}. ${run.error.message}`);
       marks.push({ line, kind: "error" });
     } else {
       where.append(tag("now", "just ran"), ` line ${line}: ${describeStep(t, last)}. `);
@@ -985,7 +1179,7 @@ function render() {
   } else if (run.partial) {
     where.append(run.partial === "stopped" ? " The run was stopped after this step." : " The steps after this one are on their way.");
   } else if (!run.error && s === run.count) {
-    where.append(` The run of world ${run.number} ended: ${run.end || "an empty world"}`);
+    where.append(`The run of world ${run.number} ended: ${run.end || "an empty world"}`);
   }
   if (run.error && run.error.line && !failedHere && s === run.count) marks.push({ line: run.error.line, kind: "error" });
   if (failedHere && run.repeats) {
@@ -1025,24 +1219,47 @@ function render() {
       : `${f.state}: running${s > 0 && !t.isState[t.op[last]] ? `, line ${t.line[last]}` : ""}`;
     return li;
   });
-  // States that returned with this step.
+  // States that returned with this step, the innermost first: those of
+  // the step before that this step's state no longer waits in, and at the
+  // end of the run, this step's own and those it waited in.
   if (s > 0 || ended) {
-    const before = ended ? frame : s > 1 ? t.frame[last - 1] : run.rootFrame;
-    const kept = new Set(stack);
-    for (let f = before; f >= 0 && !kept.has(t.frames[f]); f = t.frames[f].parent) {
-      const li = document.createElement("li");
-      li.className = "returned";
-      const value = t.frames[f].returns;
-      li.textContent = `${t.frames[f].state}: returned${value === null ? "" : " " + value}`;
-      items.push(li);
-    }
+    const returned = (from, kept) => {
+      for (let f = from; f >= 0 && !kept.has(t.frames[f]); f = t.frames[f].parent) {
+        const li = document.createElement("li");
+        li.className = "returned";
+        const value = t.frames[f].returns;
+        li.textContent = `${t.frames[f].state}: returned${value === null ? "" : " " + value}`;
+        items.push(li);
+      }
+    };
+    const before = s > 1 ? t.frame[last - 1] : run.rootFrame;
+    if (s > 0) returned(before, new Set(stackOf(t, frame)));
+    if (ended) returned(frame, new Set());
   }
   $("stack").replaceChildren(...items);
+  announceStep();
   const outcome = $("outcome");
   showRunHint(s === run.count && run.error ? t.hint : null);
-  if (s === run.count && run.error) { outcome.className = "error"; outcome.textContent = `Error on line ${run.error.line}: ${run.error.message}`; }
-  else if (s === run.count && run.end !== null) { outcome.className = "ok"; outcome.textContent = `World ${run.number} ends as: ${run.end}`; }
-  else if (!page.whole) { outcome.className = ""; outcome.textContent = ""; }
+  if (t.summary) { outcome.className = t.summary.kind; outcome.textContent = t.summary.text; }
+  else if (s === run.count && run.error) { outcome.className = "error"; outcome.textContent = stoppedAt(run.error.line, run.error.message); }
+  else if (s === run.count && run.end !== null) { outcome.className = "ok"; outcome.textContent = `The robot finished world ${run.number}.`; }
+  else if (run.partial === "stopped") {
+    outcome.className = "";
+    outcome.textContent = `Stopped: the page has the first ${run.count.toLocaleString("en")} steps of this run, not the rest.`;
+  } else if (!page.whole) { outcome.className = ""; outcome.textContent = ""; }
+}
+
+/** Says the step shown to a screen reader, once the steps stop changing:
+ * a step, a slider's drag or the end of playing, not each frame of it. */
+let announceTimer = 0;
+function announceStep() {
+  clearTimeout(announceTimer);
+  if (page.playing) return;
+  announceTimer = setTimeout(() => {
+    if (!page.trace || page.playing) return;
+    const where = $("where").textContent.trim();
+    $("announce").textContent = `${$("step-label").textContent}${where ? ": " + where : ""}`;
+  }, 150);
 }
 
 /** How wide a cell is with its gap in px, and without in rem: measured
@@ -1202,6 +1419,9 @@ function stopPlaying() {
 async function play() {
   if (page.playing) { stopPlaying(); return; }
   if (!page.trace && !(await makeTrace())) return;
+  // At the end of a run, Play plays it again from its start.
+  const shown = page.trace.runs[page.runIndex];
+  if (page.step >= shown.count && !shown.partial) goTo(0);
   page.playing = true;
   $("play").setAttribute("aria-pressed", "true");
   $("play").textContent = "Pause";
@@ -1296,7 +1516,7 @@ async function openTrace(text, name = "the trace") {
   if (!result.parsed.runs.length) { say(`${name} was not opened: it holds no run.`); return; }
   if (programText() !== program) { say(`${name} was not opened: the program changed while it was read.`); return; }
   showTrace(result.parsed);
-  say(`Showing ${name}, a trace of a run outside the page. Changing the program or the worlds puts it away.`, "note");
+  say(`Showing ${name}, a trace of a run outside the page. Changing the program or the worlds puts it away.`, "note", null, true);
 }
 
 // ---- Start ---------------------------------------------------------------------------------
@@ -1308,7 +1528,7 @@ async function start() {
   const linked = fromLink();
   forgetLink();
   const ownProgram = stored("program");
-  page.editor = createEditor($("editor"), linked ? linked.program : ownProgram ?? EXAMPLE, programChanged);
+  page.editor = createEditor($("editor"), linked ? linked.program : ownProgram ?? EXAMPLE, programChanged, runByKey);
   $("name").value = linked ? linked.name : stored("name") || "program.kog";
   $("worlds-text").value = linked ? linked.worlds : stored("worlds") ?? EXAMPLE_WORLDS;
   showWorlds();
@@ -1345,6 +1565,9 @@ async function start() {
   $("back").addEventListener("click", () => step(-1));
   $("play").addEventListener("click", play);
   $("continue").addEventListener("click", toBreakpoint);
+  $("to-end").addEventListener("click", toEnd);
+  $("animate").checked = stored("animate") === "1";
+  $("animate").addEventListener("change", () => store("animate", $("animate").checked ? "1" : ""));
   $("run-select").addEventListener("change", () => chooseRun(Number($("run-select").value)));
   $("step-slider").addEventListener("input", () => { stopPlaying(); goTo(Number($("step-slider").value)); });
   $("open-button").addEventListener("click", () => $("open-file").click());
@@ -1373,10 +1596,17 @@ async function start() {
   });
   if (stored("large")) $("large-button").click();
   document.addEventListener("keydown", (event) => {
+    // Ctrl+Enter runs from anywhere; the editor has its own binding.
+    if ((event.ctrlKey || event.metaKey) && event.key === "Enter" && !event.defaultPrevented) {
+      event.preventDefault();
+      runByKey();
+      return;
+    }
     // Not where the keys move a cursor: the editor and the fields.
     if (!event.altKey || event.target.closest(".cm-editor, input, textarea, select")) return;
     if (event.key === "ArrowRight") { event.preventDefault(); step(1); }
     if (event.key === "ArrowLeft") { event.preventDefault(); step(-1); }
+    if (event.key === "End") { event.preventDefault(); toEnd(); }
   });
 
   window.playground = {

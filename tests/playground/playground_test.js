@@ -70,6 +70,13 @@ function nestedMoves(levels) {
 }
 
 const text = (page, id) => page.$eval(`#${id}`, (e) => e.textContent);
+/** An element's text with each code mark in it between backticks, as dodar
+ * writes a hint; installed in the page as window.markedText. */
+function markedText(e) {
+  return [...e.childNodes].map((n) => (n.nodeName === "CODE" ? "`" + n.textContent + "`"
+    : n.nodeType === Node.TEXT_NODE ? n.textContent : markedText(n))).join("");
+}
+const marked = (page, id) => page.$eval(`#${id}`, (e, f) => new Function(`return (${f})`)()(e), markedText.toString());
 
 /** The sections of a golden case (tests/golden/case_file.py has the format):
  * {args, source, stderr, ...}, each a text. */
@@ -108,6 +115,20 @@ async function typeProgram(page, program) {
   await page.keyboard.up("Control");
   await page.keyboard.press("Backspace");
   await page.keyboard.type(program);
+  // Until the list is that of the whole text, not of a part typed.
+  await page.waitForFunction(() => [...document.querySelectorAll("#diagnostics li .report")].map((b) => b.textContent).join("") ===
+    playground.diagnostics());
+}
+
+/** The contrast of two colours as getComputedStyle gives them ("rgb(r, g, b)"). */
+function contrast(a, b) {
+  const luminance = (colour) => {
+    const [r, g, bl] = colour.match(/[\d.]+/g).slice(0, 3).map((v) => Number(v) / 255)
+      .map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
 }
 
 /** Violations axe-core finds in the page as it stands. */
@@ -135,7 +156,7 @@ async function main() {
       const mistaken = "// A first try.\nstate main { call mvoe_right; call walk;\n call move_right; }\n";
       await typeProgram(page, mistaken);
       await page.waitForFunction(() => document.querySelectorAll("#diagnostics li").length > 2);
-      // What the editor holds: it indents and closes brackets as one types.
+      // What the editor holds: it indents as one types, and adds no brackets.
       const typed = await page.evaluate(() => playground.program());
       check("the typed program", typed.replace(/\s+/g, " "), mistaken.replace(/\s+/g, " "));
       fs.writeFileSync(path.join(work, "first.kog"), typed);
@@ -193,6 +214,39 @@ async function main() {
       await page.waitForSelector(".cm-tooltip-autocomplete");
       check("state names complete", await page.$$eval(".cm-tooltip-autocomplete li", (l) => l.map((e) => e.textContent)).then((o) => o.some((t) => t.startsWith("walk_on"))), true);
       await page.keyboard.press("Escape");
+
+      // Typing key by key as a student does: the editor adds no "}" to the
+      // one they type, indents inside braces, and Enter ends the line unless
+      // a suggestion was chosen with the arrow keys.
+      const typings = [
+        ["a state, line by line", ["state main {", "Enter", "return true;", "Enter", "}"],
+          "state main {\n    return true;\n}"],
+        ["a then inside", ["state main {", "Enter", "call if_empty_left;", "Enter", "then {", "Enter", "return true;", "Enter", "}",
+          "Enter", "return false;", "Enter", "}", "Enter"],
+        "state main {\n    call if_empty_left;\n    then {\n        return true;\n    }\n    return false;\n}\n"],
+        ["Enter with the suggestions open", ["state main {", "Enter", "call move_r", "suggestions", "Enter"],
+          "state main {\n    call move_r\n    "],
+        ["a suggestion chosen with the arrow keys", ["state main {", "Enter", "call move_r", "suggestions", "ArrowDown", "Enter", ";"],
+          "state main {\n    call move_right;"],
+      ];
+      for (const [what, keys, expected] of typings) {
+        await typeProgram(page, "");
+        for (const key of keys) {
+          if (key === "suggestions") {
+            await page.waitForSelector(".cm-tooltip-autocomplete", { timeout: 3000 }).catch(() => {});
+            await sleep(200);
+          } else if (/^(Enter|ArrowDown)$/.test(key)) await page.keyboard.press(key);
+          else await page.keyboard.type(key);
+        }
+        check(`typed key by key: ${what}`, await page.evaluate(() => playground.program()), expected);
+      }
+      await page.waitForFunction(() => document.getElementById("check-status").textContent !== "");
+      await typeProgram(page, "");
+      for (const key of typings[0][1]) await (key === "Enter" ? page.keyboard.press(key) : page.keyboard.type(key));
+      await page.waitForFunction(() => document.getElementById("check-status").className === "ok", { timeout: 3000 }).catch(() => {});
+      check("a state typed with its \"}\" has no problems", [await text(page, "check-status"), await page.evaluate(() => playground.diagnostics())],
+        ["No problems: the program is ready to run.", ""]);
+      await typeProgram(page, "state walk_on { return true; }\n");
       const before = await page.evaluate(() => [playground.program(), playground.name(), playground.worlds()]);
       await page.reload();
       await page.waitForSelector("body[data-ready]");
@@ -207,8 +261,11 @@ async function main() {
       const { page, problems } = await openPage(browser, pageFile, 390, 844);
       await typeProgram(page, "state main { call move_rihgt; return true; }");
       await page.waitForFunction(() => document.querySelectorAll("#diagnostics .hint").length > 0);
+      await page.evaluate((f) => { window.markedText = new Function(`return (${f})`)(); }, markedText.toString());
+      check("a hint's code marks: the names in code, in monospace", await page.$$eval("#diagnostics .hint code", (l) =>
+        l.map((e) => [e.textContent, /monospace/.test(getComputedStyle(e).fontFamily)])), [["move_right", true], ["move_rihgt", true]]);
       check("a misspelt call: the report, then its hint", await page.$$eval("#diagnostics li", (items) => items.map((li) =>
-        [li.querySelector(".report").textContent.split("\n")[1].trim(), li.querySelector(".hint p").textContent,
+        [li.querySelector(".report").textContent.split("\n")[1].trim(), markedText(li.querySelector(".hint p")),
           li.querySelector(".hint button").getAttribute("aria-label"),
           document.getElementById(li.querySelector(".report").getAttribute("aria-describedby")) === li.querySelector(".hint p")])),
       [["State 'move_rihgt' not declared.", "Hint: did you mean `move_right`? It is a builtin operation; `move_rihgt` is none.",
@@ -252,18 +309,20 @@ async function main() {
       check("dodar --run --hints names the chain", /^main → walk → walk/.test(runHint), true);
       await page.evaluate((p, w) => { playground.setProgram(p, "recursion.kog"); playground.setWorlds(w); }, recursion, worlds);
       await press(page, "run");
-      check("Run: the error's hint under the outcome", await text(page, "run-hint"), "Hint: " + runHint);
+      check("Run: the error's hint under the outcome", await marked(page, "run-hint"), "Hint: " + runHint);
       await press(page, "step");
       await page.evaluate(() => playground.goTo(1e9));
-      check("stepped to the error: its hint", [await text(page, "outcome"), await text(page, "run-hint")],
-        ["Error on line 9: Recursion is not possible", "Hint: " + runHint]);
+      check("stepped to the error: its hint", [await text(page, "outcome"), await marked(page, "run-hint")],
+        ["The robot stopped at line 9: recursion is not possible.", "Hint: " + runHint]);
       check("with a run's hint at 390 px: axe-core", await axeViolations(page), []);
       await page.click("#large-button");
-      // The program changed: the run's outcome and hint stay until the next run.
-      await page.evaluate(() => playground.setProgram(playground.program() + "state left_out { call mvoe_left; }\n"));
-      check("in large text, hints shown and nothing scrolls sideways", await page.evaluate(() =>
+      const hintsShown = () => page.evaluate(() =>
         [document.querySelectorAll("#diagnostics .hint").length > 0, document.getElementById("run-hint").offsetHeight > 0,
-          document.documentElement.scrollWidth > document.documentElement.clientWidth]), [true, true, false]);
+          document.documentElement.scrollWidth > document.documentElement.clientWidth]);
+      check("in large text, the run's hint shown and nothing scrolls sideways", await hintsShown(), [false, true, false]);
+      // The program changed: the run's hint goes with its run.
+      await page.evaluate(() => playground.setProgram(playground.program() + "state left_out { call mvoe_left; }\n"));
+      check("in large text, the reports' hints shown and nothing scrolls sideways", await hintsShown(), [true, false, false]);
       check("in large text with hints: axe-core", await axeViolations(page), []);
       await page.click("#large-button");
       await page.evaluate((p) => playground.setProgram(p, "recursion.kog"), recursion);
@@ -282,13 +341,129 @@ async function main() {
         const name = args.find((a) => a.endsWith(".kog"));
         const shown = await page.evaluate((p, n) => {
           playground.setProgram(p, n);
-          return [[...document.querySelectorAll("#diagnostics .hint-text")].map((e) => e.textContent),
+          return [[...document.querySelectorAll("#diagnostics .hint-text")].map((e) => window.markedText(e)),
             playground.hints().filter((h) => h !== null)];
         }, c.source, name);
         const expected = printedHints(c.stderr);
         check(`${file}: the hints shown are dodar --check --hints'`, shown, [expected, expected]);
       }
       check("hints: no request left the page and nothing failed", problems, []);
+      await page.close();
+    }
+
+    // Run shows the run: the strip, grippers and states at the end of the
+    // world chosen, and every world's end drawn beside what it printed; a
+    // world's button there shows its end above. A world that fails ends
+    // the list, as it ends the run.
+    {
+      const { page, problems } = await openPage(browser, pageFile);
+      const shown = () => page.evaluate(() => ({
+        label: document.getElementById("step-label").textContent,
+        robotAt: [...document.querySelectorAll("#strip .slot")].filter((s) => s.querySelector(".robot"))
+          .map((s) => s.querySelector(".index").textContent),
+        held: [document.getElementById("fact-left").textContent, document.getElementById("fact-right").textContent],
+        stack: [...document.querySelectorAll("#stack li")].map((e) => e.textContent),
+        where: document.getElementById("where").textContent,
+        outcome: document.getElementById("outcome").textContent,
+        ends: [...document.querySelectorAll("#ends li")].map((li) => [li.querySelector("button").textContent,
+          li.querySelector(".said").textContent, [...li.querySelectorAll(".mini-cell")].map((c) =>
+            (c.classList.contains("robot-here") ? "R" : "") + (c.textContent || ".")),
+          li.querySelector(".holds") ? li.querySelector(".holds").textContent : ""]),
+      }));
+      const runs = [
+        ["two worlds that end well", "hello.kog", read(example("hello.kog")), "2\n3  7 0 5\n1  9\n", {
+          label: "step 3 of 3, the end", robotAt: ["1"], held: ["empty", "empty"], stack: ["main: returned true"],
+          where: "just ran line 5: put_down_left. The run of world 1 ended: 7 5", outcome: "The robot finished all 2 worlds.",
+          ends: [["World 1", "7 5", [".", "R7", "5"], ""], ["World 2", "9", [".", "R9"], ""]] }],
+        ["the second world fails", "ground.kog", read(example("error_ground_full.kog")), read(example("error_ground_full.stdin")), {
+          label: "step 3 of 3, the end", robotAt: ["1"], held: ["empty", "empty"], stack: ["main: returned true"],
+          where: "just ran line 7: put_down_left. The run of world 1 ended: 7 5",
+          outcome: "In world 2, the robot stopped at line 7: the ground already contains rocks.",
+          ends: [["World 1", "7 5", [".", "R7", "5"], ""],
+            ["World 2", "Error on line 7: The ground already contains rocks.", [".", "R5", "."], "The robot holds 7 (left)."]] }],
+      ];
+      check("before Run: no run yet", await text(page, "step-label"), "no run yet");
+      for (const [what, name, program, worlds, expected] of runs) {
+        await page.evaluate((p, n, w) => { playground.setProgram(p, n); playground.setWorlds(w); }, program, name, worlds);
+        await press(page, "run");
+        check(`Run, ${what}: the end of world 1 and every world's end`, await shown(), expected);
+      }
+      await page.click("#ends li:nth-child(2) button");
+      check("a world's button shows its end", await page.evaluate(() => [document.getElementById("run-select").value,
+        document.getElementById("step-label").textContent, document.getElementById("where").textContent]),
+      ["1", "step 3 of 3, the end", "failed line 7: put_down_left. The ground already contains rocks."]);
+      // With "Play each run", Run plays the world's run from its start, and
+      // To the end skips to its end.
+      await page.evaluate(() => playground.setWorlds("1\n3  7 0 5\n"));
+      await page.click("#animate");
+      await press(page, "run");
+      const playing = [/^step [01] of 3$/.test(await text(page, "step-label")), await page.$eval("#play", (b) => b.getAttribute("aria-pressed"))];
+      await page.click("#to-end");
+      check("Play each run: Run plays the run, To the end skips it", [playing, await text(page, "step-label"),
+        await page.$eval("#play", (b) => b.getAttribute("aria-pressed"))], [[true, "true"], "step 3 of 3, the end", "false"]);
+      await page.click("#animate");
+      check("the ends of a run: axe-core", await axeViolations(page), []);
+      check("Run's ends: no request left the page and nothing failed", problems, []);
+      await page.close();
+    }
+
+    // Whatever a run, a check or an exercise showed goes when the program,
+    // its name or the worlds change: the robot and strip, the lines marked,
+    // the states, the outcome and hint, the output, the worlds' ends and
+    // verdicts, and the message that the program had problems.
+    {
+      const { page, problems } = await openPage(browser, pageFile);
+      const shownNow = () => page.evaluate(() => ({
+        robots: document.querySelectorAll("#strip .robot").length,
+        cells: document.querySelectorAll("#strip .slot").length,
+        marked: document.querySelectorAll(".cm-line.run-now, .cm-line.run-next, .cm-line.run-error").length,
+        where: document.getElementById("where").textContent,
+        label: document.getElementById("step-label").textContent,
+        held: ["fact-left", "fact-right", "fact-remembered"].map((id) => document.getElementById(id).textContent),
+        stack: document.querySelectorAll("#stack li").length,
+        outcome: document.getElementById("outcome").textContent,
+        hint: document.getElementById("run-hint").textContent,
+        output: document.getElementById("output").textContent,
+        ends: document.querySelectorAll("#ends li").length,
+        verdicts: document.querySelectorAll("#world-list .verdict").length,
+        summary: document.getElementById("exercise-summary").textContent,
+        message: document.getElementById("message").textContent,
+      }));
+      const cleared = { robots: 0, cells: 0, marked: 0, where: "", label: "changed: not run yet", held: ["–", "–", "–"], stack: 0,
+        outcome: "", hint: "", output: "", ends: 0, verdicts: 0, summary: "Run or check the program to see which worlds pass.", message: "" };
+      const cases = read(example("shift_right.cases")), hello = read(example("hello.kog"));
+      const changes = [
+        ["a letter typed", async () => {
+          await page.click(".cm-content");
+          await page.keyboard.down("Control");
+          await page.keyboard.press("End");
+          await page.keyboard.up("Control");
+          await page.keyboard.type("\n");
+        }],
+        ["another program", () => page.evaluate(() => playground.setProgram("state main { return true; }\n", "other.kog"))],
+        ["the file's name", async () => { await page.click("#name"); await page.keyboard.type("x"); }],
+        ["other worlds", () => page.evaluate(() => playground.setWorlds("1\n2 5 0\n"))],
+      ];
+      for (const [what, change] of changes) {
+        await page.evaluate((p, c) => { playground.setProgram(p, "hello.kog"); playground.openExercise(c, "shift_right.cases"); }, hello, cases);
+        await press(page, "run");
+        await page.waitForFunction(() => document.querySelectorAll("#world-list .verdict").length === 4);
+        const before = await shownNow();
+        check(`before ${what}: the run, its ends and the verdicts shown`, [before.robots, before.ends > 0, before.verdicts,
+          before.summary, before.hint !== ""], [1, true, 4, "2 of 4 worlds pass.", true]);
+        await change();
+        await page.waitForFunction(() => document.getElementById("check-status").textContent !== "");
+        check(`after ${what}: nothing of the run is left`, await shownNow(), cleared);
+      }
+      await page.evaluate(() => { playground.setProgram("state main { call nowhere; }\n"); });
+      await press(page, "run");
+      check("Run of a program with problems: the message says so", await text(page, "message"),
+        "The program has problems; the list under it says which.");
+      await typeProgram(page, "state main { return true; }\n");
+      await page.waitForFunction(() => document.getElementById("check-status").className === "ok");
+      check("...and goes once it is mended", [await text(page, "message"), await text(page, "check-status")],
+        ["", "No problems: the program is ready to run."]);
+      check("stale panels: nothing failed", problems, []);
       await page.close();
     }
 
@@ -329,7 +504,7 @@ async function main() {
         "the strip and the waiting states are as they were before step 4, so it would repeat steps 4 to 6 for ever. Show step 4");
       check("the error's line is marked", await page.$$eval(".cm-line.run-error", (l) => l.map((e) => e.textContent.trim())),
         ["call pick_up_right;failed"]);
-      check("the outcome", await text(page, "outcome"), "Error on line 7: Robot is caught in an endless loop.");
+      check("the outcome, in words", await text(page, "outcome"), "The robot stopped at line 7: the robot is caught in an endless loop.");
       await press(page, "back");
       check("one step back from the error", [await text(page, "where"), await text(page, "outcome")],
         ["just ran line 10: put_down_right. runs next line 7: pick_up_right.", ""]);
@@ -348,7 +523,7 @@ async function main() {
       check("the recursion: both states wait, and the error says where", [
         await page.$$eval("#stack li", (l) => l.map((e) => e.textContent)), await text(page, "outcome")],
       [["main: waits at line 5 for walk", "walk: waits at line 15 for walk", "walk: running"],
-        "Error on line 9: Recursion is not possible"]);
+        "The robot stopped at line 9: recursion is not possible."]);
 
       // Return values: `no` returns false after its remember, and at the
       // end of a run every state has returned.
@@ -360,8 +535,27 @@ async function main() {
         ["main: waits at line 5 for pass_swaps_nothing", "pass_swaps_nothing: waits at line 14 for compare_pairs",
           "compare_pairs: running, line 41", "no: returned false"]);
       await page.evaluate(() => playground.goTo(1e9));
-      check("at the end of a run, every state has returned", await page.$$eval("#stack li", (l) => l.map((e) => e.textContent)),
-        ["pass_swaps_nothing: returned true", "main: returned true"]);
+      check("at the end of a run, every state has returned: back_to_start with the last step", await page.$$eval("#stack li", (l) => l.map((e) => e.textContent)),
+        ["back_to_start: returned true", "pass_swaps_nothing: returned true", "main: returned true"]);
+      // A state that returns just before the run's last step: both return.
+      await page.evaluate(() => {
+        playground.setProgram("state main {\n    call walk;\n    call move_left;\n    return true;\n}\n" +
+          "state walk {\n    call move_right;\n    return false;\n}\n", "walk.kog");
+        playground.setWorlds("1\n2 0 0\n");
+      });
+      await press(page, "step");
+      const stackAt = (s) => page.evaluate((k) => { playground.goTo(k); return [...document.querySelectorAll("#stack li")].map((e) => e.textContent); }, s);
+      check("returns the step after which the run ends", [await stackAt(2), await stackAt(3)],
+        [["main: waits at line 2 for walk", "walk: running, line 7"], ["walk: returned false", "main: returned true"]]);
+      // Play at the end plays the run again from its start, to its end.
+      await page.select("#speed", "20");
+      await page.click("#play");
+      const replay = [/^step [01] of 3$/.test(await text(page, "step-label")), await page.$eval("#play", (b) => b.getAttribute("aria-pressed"))];
+      await page.waitForFunction(() => document.getElementById("play").getAttribute("aria-pressed") === "false", { timeout: 5000 }).catch(() => {});
+      check("Play at the end: from the start again, to the end", [replay, await text(page, "step-label")],
+        [[true, "true"], "step 3 of 3, the end"]);
+      await page.select("#speed", "5");
+
       await page.evaluate((p, w) => { playground.setProgram(p, "error_recursion.kog"); playground.setWorlds(w); },
         read(example("error_recursion.kog")), read(example("error_recursion.stdin")));
       await press(page, "step");
@@ -376,6 +570,100 @@ async function main() {
       await page.mouse.click(at.x, at.y);
       await press(page, "continue");
       check("to the breakpoint on line 14", await text(page, "step-label"), "step 5 of 6");
+      await page.close();
+    }
+
+    // Stepping on a phone: five taps on Step, where the finger stays, are
+    // five steps; the page does not scroll under the finger to show the
+    // line (the editor scrolls itself), and the keyboard does not open.
+    {
+      const { page, problems } = await openPage(browser, pageFile, 390, 844);
+      await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+      const program = "state main {\n" + "    call move_right;\n".repeat(30) + "    call move_left;\n".repeat(9) + "    return true;\n}\n";
+      await page.evaluate((p) => { playground.setProgram(p, "walk.kog"); playground.setWorlds("1\n2 0 0\n"); }, program);
+      await page.evaluate(() => document.getElementById("step").scrollIntoView({ block: "center" }));
+      const box = await (await page.$("#step")).boundingBox();
+      const scrolled = await page.evaluate(() => scrollY);
+      for (let i = 1; i <= 5; i++) {
+        await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+        await page.waitForFunction((k) => document.getElementById("step-label").textContent.startsWith(`step ${k} of`), { timeout: 5000 }, i)
+          .catch(() => {});
+      }
+      check("five taps on Step at 390 px: five steps, the page still, no keyboard", await page.evaluate(() =>
+        [document.getElementById("step-label").textContent, scrollY, Boolean(document.activeElement.closest(".cm-editor"))]),
+      ["step 5 of 39", scrolled, false]);
+      await page.evaluate(() => playground.goTo(36));
+      const inView = () => {
+        const next = document.querySelector(".cm-line.run-next"), scroller = document.querySelector(".cm-scroller");
+        if (!next) return false;
+        const a = next.getBoundingClientRect(), b = scroller.getBoundingClientRect();
+        return a.top >= b.top && a.bottom <= b.bottom;
+      };
+      await page.waitForFunction(inView, { timeout: 3000 }).catch(() => {});
+      check("the line that runs next is scrolled into the editor, the page still", await page.evaluate(inView).then(async (seen) =>
+        [seen, await page.evaluate(() => scrollY)]), [true, scrolled]);
+      check("phone steps: nothing failed", problems, []);
+      await page.close();
+    }
+
+    // Keys and what a screen reader hears: Ctrl+Enter runs, in the editor
+    // too; a step is said once, politely, and the labels in the program
+    // are not read with it. What one must see and hit: the focus ring and
+    // the empty cells' edges at 3:1 or more, a breakpoint gutter of 24 px.
+    {
+      const { page, problems } = await openPage(browser, pageFile);
+      const hello = read(example("hello.kog"));
+      await page.evaluate((p) => { playground.setProgram(p, "hello.kog"); playground.setWorlds("2\n3  7 0 5\n1  9\n"); }, hello);
+      const runKey = async () => {
+        await page.keyboard.down("Control");
+        await page.keyboard.press("Enter");
+        await page.keyboard.up("Control");
+        await page.waitForFunction(() => document.getElementById("step-label").textContent.endsWith("the end"), { timeout: 5000 }).catch(() => {});
+      };
+      await page.click(".cm-content");
+      await runKey();
+      check("Ctrl+Enter in the editor runs, and adds no line", [await text(page, "outcome"), await page.evaluate(() => playground.program())],
+        ["The robot finished all 2 worlds.", hello]);
+      await page.evaluate(() => playground.setWorlds("1\n3  7 0 5\n"));
+      await page.focus("#step");
+      await runKey();
+      check("Ctrl+Enter on a button runs", await text(page, "outcome"), "The robot finished its world.");
+      await page.keyboard.down("Alt");
+      await page.keyboard.press("ArrowLeft");
+      await page.keyboard.up("Alt");
+      await page.waitForFunction(() => document.getElementById("announce").textContent.startsWith("step 2"), { timeout: 3000 }).catch(() => {});
+      check("a step is said politely, the program's labels are not read", await page.evaluate(() => [
+        document.getElementById("announce").textContent, document.getElementById("announce").getAttribute("aria-live"),
+        document.getElementById("step-label").getAttribute("aria-live"),
+        [...document.querySelectorAll(".cm-content .run-label")].map((l) => l.getAttribute("aria-hidden"))]),
+      ["step 2 of 3: just ran line 4: move_right. runs next line 5: put_down_left.", "polite", "off", ["true", "true"]]);
+
+      // The ring of a button reached by Tab, on a card and on the header.
+      const rings = [];
+      for (const [from, to, ground] of [["#run", "#back", "#watch-card"], ["#open-button", "#share-button", "header"]]) {
+        await page.focus(from);
+        await page.keyboard.press("Tab");
+        rings.push(await page.evaluate((id, g) => {
+          const style = getComputedStyle(document.activeElement);
+          return [document.activeElement.id, style.outlineStyle, parseFloat(style.outlineWidth) >= 2, style.outlineColor,
+            getComputedStyle(document.querySelector(g)).backgroundColor];
+        }, to, ground));
+      }
+      check("the focus ring: 2 px or more, 3:1 or more on its ground", rings.map(([id, style, wide, ring, ground]) =>
+        [id, style, wide, contrast(ring, ground) >= 3]), [["back", "solid", true, true], ["share-button", "solid", true, true]]);
+      const edges = await page.evaluate(() => {
+        const empty = (list) => [...document.querySelectorAll(list)].find((e) => !e.querySelector(".rock"));
+        const strip = empty("#strip .slot .cell:not(.outside)"), world = empty("#world-list .cells button");
+        return [[getComputedStyle(strip).borderTopColor, getComputedStyle(strip).backgroundColor,
+          getComputedStyle(document.getElementById("strip-box")).backgroundColor],
+        [getComputedStyle(world).borderTopColor, getComputedStyle(world).backgroundColor,
+          getComputedStyle(document.getElementById("worlds-card")).backgroundColor]];
+      });
+      check("an empty cell's edge: 3:1 or more on the cell and around it, in the strip and the worlds",
+        edges.map(([edge, inside, around]) => contrast(edge, inside) >= 3 && contrast(edge, around) >= 3), [true, true]);
+      check("the breakpoint gutter is 24 px wide or more",
+        await page.$eval(".cm-breakpoint-gutter", (g) => g.getBoundingClientRect().width >= 24), true);
+      check("keys: nothing failed", problems, []);
       await page.close();
     }
 
@@ -416,6 +704,8 @@ async function main() {
       check("many reports: how many more", await text(page, "diagnostics li.more-reports"),
         "…and 150 more problems, marked in the program. Mend the first ones and the others often go too.");
       check("many reports: the status counts them all", await text(page, "check-status"), "250 problems:");
+      check("many reports: the list has no scroller of its own, the page scrolls", await page.$eval("#diagnostics", (l) =>
+        l.scrollHeight <= l.clientHeight + 1 && l.getBoundingClientRect().height > 2000), true);
       await page.close();
     }
 
@@ -465,7 +755,8 @@ async function main() {
       check("a terminal trace: its runs", await page.$$eval("#run-select option", (o) => o.map((e) => e.textContent.replace(/ \(.*/, ""))),
         ["1", "2", "3", "4", "5"]);
       await page.evaluate(() => playground.goTo(1e9));
-      check("a terminal trace: the first run's end", await text(page, "outcome"), "World 1 ends as: 1 2 3 4 5");
+      check("a terminal trace: the first run's end", [await text(page, "outcome"), (await text(page, "where")).endsWith(
+        "The run of world 1 ended: 1 2 3 4 5")], ["The robot finished world 1.", true]);
       const before = await text(page, "step-label");
       await input.uploadFile(traced("hello"));
       await page.waitForFunction(() => document.getElementById("message").textContent.includes("not opened"));
@@ -593,7 +884,7 @@ async function main() {
       await page.keyboard.press("Enter");
       check("...and a step runs on it", await text(page, "where"), "just ran line 3: pick_up_left. runs next line 4: move_right.");
       await page.evaluate(() => playground.goTo(1e9));
-      check("...to the error the proof found", await text(page, "outcome"), "Error on line 5: The ground already contains rocks.");
+      check("...to the error the proof found", await text(page, "outcome"), "The robot stopped at line 5: the ground already contains rocks.");
       await press(page, "run");
       check("...and Run prints what dodar --run prints on it", await text(page, "output"),
         (({ stdout, stderr }) => stdout + stderr)(nativeRun(work, "hello.kog", hello, `1\n${world}\n`)));
@@ -652,15 +943,16 @@ async function main() {
       await page.evaluate(() => playground.goTo(1e9));
       check("a watched run stops at its limit, and says so", [
         (await text(page, "message")).startsWith("Watching keeps the first 2,000,000 calls of each run"),
-        (await text(page, "outcome")).endsWith("The run was stopped after 2000000 calls, the most it may make.")],
-      [true, true]);
+        (await text(page, "outcome")).replace(/line \d+/, "line N")],
+      [true, "The robot stopped at line N: the run was stopped after 2000000 calls, the most it may make."]);
       await page.evaluate(() => playground.setWorlds(playground.worlds() + " "));
       await page.click("#step");
       await page.waitForFunction(() => document.getElementById("step-label").textContent === "step 1 of 5,000+");
       await page.click("#stop");
       await page.evaluate(() => playground.goTo(1e9));
-      check("Stop while the rest of a run is on its way: the first steps stay", [await text(page, "step-label"),
-        (await text(page, "where")).endsWith("The run was stopped after this step.")], ["step 5,000 of 5,000+", true]);
+      check("Stop while the rest of a run is on its way: the first steps stay, and the outcome says so", [await text(page, "step-label"),
+        (await text(page, "where")).endsWith("The run was stopped after this step."), await text(page, "outcome")],
+      ["step 5,000 of 5,000+", true, "Stopped: the page has the first 5,000 steps of this run, not the rest."]);
       await page.evaluate((w) => { playground.setProgram("state main { return true; }\n"); playground.setWorlds(w); },
         `1\n20000 ${rocks}` + "\n");
       await press(page, "run");
@@ -696,7 +988,15 @@ async function main() {
       check(`${width} px in large text: axe-core`, await axeViolations(page), []);
       await page.click("#large-button");   // back to the usual size, which the page keeps
       if (screenshot && width === 1400) {
-        await page.evaluate(() => playground.goTo(40));
+        await page.evaluate(() => {
+          if (!document.getElementById("exercise").hidden) document.getElementById("exercise-close").click();
+          playground.goTo(40);
+        });
+        // The editor scrolls to the line a frame later.
+        await page.waitForFunction(() => {
+          const next = document.querySelector(".cm-line.run-next"), scroller = document.querySelector(".cm-scroller");
+          return next && next.getBoundingClientRect().bottom <= scroller.getBoundingClientRect().bottom;
+        }, { timeout: 3000 }).catch(() => {});
         await page.screenshot({ path: path.resolve(screenshot) });
         console.log(`wrote ${screenshot}`);
       }
