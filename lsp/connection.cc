@@ -414,6 +414,7 @@ void Connection::readAvailable() {
 
 bool Connection::send(const Json& message) {
   if (outputClosed_) return false;
+  // nlohmann/json's replacement is the one documented for send.
   const std::string body = message.dump(-1, ' ', false, Json::error_handler_t::replace);
   const std::string whole = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   size_t written = 0;

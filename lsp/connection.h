@@ -38,7 +38,14 @@ class Connection {
   const std::deque<Incoming>& queued() const { return queue_; }
 
   /// Sends one message. False when the client's end is closed (or writing
-  /// fails), after which nothing more is sent.
+  /// fails), after which nothing more is sent. A JSON text is UTF-8, and a
+  /// string of the message need not be: the compiler reads a source as
+  /// bytes, so a name it quotes may stop inside a character ("true" and the
+  /// first byte of a no-break space). Each maximal part of an ill-formed
+  /// sequence (the longest start of a well-formed one, or else one byte)
+  /// goes out as U+FFFD, as Unicode recommends; every other character, NUL
+  /// and the controls among them, goes out as it is, escaped where JSON
+  /// asks.
   bool send(const Json& message);
 
   bool closed() const { return outputClosed_; }

@@ -26,7 +26,8 @@
 //   unknown method, invalid parameters), or its result;
 // - one error without an id for each malformed message;
 // - the diagnostics of each version of a document that no later message
-//   changes, with the messages `diagnose` gives for the model's text at the
+//   changes, with the messages and hints `diagnose` gives for the model's
+//   text (as the server sends a text: ill-formed UTF-8 made U+FFFD) at the
 //   model's ranges;
 // - every range of a result (hover, definition, references, symbols,
 //   rename, code actions) a range of the model's text between characters,
@@ -338,6 +339,48 @@ Json rangeJson(const TextModel& model, const Span& span) {
           {"end", {{"line", end.line}, {"character", end.character}}}};
 }
 
+/// A compiler's text as the server sends it (Connection::send): each
+/// maximal part of an ill-formed UTF-8 sequence (the longest start of a
+/// well-formed one, or else a single byte) made U+FFFD, every other byte as
+/// it is. A message quotes a name's bytes, and a name may stop inside a
+/// character: "true" and the first byte of a no-break space.
+std::string asSent(std::string_view text) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string sent;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    // The bytes after the lead and the range of the first of them; the
+    // others are 0x80 to 0xBF.
+    size_t more = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) more = 1;
+    else if (lead == 0xE0) more = 2, low = 0xA0;
+    else if (lead == 0xED) more = 2, high = 0x9F;
+    else if (lead >= 0xE1 && lead <= 0xEF) more = 2;
+    else if (lead == 0xF0) more = 3, low = 0x90;
+    else if (lead == 0xF4) more = 3, high = 0x8F;
+    else if (lead >= 0xF1 && lead <= 0xF3) more = 3;
+    if (lead < 0x80) {
+      sent += text[i++];
+      continue;
+    }
+    size_t length = 1;
+    while (length <= more && i + length < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + length]);
+      if (next < (length == 1 ? low : 0x80) || next > (length == 1 ? high : 0xBF)) break;
+      ++length;
+    }
+    if (more > 0 && length == more + 1) {
+      sent.append(text.substr(i, length));
+    } else {
+      sent.append(kReplacement);
+    }
+    i += length;
+  }
+  return sent;
+}
+
 void requirePublished(const Json& message, const Expected& expected) {
   const auto shown = [&] { return message.dump(); };
   require(field(message, "method") == "textDocument/publishDiagnostics",
@@ -357,8 +400,8 @@ void requirePublished(const Json& message, const Expected& expected) {
   require(sent.size() == diagnostics.size(), "another number of diagnostics than the text has", shown);
   for (size_t i = 0; i < diagnostics.size(); ++i) {
     const Diagnostic& diagnostic = diagnostics[i];
-    require(field(sent[i], "message") == diagnostic.message, "another diagnostic than the text's",
-            shown);
+    require(field(sent[i], "message") == asSent(diagnostic.message),
+            "another diagnostic than the text's", shown);
     require(field(sent[i], "range") == rangeJson(model, diagnostic.span),
             "a diagnostic at another range than the text's", shown);
     requireRange(field(sent[i], "range"), model, "a diagnostic's range is none of the text");
@@ -367,6 +410,9 @@ void requirePublished(const Json& message, const Expected& expected) {
       require(field(location, "range") == rangeJson(model, diagnostic.hint->span) &&
                   field(location, "uri") == expected.uri,
               "a hint at another range than the text's", shown);
+      require(field(item(field(sent[i], "relatedInformation"), 0), "message") ==
+                  asSent("hint: " + diagnostic.hint->text),
+              "another hint than the text's", shown);
       requireRange(field(location, "range"), model, "a hint's range is none of the text");
     }
   }

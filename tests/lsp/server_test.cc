@@ -133,6 +133,51 @@ TEST(ServerTest, DiagnosticsOnOpenAndChangeAtUtf16Ranges) {
   EXPECT_EQ(second[0]["message"], "State 'f\xC3\xAAte' not declared.");
 }
 
+TEST(ServerTest, TextThatIsNoUtf8IsSentWithReplacementCharacters) {
+  // The compiler reads bytes, and a name ends at the first byte that is no
+  // name byte of ZEVAREV: at 0xA0, a no-break space, in the second, third
+  // or fourth byte of a character. What was read of that character is no
+  // UTF-8, and goes out as one U+FFFD; every other character as it is.
+  const std::string kFffd = "\xEF\xBF\xBD";
+  const struct {
+    std::string text;
+    std::string name;  // as sent
+  } kCases[] = {
+      {"state true\xC2\xA0{ }", "true" + kFffd},
+      {"state x\xE2\xBC\xA0{ }", "x" + kFffd},
+      {"state x\xE0\xAA\xA0{ }", "x" + kFffd},
+      {"state x\xF0\xB2\xB3\xA0{ }", "x" + kFffd},
+      {"state \xC3\xBC\xF0\xB2\xB3\xB2 { }", "\xC3\xBC\xF0\xB2\xB3\xB2"},
+  };
+  for (const auto& c : kCases) {
+    const Session session = serveScript(initialize() + open(c.text));
+    const std::vector<Json> published = session.published();
+    ASSERT_EQ(published.size(), 1u) << c.text;
+    ASSERT_FALSE(published[0]["diagnostics"].empty()) << c.text;
+    EXPECT_EQ(published[0]["diagnostics"][0]["message"],
+              "State '" + c.name + "' has a name with a character outside ASCII.")
+        << c.text;
+  }
+  // A hint quotes the name too; a rename's refusal quotes it and the new
+  // name, whose NUL, control and C1 control are kept.
+  const std::string newName("x\0y\x1F\xC2\x85", 6);
+  const Session session = serveScript(
+      initialize() + open("state true\xC2\xA0{ }") +
+      request(1, "textDocument/rename",
+              {{"textDocument", {{"uri", "file:///p.kog"}}},
+               {"position", {{"line", 0}, {"character", 7}}},
+               {"newName", newName}}));
+  const std::vector<Json> published = session.published();
+  ASSERT_EQ(published.size(), 1u);
+  const Json& noReturn = published[0]["diagnostics"].at(1);
+  const std::string hint = noReturn["relatedInformation"][0]["message"];
+  EXPECT_TRUE(hint.starts_with("hint: the body of `true" + kFffd + "` repeats")) << hint;
+  ASSERT_NE(session.reply(1), nullptr);
+  EXPECT_EQ((*session.reply(1))["error"]["message"],
+            "Cannot rename 'true" + kFffd + "' to '" + newName + "': '" + newName +
+                "' has a character outside ASCII, which the generated C cannot take.");
+}
+
 TEST(ServerTest, NavigationRenameHoverAndCompletion) {
   const std::string text =
       "state main {\n\tcall walk; call walk;\n\tcall move_left;\n\treturn true;\n}\n"
