@@ -406,6 +406,10 @@ std::optional<CloseName> closeNameOf(const HintContext& context, const std::stri
 std::string_view tokenAt(const std::string& text, size_t offset);
 bool isKeyword(std::string_view word);
 
+bool atEndOfInput(const std::vector<std::string>& lines) {
+  return std::find(lines.begin(), lines.end(), "unexpected end of input") != lines.end();
+}
+
 // ---- The rules ----
 
 std::optional<Hint> misspeltName(const HintContext& context) {
@@ -526,7 +530,7 @@ std::optional<Hint> missingSemicolon(const HintContext& context) {
 
 std::optional<Hint> thenWithoutBraces(const HintContext& context) {
   const std::vector<std::string> lines = linesOf(context.error);
-  if (!expects(lines, "{")) return std::nullopt;
+  if (!expects(lines, "{") || atEndOfInput(lines)) return std::nullopt;
   const Scanned& scanned = context.source.facts().scanned;
   const size_t at = sourceOffset(context.source, context.error.position().line(),
                                  context.error.position().column());
@@ -701,9 +705,6 @@ std::string contextOf(const std::vector<std::string>& lines) {
   return {};
 }
 
-bool atEndOfInput(const std::vector<std::string>& lines) {
-  return std::find(lines.begin(), lines.end(), "unexpected end of input") != lines.end();
-}
 
 bool isKeyword(std::string_view word) {
   return std::find(kKeywords.begin(), kKeywords.end(), word) != kKeywords.end();
@@ -942,9 +943,17 @@ std::optional<Hint> conditionAfterThen(const HintContext& context) {
                     "there is no `else if`: in the `else` block, make the next test and its "
                     "`then`: `else { call if_empty_right; then { … } }`.");
   }
-  if (keyword != "then" || word.empty() || !isNameChar(word[0])) return std::nullopt;
+  if ((keyword != "then" && keyword != "else") || word.empty() || !isNameChar(word[0])) {
+    return std::nullopt;
+  }
   const size_t brace = nextTokenFrom(text, at + word.size());
   if (tokenAt(text, brace) != "{") return std::nullopt;
+  if (keyword == "else") {
+    return hintOver(context, at, word.size(),
+                    "`else` takes no test of its own: its block runs when the call before "
+                    "`then` gave false. For a second test, make its call in the block: `else { "
+                    "call " + std::string(word) + "; then { … } }`.");
+  }
   // The call just before `then` is the test: a word repeating it goes.
   const size_t semicolon = tokenBefore(text, before);
   const size_t called = semicolon == std::string::npos ? semicolon : tokenBefore(text, semicolon);
