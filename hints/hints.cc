@@ -1,6 +1,10 @@
 // The rules of the hints. Each reads the diagnostic's message lines, which
 // are fixed texts, and looks at the source around its position; the first
-// rule that recognises the mistake gives the hint.
+// rule that recognises the mistake gives the hint. A syntax error's rules
+// go by what the parser expected there (its "expecting" line) and by the
+// tokens of program text around the place, not by the wording of the
+// report; the last rules answer every report, so that each has a hint. An
+// edit a rule offers is kept only when it mends the report (`editMends`).
 //
 // Columns are the compiler's: a tab advances to the next multiple of 8 plus
 // one, every other byte by one.
@@ -722,10 +726,17 @@ bool isKnownName(const HintContext& context, std::string_view name) {
 }
 
 /// A hint at `offset` that replaces `width` bytes there by `replacement`.
+/// An edit never covers a comment, which the rules read as blanks.
 Hint editAt(const HintContext& context, size_t offset, size_t width, std::string replacement,
             std::string text) {
   const auto [line, column] = positionOf(context.source, offset);
-  return Hint{std::move(text), line, column, static_cast<int>(width), std::move(replacement)};
+  Hint hint{std::move(text), line, column, static_cast<int>(width), std::move(replacement)};
+  if (context.source.text().substr(offset, width) !=
+      std::string_view(context.source.facts().scanned.text).substr(offset, width)) {
+    hint.replacement.reset();
+    hint.width = static_cast<int>(std::max<size_t>(width, 1));
+  }
+  return hint;
 }
 
 /// A hint under `width` bytes at `offset`, without an edit.
