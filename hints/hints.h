@@ -113,6 +113,10 @@ struct RunErrorFacts {
   /// stands now, and its line.
   unsigned long long earlierCall = 0;
   int earlierLine = 0;
+  /// For an input error (`error` "Input error"): its line, as printed
+  /// ("Input error: expected cell 3 of world 1, found end of input"), with
+  /// the size of the world it was reading in `worldSize`.
+  std::string inputError;
 };
 
 /// One row of the table of run-time hints: the simulator's text it answers
