@@ -409,6 +409,7 @@ std::optional<CloseName> closeNameOf(const HintContext& context, const std::stri
 
 std::string_view tokenAt(const std::string& text, size_t offset);
 bool isKeyword(std::string_view word);
+bool isKnownName(const HintContext& context, std::string_view name);
 
 bool atEndOfInput(const std::vector<std::string>& lines) {
   return std::find(lines.begin(), lines.end(), "unexpected end of input") != lines.end();
@@ -523,6 +524,17 @@ std::optional<Hint> missingSemicolon(const HintContext& context) {
       !isKeyword(next)) {
     return std::nullopt;
   }
+  // A name broken over two lines: `call move_ri` and `ght;` on the next.
+  if (line < context.error.position().line() && !next.empty() && isNameChar(next[0]) &&
+      where != std::string::npos && isNameChar(previous)) {
+    const std::string_view before = wordBefore(scanned.text, where + 1);
+    const std::string whole = std::string(before) + std::string(next);
+    if (!isKeyword(next) && isKnownName(context, whole)) {
+      return hintAt(context, backticked(before) + " and " + backticked(next) +
+                                 " are one name broken over two lines: write " +
+                                 backticked(whole) + " in one piece.");
+    }
+  }
   Hint hint{"", line, column, 0, std::string(";")};
   hint.text = line < context.error.position().line()
                   ? "a `;` is missing at the end of line " + std::to_string(line) +
@@ -542,8 +554,20 @@ std::optional<Hint> thenWithoutBraces(const HintContext& context) {
   if (where == std::string::npos) return std::nullopt;
   const std::string_view word = wordBefore(scanned.text, where + 1);
   if (word != "then" && word != "else") return std::nullopt;
+  // The statement that stands there, shown in its braces.
+  std::string statement = "return true;";
+  const size_t end = scanned.text.find_first_of(";\n{}", at);
+  if (end != std::string::npos && scanned.text[end] == ';' && end - at < 60) {
+    statement = scanned.text.substr(at, end + 1 - at);
+    if (std::any_of(statement.begin(), statement.end(), [](char c) {
+          return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127 ||
+                 c == '`';
+        })) {
+      statement = "return true;";
+    }
+  }
   return hintAt(context, backticked(word) + " takes a block in braces, even for one statement: `" +
-                             std::string(word) + " { return true; }`.");
+                             std::string(word) + " { " + statement + " }`.");
 }
 
 std::optional<Hint> nestedComment(const HintContext& context) {
@@ -954,6 +978,12 @@ std::optional<Hint> conditionAfterThen(const HintContext& context) {
                     "there is no `else if`: in the `else` block, make the next test and its "
                     "`then`: `else { call if_empty_right; then { … } }`.");
   }
+  if ((keyword == "then" || keyword == "else") && word == "(") {
+    return hintOver(context, at, 1,
+                    backticked(keyword) + " takes no test in `(…)`: the call just before `then` "
+                    "is the test, and its block follows at once: `call if_empty_left; then { … } "
+                    "else { … }`.");
+  }
   if ((keyword != "then" && keyword != "else") || word.empty() || !isNameChar(word[0])) {
     return std::nullopt;
   }
@@ -1098,6 +1128,11 @@ std::optional<Hint> afterCalledName(const HintContext& context) {
   const std::string advice = "a name is one word, without spaces: `" + std::string(called) + " " +
                              std::string(token) + "` is read as " + backticked(called) +
                              " and then " + backticked(token) + ", where the `;` must come.";
+  const std::string whole = std::string(called) + std::string(token);
+  if (isKnownName(context, whole)) {
+    return editAt(context, nameEnd, at - nameEnd, "",
+                  advice + " Write it in one piece: " + backticked(whole) + ".");
+  }
   if (isKnownName(context, joinedName)) {
     return editAt(context, nameEnd, at - nameEnd, "_",
                   advice + " Join the words with `_`: `" + joinedName + "`.");
