@@ -174,6 +174,7 @@ RunErrorFacts lastRunError() {
   for (int i = 0; i < noted.state_count; ++i) facts.states.emplace_back(noted.states[i]);
   facts.earlierCall = noted.earlier_call;
   facts.earlierLine = noted.earlier_line;
+  if (facts.error == "Input error") facts.inputError = zevarev_input_error_line;
   return facts;
 }
 

@@ -80,11 +80,16 @@ int checkedProgram(const std::string& sourcePath, Platform& platform, std::ostre
   std::variant<Program, ParseError> parsed = parseProgram(sourcePath, source);
   const HintSource hintSource(source);
   const auto report = [&](const ParseError& error, const Program* program) {
-    diagnostics << formatReport(error);
-    if (!hints) return;
-    if (std::optional<Hint> hint = hintFor(HintContext{error, hintSource, program})) {
-      diagnostics << formatHint(*hint, hintSource);
+    if (!hints) {
+      diagnostics << formatReport(error);
+      return;
     }
+    // The report and its hint in one write: standard error is unbuffered.
+    std::string shown = formatReport(error);
+    if (std::optional<Hint> hint = hintFor(HintContext{error, hintSource, program})) {
+      shown += formatHint(*hint, hintSource);
+    }
+    diagnostics << shown;
   };
   if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
     report(*error, nullptr);

@@ -1,6 +1,10 @@
 // The rules of the hints. Each reads the diagnostic's message lines, which
 // are fixed texts, and looks at the source around its position; the first
-// rule that recognises the mistake gives the hint.
+// rule that recognises the mistake gives the hint. A syntax error's rules
+// go by what the parser expected there (its "expecting" line) and by the
+// tokens of program text around the place, not by the wording of the
+// report; the last rules answer every report, so that each has a hint. An
+// edit a rule offers is kept only when it mends the report (`editMends`).
 //
 // Columns are the compiler's: a tab advances to the next multiple of 8 plus
 // one, every other byte by one.
@@ -10,8 +14,11 @@
 #include <array>
 #include <map>
 #include <tuple>
+#include <variant>
 
 #include "base/builtins.h"
+#include "checker/checker.h"
+#include "frontend/parser.h"
 
 namespace dodar {
 
@@ -219,6 +226,13 @@ struct HintSource::Facts {
   const Program* statesOf = nullptr;
   DeclaredStates states;
   std::map<std::string, std::optional<CloseName>, std::less<>> closeNames;
+  // What the check of the edits offered has spent so far, and the reports
+  // of the source itself (its offset and message lines each), found when
+  // the first edit is checked.
+  size_t editsChecked = 0;
+  size_t bytesChecked = 0;
+  bool reportsKnown = false;
+  std::vector<std::pair<size_t, std::vector<std::string>>> reports;
 };
 
 HintSource::HintSource(std::string_view text) : text_(text) {}
@@ -393,6 +407,14 @@ std::optional<CloseName> closeNameOf(const HintContext& context, const std::stri
   return best;
 }
 
+std::string_view tokenAt(const std::string& text, size_t offset);
+bool isKeyword(std::string_view word);
+bool isKnownName(const HintContext& context, std::string_view name);
+
+bool atEndOfInput(const std::vector<std::string>& lines) {
+  return std::find(lines.begin(), lines.end(), "unexpected end of input") != lines.end();
+}
+
 // ---- The rules ----
 
 std::optional<Hint> misspeltName(const HintContext& context) {
@@ -403,14 +425,8 @@ std::optional<Hint> misspeltName(const HintContext& context) {
   const std::string best = close ? close->name : std::string();
   const bool bestIsBuiltin = close && close->builtin;
   const int bestLine = close ? close->line : 0;
+  if (best.empty()) return std::nullopt;  // for the rule of unknown names
   Hint hint = hintAtName(context, name, "");
-  if (best.empty()) {
-    hint.text = backticked(name) + " is neither a builtin nor a state of this program. Declare it " +
-                "with `state " + name + " { ... }`, or call one of the builtins: move_left, " +
-                "move_right, pick_up_left, pick_up_right, put_down_left, put_down_right, " +
-                "if_empty_left, if_empty_right, if_tilt_left, if_tilt_right, remember, recall, trace.";
-    return hint;
-  }
   hint.replacement = best;
   hint.text = "did you mean " + backticked(best) + "? " +
               (bestIsBuiltin ? "It is a builtin operation; " + backticked(name) + " is none."
@@ -501,6 +517,24 @@ std::optional<Hint> missingSemicolon(const HintContext& context) {
   const auto [previous, where] = previousSignificant(scanned.text, at);
   if (where == std::string::npos) return std::nullopt;
   const auto [line, column] = positionOf(context.source, where + 1);
+  // On the same line, only a new statement or the block's end shows that
+  // the `;` was left out; other text there is some other slip.
+  const std::string_view next = tokenAt(scanned.text, at);
+  if (line == context.error.position().line() && !next.empty() && next != "}" &&
+      !isKeyword(next)) {
+    return std::nullopt;
+  }
+  // A name broken over two lines: `call move_ri` and `ght;` on the next.
+  if (line < context.error.position().line() && !next.empty() && isNameChar(next[0]) &&
+      where != std::string::npos && isNameChar(previous)) {
+    const std::string_view before = wordBefore(scanned.text, where + 1);
+    const std::string whole = std::string(before) + std::string(next);
+    if (!isKeyword(next) && isKnownName(context, whole)) {
+      return hintAt(context, backticked(before) + " and " + backticked(next) +
+                                 " are one name broken over two lines: write " +
+                                 backticked(whole) + " in one piece.");
+    }
+  }
   Hint hint{"", line, column, 0, std::string(";")};
   hint.text = line < context.error.position().line()
                   ? "a `;` is missing at the end of line " + std::to_string(line) +
@@ -512,7 +546,7 @@ std::optional<Hint> missingSemicolon(const HintContext& context) {
 
 std::optional<Hint> thenWithoutBraces(const HintContext& context) {
   const std::vector<std::string> lines = linesOf(context.error);
-  if (!expects(lines, "{")) return std::nullopt;
+  if (!expects(lines, "{") || atEndOfInput(lines)) return std::nullopt;
   const Scanned& scanned = context.source.facts().scanned;
   const size_t at = sourceOffset(context.source, context.error.position().line(),
                                  context.error.position().column());
@@ -520,8 +554,20 @@ std::optional<Hint> thenWithoutBraces(const HintContext& context) {
   if (where == std::string::npos) return std::nullopt;
   const std::string_view word = wordBefore(scanned.text, where + 1);
   if (word != "then" && word != "else") return std::nullopt;
+  // The statement that stands there, shown in its braces.
+  std::string statement = "return true;";
+  const size_t end = scanned.text.find_first_of(";\n{}", at);
+  if (end != std::string::npos && scanned.text[end] == ';' && end - at < 60) {
+    statement = scanned.text.substr(at, end + 1 - at);
+    if (std::any_of(statement.begin(), statement.end(), [](char c) {
+          return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127 ||
+                 c == '`';
+        })) {
+      statement = "return true;";
+    }
+  }
   return hintAt(context, backticked(word) + " takes a block in braces, even for one statement: `" +
-                             std::string(word) + " { return true; }`.");
+                             std::string(word) + " { " + statement + " }`.");
 }
 
 std::optional<Hint> nestedComment(const HintContext& context) {
@@ -637,17 +683,640 @@ std::optional<Hint> noCallResult(const HintContext& context) {
                          "state: put a call such as `call if_empty_left;` just before it.");
 }
 
+// ---- What the parser read around a syntax error ----
+
+/// The offset of the diagnostic's place in the source.
+size_t placeOf(const HintContext& context) {
+  return sourceOffset(context.source, context.error.position().line(),
+                      context.error.position().column());
+}
+
+bool isBlankByte(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+/// The token of program text at `offset`: a word (letters, digits, `_`) or
+/// one character, two for "//", "/*", "*/" and "--"; empty at the end.
+std::string_view tokenAt(const std::string& text, size_t offset) {
+  if (offset >= text.size()) return {};
+  size_t end = offset;
+  if (isNameChar(text[offset])) {
+    while (end < text.size() && isNameChar(text[end])) ++end;
+  } else {
+    const std::string_view two = std::string_view(text).substr(offset, 2);
+    end = offset + (two == "//" || two == "/*" || two == "*/" || two == "--" ? 2 : 1);
+  }
+  return std::string_view(text).substr(offset, end - offset);
+}
+
+/// Where the next token after `offset` starts, blanks skipped.
+size_t nextTokenFrom(const std::string& text, size_t offset) {
+  while (offset < text.size() && isBlankByte(text[offset])) ++offset;
+  return offset;
+}
+
+/// Where the token that ends last before `offset` starts, npos for none.
+size_t tokenBefore(const std::string& text, size_t offset) {
+  const auto [c, at] = previousSignificant(text, offset);
+  if (at == std::string::npos) return at;
+  if (!isNameChar(c)) return at;
+  size_t start = at;
+  while (start > 0 && isNameChar(text[start - 1])) --start;
+  return start;
+}
+
+/// The "in ..." line of a syntax error, empty for none.
+std::string contextOf(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (line.starts_with("in ")) return line;
+  }
+  return {};
+}
+
+
+bool isKeyword(std::string_view word) {
+  return std::find(kKeywords.begin(), kKeywords.end(), word) != kKeywords.end();
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// A builtin, or a state the program declares.
+bool isKnownName(const HintContext& context, std::string_view name) {
+  if (isBuiltinName(name)) return true;
+  for (const auto& [state, at] : declaredStates(context, context.source.facts().scanned)) {
+    if (state == name) return true;
+  }
+  return false;
+}
+
+/// A hint at `offset` that replaces `width` bytes there by `replacement`.
+/// An edit never covers a comment, which the rules read as blanks.
+Hint editAt(const HintContext& context, size_t offset, size_t width, std::string replacement,
+            std::string text) {
+  const auto [line, column] = positionOf(context.source, offset);
+  Hint hint{std::move(text), line, column, static_cast<int>(width), std::move(replacement)};
+  if (context.source.text().substr(offset, width) !=
+      std::string_view(context.source.facts().scanned.text).substr(offset, width)) {
+    hint.replacement.reset();
+    hint.width = static_cast<int>(std::max<size_t>(width, 1));
+  }
+  return hint;
+}
+
+/// A hint under `width` bytes at `offset`, without an edit.
+Hint hintOver(const HintContext& context, size_t offset, size_t width, std::string text) {
+  const auto [line, column] = positionOf(context.source, offset);
+  return Hint{std::move(text), line, column, static_cast<int>(std::max<size_t>(width, 1)),
+              std::nullopt};
+}
+
+/// The place as the hint shows it: the token there, when it is one of
+/// program text, in backticks.
+std::string shownToken(std::string_view token) {
+  for (const char c : token) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte >= 127 || c == '`') return {};
+  }
+  return token.empty() ? std::string() : backticked(token);
+}
+
+const std::string kStatements =
+    "a statement (`call NAME;`, `return true;` or `return false;`, or `then { … }` right after "
+    "a call)";
+
+/// What an item of the parser's "expecting" line stands for, in words.
+std::string describeExpected(std::string_view item, std::string_view where) {
+  if (item == "statement") return kStatements;
+  if (item == "}") return "the `}` that closes the block";
+  if (item == "declaration") return "a state: `state NAME { … }`";
+  if (item == "end of input") return "nothing more: the end of the program";
+  if (item == "name") {
+    const std::string rule = " (a name begins with a letter or `_`, then letters, digits and `_`)";
+    if (where == "in call statement") return "the name of a builtin or a state, such as `move_right`" + rule;
+    if (where == "in declaration") return "the name of the new state, such as `walk`" + rule;
+    return "a name" + rule;
+  }
+  if (item == "{") return "a `{` that opens a block";
+  if (item == ";") return "the `;` that ends the statement";
+  if (item == "boolean (true or false)") return "`true` or `false`";
+  if (item == "\"*/\"") return "the `*/` that ends the comment";
+  return backticked(item);
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += i + 1 == parts.size() ? ", or " : ", ";
+    text += parts[i];
+  }
+  return text;
+}
+
+// ---- Habits from other languages, and other slips in what the parser read ----
+
+constexpr std::array<std::string_view, 15> kOtherDeclarationWords = {
+    "def", "function", "func", "fn", "void", "procedure", "proc", "sub",
+    "int", "bool", "static", "public", "let", "var", "method"};
+
+constexpr std::array<std::string_view, 6> kBlockEnds = {"end", "endif", "fi", "done", "endwhile",
+                                                        "od"};
+
+/// `#`, `--` or a lone `/` where a comment was meant, at any place.
+std::optional<Hint> otherComment(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  if (atEndOfInput(lines)) return std::nullopt;
+  const std::string& text = context.source.facts().scanned.text;
+  const size_t at = placeOf(context);
+  const std::string_view token = tokenAt(text, at);
+  if (token != "#" && token != "--" && token != "/") return std::nullopt;
+  return editAt(context, at, token.size(), "//",
+                "a comment begins with `//` and runs to the end of the line, or stands between "
+                "`/*` and `*/`; " + backticked(token) + " begins no comment here.");
+}
+
+/// A `/*` that the end of the program reaches before its `*/`.
+std::optional<Hint> commentNeverClosed(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  if (!atEndOfInput(lines) || !expects(lines, "\"*/\"")) return std::nullopt;
+  const Scanned& scanned = context.source.facts().scanned;
+  if (scanned.blockComments.empty() || scanned.blockComments.back().closed) return std::nullopt;
+  const size_t start = scanned.blockComments.back().start;
+  const auto [line, column] = positionOf(context.source, start);
+  return hintOver(context, start, 2,
+                  "the comment that this `/*` on line " + std::to_string(line) +
+                      " opens is never closed, so all the rest of the program is comment. End "
+                      "it with `*/` where the comment should stop.");
+}
+
+/// A word of another language where a statement or a state must stand.
+std::optional<Hint> otherLanguageWord(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  const bool statementPlace = expects(lines, "statement");
+  const bool declarationPlace = expects(lines, "declaration");
+  if (!statementPlace && !declarationPlace) return std::nullopt;
+  const std::string& text = context.source.facts().scanned.text;
+  const size_t at = placeOf(context);
+  const std::string_view word = tokenAt(text, at);
+  if (word.empty() || !isNameChar(word[0])) return std::nullopt;
+  std::string lowered;
+  for (const char c : word) lowered += lower(c);
+  const size_t nextAt = nextTokenFrom(text, at + word.size());
+  const std::string_view next = tokenAt(text, nextAt);
+
+  if (declarationPlace) {
+    if (std::find(kOtherDeclarationWords.begin(), kOtherDeclarationWords.end(), lowered) ==
+        kOtherDeclarationWords.end()) {
+      return std::nullopt;
+    }
+    return editAt(context, at, word.size(), "state",
+                  "a state begins with the word `state`, not " + backticked(word) +
+                      ", and its body stands in braces: `state main { … }`.");
+  }
+  if (lowered == "if" || lowered == "elif" || lowered == "unless") {
+    const std::string how = "a test is a call, and `then` runs its block when the call gave true "
+                            "(and `else` its own when it gave false)";
+    if (next == "(") {
+      return hintOver(context, at, word.size(),
+                      "there is no `if` and no `(…)` around a test: " + how +
+                          ": `call if_empty_left; then { … } else { … }`.");
+    }
+    if (!next.empty() && isNameChar(next[0])) {
+      const size_t after = nextTokenFrom(text, nextAt + next.size());
+      std::string advice = "there is no `if`: " + how + ": `call " + std::string(next) +
+                           "; then { … }`.";
+      if (isKnownName(context, next) && tokenAt(text, after) == "{" &&
+          text.find('\n', at) >= after) {
+        return editAt(context, at, after - at, "call " + std::string(next) + "; then ", advice);
+      }
+      if (!isKnownName(context, next)) {
+        advice = "there is no `if`: " + how + ", such as `call if_empty_left; then { … }`.";
+      }
+      return hintOver(context, at, word.size(), advice);
+    }
+    return hintOver(context, at, word.size(),
+                    "there is no `if`: " + how + ": `call if_empty_left; then { … }`.");
+  }
+  if (lowered == "while" || lowered == "until" || lowered == "loop") {
+    return hintOver(context, at, word.size(),
+                    "there is no " + backticked(word) + ": the body of a state runs again and "
+                    "again by itself, until a `return` runs. Put what repeats in a state, and "
+                    "stop it with a test: `call if_empty_left; then { return true; }`.");
+  }
+  if (lowered == "repeat" || lowered == "for" || lowered == "times") {
+    const std::string count = !next.empty() && isDigit(next[0]) ? std::string(next) : "3";
+    return hintOver(context, at, word.size(),
+                    "there is no " + backticked(word) + ": to make a call " + count +
+                        " times, write it " + count + " times; to go on until something "
+                        "happens, let a state's body repeat (it does, until a `return` runs).");
+  }
+  if (lowered == "forever" || lowered == "always") {
+    return hintOver(context, at, word.size(),
+                    "the body of a state already runs again and again, for ever, until a "
+                    "`return` runs: leave out " + backticked(word) +
+                        " and its braces, and write the steps straight in the body.");
+  }
+  if (std::find(kBlockEnds.begin(), kBlockEnds.end(), lowered) != kBlockEnds.end()) {
+    return editAt(context, at, word.size(), "}",
+                  "a block ends with `}`, not with " + backticked(word) + ".");
+  }
+  if (word == "true" || word == "false") {
+    return editAt(context, at, 0, "return ",
+                  "a state gives its result with `return`: `return " + std::string(word) + ";`.");
+  }
+  return std::nullopt;
+}
+
+/// A statement after the `}` that closed its state: one `}` too many, or a
+/// statement outside every state.
+std::optional<Hint> outsideAnyState(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  if (!expects(lines, "declaration") || atEndOfInput(lines)) return std::nullopt;
+  const std::string& text = context.source.facts().scanned.text;
+  const size_t at = placeOf(context);
+  const std::string_view token = tokenAt(text, at);
+  const auto [previous, where] = previousSignificant(text, at);
+  if (token == "}") {
+    return editAt(context, at, 1, "",
+                  "this `}` closes nothing: every `{` before it is closed already. Remove it, "
+                  "or the `}` before it that closed its block too early.");
+  }
+  if (token != "call" && token != "return" && token != "then" && token != "else") {
+    return std::nullopt;
+  }
+  if (previous == '}') {
+    const auto [line, column] = positionOf(context.source, where);
+    return hintOver(context, at, token.size(),
+                    "a statement stands inside the braces of a state, and the `}` on line " +
+                        std::to_string(line) +
+                        " closed the state before it: a `}` too many, or one too early.");
+  }
+  return hintOver(context, at, token.size(),
+                  "a statement stands inside the braces of a state: `state main { " +
+                      std::string(token) + " … }`.");
+}
+
+/// Two `;` in a row.
+std::optional<Hint> doubleSemicolon(const HintContext& context) {
+  const std::string& text = context.source.facts().scanned.text;
+  const size_t at = placeOf(context);
+  if (tokenAt(text, at) != ";" || previousSignificant(text, at).first != ';') return std::nullopt;
+  return editAt(context, at, 1, "", "one `;` ends a statement: remove this second one.");
+}
+
+/// `else if`, and a condition after `then`.
+std::optional<Hint> conditionAfterThen(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  if (!expects(lines, "{") || atEndOfInput(lines)) return std::nullopt;
+  const std::string& text = context.source.facts().scanned.text;
+  const size_t at = placeOf(context);
+  const size_t before = tokenBefore(text, at);
+  if (before == std::string::npos) return std::nullopt;
+  const std::string_view keyword = tokenAt(text, before);
+  const std::string_view word = tokenAt(text, at);
+  if (keyword == "else" && (word == "if" || word == "If")) {
+    return hintOver(context, at, word.size(),
+                    "there is no `else if`: in the `else` block, make the next test and its "
+                    "`then`: `else { call if_empty_right; then { … } }`.");
+  }
+  if ((keyword == "then" || keyword == "else") && word == "(") {
+    return hintOver(context, at, 1,
+                    backticked(keyword) + " takes no test in `(…)`: the call just before `then` "
+                    "is the test, and its block follows at once: `call if_empty_left; then { … } "
+                    "else { … }`.");
+  }
+  if ((keyword != "then" && keyword != "else") || word.empty() || !isNameChar(word[0])) {
+    return std::nullopt;
+  }
+  const size_t brace = nextTokenFrom(text, at + word.size());
+  if (tokenAt(text, brace) != "{") return std::nullopt;
+  if (keyword == "else") {
+    return hintOver(context, at, word.size(),
+                    "`else` takes no test of its own: its block runs when the call before "
+                    "`then` gave false. For a second test, make its call in the block: `else { "
+                    "call " + std::string(word) + "; then { … } }`.");
+  }
+  // The call just before `then` is the test: a word repeating it goes.
+  const size_t semicolon = tokenBefore(text, before);
+  const size_t called = semicolon == std::string::npos ? semicolon : tokenBefore(text, semicolon);
+  const bool repeated = called != std::string::npos && tokenAt(text, semicolon) == ";" &&
+                        tokenAt(text, called) == word;
+  const std::string text1 = "`then` takes no test of its own: it runs its block when the call "
+                            "just before it gave true";
+  if (repeated && text.find('\n', at) >= brace) {
+    return editAt(context, at, brace - at, "",
+                  text1 + ", here `call " + std::string(word) + ";`. Write `then {`.");
+  }
+  return hintOver(context, at, word.size(),
+                  text1 + ": make the test a call first, `call " + std::string(word) +
+                      "; then { … }`.");
+}
+
+/// What follows a state's name where its `{` must be.
+std::optional<Hint> stateHeading(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  if (!expects(lines, "{")) return std::nullopt;
+  const std::string& text = context.source.facts().scanned.text;
+  const size_t at = placeOf(context);
+  const size_t name = tokenBefore(text, at);
+  if (name == std::string::npos || !isNameChar(text[name])) return std::nullopt;
+  const size_t keyword = tokenBefore(text, name);
+  if (keyword == std::string::npos || tokenAt(text, keyword) != "state") return std::nullopt;
+  const std::string_view stateName = tokenAt(text, name);
+  const std::string_view token = tokenAt(text, at);
+  const std::string shown = "`state " + std::string(stateName) + " { … }`";
+  if (token == "(") {
+    const size_t close = nextTokenFrom(text, at + 1);
+    const std::string advice = "a state takes nothing in `(…)`: its name is followed by its "
+                               "body in braces, " + shown + ".";
+    if (tokenAt(text, close) == ")" && text.find('\n', at) > close) {
+      return editAt(context, at, close + 1 - at, "", advice);
+    }
+    return hintOver(context, at, 1, advice);
+  }
+  if (token == ":") {
+    return editAt(context, at, 1, "{",
+                  "a state's body stands in braces, not after `:`: " + shown + ".");
+  }
+  if (!token.empty() && isNameChar(token[0]) && !isKeyword(token)) {
+    const size_t gap = name + stateName.size();
+    if (text.find('\n', gap) < at) return std::nullopt;
+    return editAt(context, gap, at - gap, "_",
+                  "a state's name is one word, without spaces: join the words with `_`, as in `" +
+                      std::string(stateName) + "_" + std::string(token) + "`.");
+  }
+  // A statement, or the end: the `{` was left out.
+  return editAt(context, name + stateName.size(), 0, " {",
+                "the body of a state begins with `{` right after its name: " + shown + ".");
+}
+
+/// A name that begins with a digit.
+std::optional<Hint> nameWithDigitFirst(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  if (!expects(lines, "name")) return std::nullopt;
+  const std::string& text = context.source.facts().scanned.text;
+  const size_t at = placeOf(context);
+  const std::string_view word = tokenAt(text, at);
+  if (word.empty() || !isDigit(word[0])) return std::nullopt;
+  size_t digits = 0;
+  while (digits < word.size() && isDigit(word[digits])) ++digits;
+  const std::string_view rest = word.substr(digits);
+  const std::string better = rest.empty() || !isNameChar(rest[0]) || isDigit(rest[0])
+                                 ? "step_" + std::string(word)
+                                 : std::string(rest) + "_" + std::string(word.substr(0, digits));
+  const std::string advice = "a name begins with a letter or `_`, never with a digit: " +
+                             backticked(better) + ", say, in place of " + backticked(word) + ".";
+  if (contextOf(lines) == "in declaration") return editAt(context, at, word.size(), better, advice);
+  return hintOver(context, at, word.size(), advice);
+}
+
+/// What follows the called name where the `;` must be, on the same line:
+/// `()`, a `-`, a second word, a number.
+std::optional<Hint> afterCalledName(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  if (!expects(lines, ";") || contextOf(lines) != "in call statement" || atEndOfInput(lines)) {
+    return std::nullopt;
+  }
+  const std::string& text = context.source.facts().scanned.text;
+  const size_t at = placeOf(context);
+  const size_t name = tokenBefore(text, at);
+  if (name == std::string::npos || !isNameChar(text[name])) return std::nullopt;
+  const std::string_view called = tokenAt(text, name);
+  const size_t nameEnd = name + called.size();
+  if (text.find('\n', nameEnd) < at) return std::nullopt;  // the `;` missing at a line's end
+  const std::string_view token = tokenAt(text, at);
+  const std::string callOf = "`call " + std::string(called) + ";`";
+  if (token == "(") {
+    const size_t close = nextTokenFrom(text, at + 1);
+    const std::string advice = "a call takes nothing in `(…)`: " + callOf + ".";
+    if (tokenAt(text, close) == ")" && text.find('\n', at) > close) {
+      return editAt(context, at, close + 1 - at, "", advice);
+    }
+    return hintOver(context, at, 1, advice);
+  }
+  if (token.empty() || !isNameChar(token[0])) {
+    if (token != "-" && token != ".") return std::nullopt;
+    const size_t wordAt = at + 1;
+    const std::string_view word = tokenAt(text, wordAt);
+    if (word.empty() || !isNameChar(word[0])) return std::nullopt;
+    const std::string joinedName = std::string(called) + "_" + std::string(word);
+    const std::string advice = "a name holds letters, digits and `_`, but no " + backticked(token) +
+                               ": " + backticked(std::string(called) + std::string(token) +
+                                                 std::string(word)) +
+                               " is read as " + backticked(called) + " and then " +
+                               backticked(token) + ".";
+    if (isKnownName(context, joinedName)) {
+      return editAt(context, at, 1, "_", advice + " Join the words with `_`: `" + joinedName + "`.");
+    }
+    return hintOver(context, at, 1,
+                    advice + " Names join words with `_`, as in `move_right`, and `" + joinedName +
+                        "` is neither a builtin nor a state of this program either.");
+  }
+  if (isKeyword(called) && !isKeyword(token)) {
+    // `call call move_right;`: the keyword twice.
+    return editAt(context, name, at - name, "",
+                  backticked(called) + " is a keyword, not a name: write `call` once, then the "
+                  "name: `call " + std::string(token) + ";`.");
+  }
+  if (isKeyword(token)) return std::nullopt;  // a new statement: the `;` is missing
+  if (isDigit(token[0])) {
+    return editAt(context, nameEnd, at + token.size() - nameEnd, "",
+                  "a call takes no number: " + callOf + " does it once. To do it " +
+                      std::string(token) + " times, write the call " + std::string(token) +
+                      " times.");
+  }
+  const std::string joinedName = std::string(called) + "_" + std::string(token);
+  const std::string advice = "a name is one word, without spaces: `" + std::string(called) + " " +
+                             std::string(token) + "` is read as " + backticked(called) +
+                             " and then " + backticked(token) + ", where the `;` must come.";
+  const std::string whole = std::string(called) + std::string(token);
+  if (isKnownName(context, whole)) {
+    return editAt(context, nameEnd, at - nameEnd, "",
+                  advice + " Write it in one piece: " + backticked(whole) + ".");
+  }
+  if (isKnownName(context, joinedName)) {
+    return editAt(context, nameEnd, at - nameEnd, "_",
+                  advice + " Join the words with `_`: `" + joinedName + "`.");
+  }
+  return hintOver(context, at, token.size(), advice);
+}
+
+/// Statements after a `then … else` whose blocks both return.
+std::optional<Hint> afterBothBranchesReturn(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  if (std::find(lines.begin(), lines.end(), "Unreachable statement") == lines.end()) {
+    return std::nullopt;
+  }
+  const std::string& text = context.source.facts().scanned.text;
+  if (previousSignificant(text, placeOf(context)).first != '}') return std::nullopt;
+  return hintAt(context, "both blocks of the `then … else` before this statement end in a "
+                         "`return`, so the state always leaves there and nothing after them ever "
+                         "runs. Move this statement before the `then`, or remove it.");
+}
+
+/// A keyword used as the name of a state to call.
+std::optional<Hint> keywordCalled(const HintContext& context) {
+  const auto message = stateMessage(linesOf(context.error));
+  if (!message || message->second != "not declared." || !isKeyword(message->first)) {
+    return std::nullopt;
+  }
+  return hintAtName(context, message->first,
+                    backticked(message->first) + " is a keyword, not the name of a state: `call` "
+                    "is followed by the name of a builtin or a state, as in `call move_right;`.");
+}
+
+/// The robot's operations, each with what it does, in words.
+const std::string kOperations =
+    "move_left, move_right (a step), pick_up_left, pick_up_right, put_down_left, put_down_right "
+    "(a rock, with the left or the right gripper), if_empty_left, if_empty_right, if_tilt_left, "
+    "if_tilt_right (tests), remember, recall and trace";
+
+/// Words for what the robot does that are not the names of its operations.
+struct OtherWord {
+  std::string_view word;
+  std::string_view meant;  // the operation's name without its side, or a whole answer
+  bool sided;
+};
+constexpr std::array<OtherWord, 15> kOtherWords = {{
+    {"drop", "put_down", true},   {"put", "put_down", true},     {"place", "put_down", true},
+    {"take", "pick_up", true},    {"grab", "pick_up", true},     {"pick", "pick_up", true},
+    {"lift", "pick_up", true},    {"get", "pick_up", true},      {"go", "move", true},
+    {"walk", "move", true},       {"step", "move", true},        {"is_empty", "if_empty", true},
+    {"empty", "if_empty", true},  {"tilt", "if_tilt", true},     {"move", "move", true},
+}};
+
+/// A name that is neither a builtin nor a state, with no close one.
+std::optional<Hint> unknownName(const HintContext& context) {
+  const auto message = stateMessage(linesOf(context.error));
+  if (!message || message->second != "not declared." || message->first == "main") return std::nullopt;
+  const std::string& name = message->first;
+  if (closeNameOf(context, name)) return std::nullopt;
+  const std::string declare = " To give a name to steps of your own, declare a state: `state " +
+                              name + " { … }`.";
+  std::string lowered;
+  for (const char c : name) lowered += lower(c);
+  // A builtin without its side: `pick_up` for pick_up_left and pick_up_right.
+  std::vector<std::string> sided;
+  for (const std::string_view builtin : builtinNames) {
+    if (builtin.starts_with(lowered + "_") &&
+        (builtin.ends_with("_left") || builtin.ends_with("_right")) &&
+        builtin.size() - lowered.size() <= 6) {
+      sided.push_back(backticked(builtin));
+    }
+  }
+  if (sided.size() == 2) {
+    return hintAtName(context, name,
+                      backticked(name) + " is not a builtin on its own: the robot has " + sided[0] +
+                          " and " + sided[1] + ". Say which side.");
+  }
+  std::string stem = lowered;
+  std::string side;
+  for (const std::string_view end : {"_left", "_right"}) {
+    if (stem.ends_with(end)) {
+      side = std::string(end);
+      stem.resize(stem.size() - end.size());
+    }
+  }
+  for (const OtherWord& other : kOtherWords) {
+    if (stem != other.word) continue;
+    const std::string meant = std::string(other.meant);
+    const std::string options = side.empty() ? backticked(meant + "_left") + " and " +
+                                                   backticked(meant + "_right")
+                                             : backticked(meant + side);
+    return hintAtName(context, name,
+                      backticked(name) + " is no builtin: the robot does that with " + options +
+                          "." + declare);
+  }
+  if (stem == "turn" || stem == "rotate" || stem == "face") {
+    return hintAtName(context, name,
+                      "the robot never turns: it moves along the strip with `move_left` and "
+                      "`move_right`, and has a gripper on each side (`pick_up_left`, "
+                      "`pick_up_right`)." + declare);
+  }
+  if (stem == "print" || stem == "show" || stem == "log" || stem == "say" || stem == "write" ||
+      stem == "debug" || stem == "echo") {
+    return hintAtName(context, name,
+                      backticked(name) + " is no builtin: `call trace;` prints the line and what "
+                      "the robot holds and sees, while it runs." + declare);
+  }
+  return hintAtName(context, name,
+                    backticked(name) + " is neither a builtin nor a state of this program. The "
+                    "robot can do: " + kOperations + "." + declare);
+}
+
+/// A state whose name the generated C code keeps for itself, or one with
+/// a character outside ASCII.
+std::optional<Hint> unusableStateName(const HintContext& context) {
+  const auto message = stateMessage(linesOf(context.error));
+  if (!message) return std::nullopt;
+  if (message->second == "has a name that the generated C code reserves.") {
+    return hintAtName(context, message->first,
+                      backticked(message->first) + " is a name the compiler needs for itself: "
+                      "give the state another, such as `my_" + message->first + "`.");
+  }
+  if (message->second == "has a name with a character outside ASCII.") {
+    return hintAtName(context, message->first,
+                      "a state's name may hold only the letters a to z and A to Z, digits and "
+                      "`_`: no accents and no letters of other alphabets.");
+  }
+  return std::nullopt;
+}
+
+/// Where no rule knows the mistake: what the parser could have read at
+/// the place, from what it expected there.
+std::optional<Hint> whatMayStand(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  std::vector<std::string> items = expectedItems(lines);
+  if (items.empty()) return std::nullopt;
+  const std::string where = contextOf(lines);
+  std::vector<std::string> described;
+  for (const std::string& item : items) described.push_back(describeExpected(item, where));
+  const std::string may = joined(described);
+  const std::string& text = context.source.facts().scanned.text;
+  const size_t at = placeOf(context);
+  if (atEndOfInput(lines)) {
+    return hintAt(context, "the program ends here, but first must come " + may + ".");
+  }
+  const std::string_view token = tokenAt(text, at);
+  const std::string shown = shownToken(token);
+  return hintOver(context, at, shown.empty() ? 1 : token.size(),
+                  (shown.empty() ? std::string("this character") : shown) +
+                      " cannot stand here. Here can stand " + may + ".");
+}
+
+/// The last answer, for a report no rule knows: it reads the report.
+std::optional<Hint> readTheReport(const HintContext& context) {
+  return hintAt(context, "the report above says what is wrong; the caret shows where.");
+}
+
 }  // namespace
 
 const std::vector<HintRule>& hintRules() {
   static const std::vector<HintRule> rules = {
+      {"keyword called", "a keyword called as a state", "call call;", keywordCalled},
       {"misspelt name", "a called name close to a builtin or a declared state",
        "call move_rihgt;", misspeltName},
+      {"unknown name", "a called name that is neither a builtin nor a state", "call pick_up;",
+       unknownName},
       {"main missing", "no state main, or main spelt otherwise", "state Main { ... }", mainMissing},
+      {"other comment", "a comment begun with `#`, `--` or a lone `/`", "# turn back",
+       otherComment},
+      {"comment never closed", "a `/*` without its `*/`", "/* to do", commentNeverClosed},
+      {"other language", "`if`, `while`, `repeat`, `forever`, `end`, `def` or `function`, or "
+       "`true;` alone", "if (x) { ... }", otherLanguageWord},
       {"call missing", "a builtin or a state named without `call`", "move_left;", callMissing},
       {"keyword slip", "a keyword in the wrong case or misspelt", "Return true; / cal move_left;",
        keywordSlip},
+      {"outside any state", "a `}` too many, or a statement outside every state",
+       "state main { ... } }", outsideAnyState},
       {"; after }", "a `;` after a closing brace", "state main { ... };", semicolonAfterBrace},
+      {";;", "two `;` in a row", "call move_left;;", doubleSemicolon},
+      {"condition after then", "`else if`, or a test after `then`", "then if_empty_left { ... }",
+       conditionAfterThen},
+      {"state heading", "`()`, `:`, a space or no `{` after a state's name", "state main() {",
+       stateHeading},
+      {"digit first", "a name beginning with a digit", "state 2walk { ... }", nameWithDigitFirst},
+      {"after the called name", "`()`, `-`, a second word or a number after a called name",
+       "call move_left();", afterCalledName},
       {"missing ;", "a call or return without its `;`", "call move_left\\n return true;",
        missingSemicolon},
       {"then without braces", "`then` or `else` without a braced block", "then return true;",
@@ -664,18 +1333,106 @@ const std::vector<HintRule>& hintRules() {
        declaredTwice},
       {"builtin as a state", "a state named like a builtin", "state move_left { ... }",
        builtinAsState},
+      {"unusable name", "a state name the compiler keeps, or one outside ASCII", "state END { ... }",
+       unusableStateName},
+      {"after then and else", "a statement after a `then … else` whose blocks both return",
+       "then { return true; } else { return false; } call move_left;", afterBothBranchesReturn},
       {"unreachable", "a statement after a return", "return true; call move_left;",
        unreachableStatement},
       {"no call result", "`then` with no call before it", "state main { then { ... } }",
        noCallResult},
+      {"what may stand", "any other syntax error: what the parser can read at the place",
+       "state main { % }", whatMayStand},
+      {"read the report", "any other report", "", readTheReport},
   };
   return rules;
 }
 
+namespace {
+
+/// The offset of each report of `text`, with its message lines: its syntax
+/// error, or the checker's reports when it parses.
+std::vector<std::pair<size_t, std::vector<std::string>>> reportsOf(std::string_view text) {
+  static const std::string kName = "edited.kog";
+  std::vector<size_t> starts{text.starts_with("\xEF\xBB\xBF") ? size_t{3} : size_t{0}};
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') starts.push_back(i + 1);
+  }
+  std::vector<std::pair<size_t, std::vector<std::string>>> reports;
+  const auto add = [&](const ParseError& error) {
+    const size_t line = static_cast<size_t>(std::max(1, error.position().line()));
+    const size_t start = starts[std::min(line, starts.size()) - 1];
+    const size_t offset = start + offsetOf(text.substr(start), error.position().column());
+    reports.emplace_back(offset, messageLines(error));
+  };
+  const std::variant<Program, ParseError> parsed = parseProgram(kName, text);
+  if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
+    add(*error);
+  } else {
+    checkProgram(kName, std::get<Program>(parsed), [&](ParseError&& error) { add(error); });
+  }
+  return reports;
+}
+
+/// Whether the edit of `hint` mends its diagnostic: the edited source, parsed
+/// and checked again, no longer has the report and has no report at or
+/// before its place that the source did not have. Only the first
+/// `kCheckedEdits` edits of a check are tried, and only while the texts
+/// checked come to no more than `kCheckedEditBytes` and twice the source:
+/// past that an edit is not offered.
+bool editMends(const HintContext& context, const Hint& hint) {
+  HintSource::Facts& facts = context.source.facts();
+  const std::string_view text = context.source.text();
+  const size_t budget = kCheckedEditBytes + 2 * text.size();
+  if (facts.editsChecked >= kCheckedEdits) return false;
+  if (!facts.reportsKnown) {
+    facts.reportsKnown = true;
+    if (context.program != nullptr) {
+      facts.bytesChecked += text.size();
+      facts.reports = reportsOf(text);
+    } else {
+      facts.reports.emplace_back(placeOf(context), messageLines(context.error));
+    }
+    std::sort(facts.reports.begin(), facts.reports.end());
+  }
+  if (facts.bytesChecked + text.size() > budget) return false;
+  ++facts.editsChecked;
+  facts.bytesChecked += text.size();
+
+  const size_t at = sourceOffset(context.source, hint.line, hint.column);
+  const size_t width = std::min(static_cast<size_t>(hint.width), text.size() - std::min(at, text.size()));
+  const std::string& replacement = *hint.replacement;
+  std::string edited(text.substr(0, at));
+  edited += replacement;
+  edited += text.substr(std::min(at + width, text.size()));
+  const size_t place = placeOf(context);
+  const size_t last = std::max(place, at + width);
+  const std::vector<std::string> lines = messageLines(context.error);
+  for (const auto& [offset, message] : reportsOf(edited)) {
+    // Back to the source's offsets: within the replacement, its start.
+    const size_t original = offset < at                         ? offset
+                            : offset >= at + replacement.size() ? offset - replacement.size() + width
+                                                                : at;
+    if (original == place && message == lines) return false;
+    if (original > last) continue;
+    const auto found = std::lower_bound(facts.reports.begin(), facts.reports.end(),
+                                        std::make_pair(original, message));
+    if (found == facts.reports.end() || found->first != original || found->second != message) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<Hint> hintFor(const HintContext& context) {
   if (context.source.text().size() > kLargestHintedSource) return std::nullopt;
   for (const HintRule& rule : hintRules()) {
-    if (std::optional<Hint> hint = rule.find(context)) return hint;
+    std::optional<Hint> hint = rule.find(context);
+    if (!hint) continue;
+    if (hint->replacement && !editMends(context, *hint)) hint->replacement.reset();
+    return hint;
   }
   return std::nullopt;
 }
@@ -720,11 +1477,85 @@ const std::vector<RunHintRule>& runHintRules() {
       {"Recursion is not possible", "a state that calls itself"},
       {"Robot is caught in an endless loop.", "move_right, move_left, again and again"},
       {"The run was stopped after ", "a run longer than --max-calls"},
+      {"Input error", "a world's cells without its size, or the number of worlds left out"},
   };
   return rules;
 }
 
+namespace {
+
+/// The number in `line` right after `before`, or -1.
+long long numberAfter(std::string_view line, std::string_view before) {
+  const size_t at = line.find(before);
+  if (at == std::string_view::npos) return -1;
+  long long value = -1;
+  for (size_t i = at + before.size(); i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    value = (value < 0 ? 0 : value) * 10 + (line[i] - '0');
+    if (value > (1LL << 40)) return -1;
+  }
+  return value;
+}
+
+/// The hint to an input error: what the input must look like, and where it
+/// went otherwise, with the world and cell numbers of its line.
+std::optional<std::string> inputHint(const RunErrorFacts& facts) {
+  const std::string_view line = facts.inputError;
+  const std::string shape =
+      " The input is the number of worlds first, then each world: its size (the number of its "
+      "cells), then its cells, one number each, 0 for an empty cell. `1 3 5 0 2` is one world "
+      "of 3 cells.";
+  const size_t foundAt = line.find(", found ");
+  const std::string_view what =
+      foundAt == std::string_view::npos ? std::string_view() : line.substr(foundAt + 8);
+  std::string found;
+  if (what == "end of input") {
+    found = "the input ended";
+  } else if (what == "a read error") {
+    found = "the input could not be read";
+  } else if (what.starts_with("\"")) {
+    found = "the input had a word that is no whole number";
+  } else if (what.ends_with(", which is out of range")) {
+    found = "the input had a number too large";
+  } else {
+    found = "the input had something else";
+  }
+  const long long world = numberAfter(line, "world ");
+  const std::string worldName = "world " + std::to_string(world);
+  if (line.starts_with("Input error: expected the number of runs, found ")) {
+    return "the first number of the input says how many worlds follow, and " + found + "." + shape;
+  }
+  if (line.starts_with("Input error: expected the size of world ") && world > 0) {
+    if (what == "end of input" && world == 1) {
+      // One number and nothing after it: a cell, most likely, without the
+      // count of worlds and the size before it.
+      return "the input held only one number, taken as the number of worlds, and ended "
+             "before world 1 began. If it was meant as a cell, the number of worlds and the "
+             "world's size come before the cells." + shape;
+    }
+    if (what == "end of input") {
+      return "the first number of the input says there are more worlds than it holds: it "
+             "ended where " + worldName + " should begin." + shape;
+    }
+    return worldName + " begins with its size, and " + found + "." + shape;
+  }
+  const long long cell = numberAfter(line, "Input error: expected cell ");
+  if (cell > 0 && world > 0) {
+    const std::string size = std::to_string(facts.worldSize);
+    return worldName + " has size " + size + ", so " + size +
+           (facts.worldSize == 1 ? " cell" : " cells") + " must follow its size; after " +
+           std::to_string(cell - 1) + " of them " + found + "." + shape;
+  }
+  if (line.ends_with(" cells)") && world > 0) {
+    return worldName + " would have " + std::to_string(facts.worldSize) +
+           " cells, more than the simulator can hold: is its size the number you meant?" + shape;
+  }
+  return shape.substr(1);
+}
+
+}  // namespace
+
 std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
+  if (facts.error == "Input error") return inputHint(facts);
   const auto holding = [](int rock) {
     return rock == 0 ? std::string("nothing") : "rock " + std::to_string(rock);
   };

@@ -54,6 +54,16 @@ class HintSource {
 /// people learning, and a hint reads the whole source.
 constexpr size_t kLargestHintedSource = size_t{4} << 20;
 
+/// An edit a hint offers is offered only when it mends the mistake: the
+/// edited source, parsed and checked again, no longer has the report and
+/// has no new report at or before its place. That costs a check of the
+/// source for each edit, so only the first `kCheckedEdits` edits of a check
+/// are tried, and only while the sources checked again come to no more
+/// than `kCheckedEditBytes` plus twice the source's size; later hints
+/// explain without an edit.
+constexpr size_t kCheckedEdits = 50;
+constexpr size_t kCheckedEditBytes = size_t{256} << 10;
+
 /// What a hint rule looks at: the diagnostic, the source, and the states
 /// of the program when it parsed (none otherwise).
 struct HintContext {
@@ -74,7 +84,10 @@ struct HintRule {
 /// Every rule for diagnostics, in the order they are tried.
 const std::vector<HintRule>& hintRules();
 
-/// The hint of the first rule that recognises the diagnostic's mistake.
+/// The hint of the first rule that recognises the diagnostic's mistake; the
+/// last rules know every report, so each gets one (but for a source larger
+/// than `kLargestHintedSource`). Its edit, if any, has been checked to mend
+/// the mistake (see `kCheckedEdits`).
 std::optional<Hint> hintFor(const HintContext& context);
 
 /// The hint as the command line shows it after the report: the source line
@@ -100,6 +113,10 @@ struct RunErrorFacts {
   /// stands now, and its line.
   unsigned long long earlierCall = 0;
   int earlierLine = 0;
+  /// For an input error (`error` "Input error"): its line, as printed
+  /// ("Input error: expected cell 3 of world 1, found end of input"), with
+  /// the size of the world it was reading in `worldSize`.
+  std::string inputError;
 };
 
 /// One row of the table of run-time hints: the simulator's text it answers

@@ -119,6 +119,8 @@ struct zevarev_error_facts {
     const char *states[ZEVAREV_FACT_STATES + 1];
 };
 extern struct zevarev_error_facts zevarev_last_error;
+/* After an input error (error "Input error"): its line, without the "\n". */
+extern char zevarev_input_error_line[256];
 
 /* Called, when set, after the report of a run-time error and before the
  * run ends: a host adds what it has to say there. */

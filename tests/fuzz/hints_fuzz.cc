@@ -11,6 +11,7 @@
 //   declared state for the missing main, the stray ";"; an insertion of
 //   "call " stands before a word, and of ";" right after program text;
 // - the hint of nested comments is not at the "*/" that ended the outer one;
+// - a report has no hint;
 // - a hint's text is empty or holds a control byte;
 // - the hint as the command line shows it is not the line of its place
 //   (control bytes shown as "?") over a caret under that place, then the
@@ -147,6 +148,36 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
   } else if (rule == "missing ;") {
     require(hint.width == 0 && replacement == ";" && offset > 0 && !isBlank(text[offset - 1]),
             "a missing ; is not inserted right after program text", shown);
+  } else if (rule == "other comment") {
+    require((covered == "#" || covered == "--" || covered == "/") && replacement == "//",
+            "the edit of a comment covers no comment sign", shown);
+  } else if (rule == "other language") {
+    const bool word = !covered.empty() && isNameChar(static_cast<unsigned char>(covered.front()));
+    require((word && (replacement == "state" || replacement == "}" ||
+                      (replacement.starts_with("call ") && replacement.ends_with("; then ") &&
+                       (covered.starts_with("if") || covered.starts_with("If"))))) ||
+                (covered.empty() && replacement == "return " &&
+                 (text.substr(offset).starts_with("true") || text.substr(offset).starts_with("false"))),
+            "the edit of a word of another language covers another text", shown);
+  } else if (rule == "outside any state" || rule == ";;") {
+    require((covered == "}" || covered == ";") && replacement.empty(),
+            "the edit of a stray } or ; covers another text", shown);
+  } else if (rule == "condition after then" || rule == "after the called name" ||
+             rule == "state heading") {
+    // What goes: `()`, a repeated test, a number, a second `call`; what
+    // joins two words: `_` for blanks or a `-`; `{` for a `:`, or put in.
+    const bool brackets = covered.starts_with("(") && covered.ends_with(")");
+    const bool blanksThenWord =
+        !covered.empty() && (isBlank(covered.back()) || isBlank(covered.front()) ||
+                             isNameChar(static_cast<unsigned char>(covered.front())));
+    require((replacement.empty() && (brackets || blanksThenWord)) ||
+                (replacement == "_" && (covered == "-" || covered == "." ||
+                                        std::all_of(covered.begin(), covered.end(), isBlank))) ||
+                (replacement == "{" && covered == ":") || (replacement == " {" && covered.empty()),
+            "the edit after a name covers another text", shown);
+  } else if (rule == "digit first") {
+    require(!covered.empty() && covered.front() >= '0' && covered.front() <= '9' && isName(replacement),
+            "the edit of a name with a digit first covers another text", shown);
   } else {
     violated("an edit from a rule that offers none", shown);
   }
@@ -206,6 +237,8 @@ std::vector<std::string> checkHints(std::string_view text) {
   forEachDiagnostic(text, [&](const ParseError& error, const Program* program) {
     const HintContext context{error, source, program};
     const std::optional<Hint> hint = hintFor(context);
+    require(hint.has_value() || text.size() > kLargestHintedSource, "a report without a hint",
+            formatReport(error));
     if (!hint) return;
     const std::string shown = formatReport(error) + formatHint(*hint, source);
     require(!hint->text.empty(), "a hint without a text", shown);

@@ -57,11 +57,11 @@ TEST(DiagnoseTest, AHintsRangeStopsAtItsLinesBreak) {
 
 TEST(DiagnoseTest, AHintOnLineOneCountsFromAfterAByteOrderMark) {
   // The missing ";" goes right after "recall", the misspelt name is "mian".
-  const std::string missing = "\xEF\xBB\xBFstate main { call recall c }";
+  const std::string missing = "\xEF\xBB\xBFstate main { call recall }";
   std::vector<Diagnostic> found = diagnose(missing, 10);
   ASSERT_EQ(found.size(), 1u);
   ASSERT_TRUE(found[0].hint.has_value());
-  EXPECT_EQ(found[0].hint->span.start, missing.find(" c }"));
+  EXPECT_EQ(found[0].hint->span.start, missing.find(" }"));
   const std::string misspelt = "\xEF\xBB\xBFstate mian { return true; }";
   found = diagnose(misspelt, 10);
   ASSERT_EQ(found.size(), 1u);
@@ -77,15 +77,18 @@ TEST(DiagnoseTest, TheHintOfNestedCommentsIsAtTheCloserThatEndedThem) {
   EXPECT_EQ(found[0].hint->span.start, closed.find("*/"));
   EXPECT_EQ(textOf(closed, found[0].hint->span), "*/");
   // A comment that holds a "/*" but is never closed has no "*/" to point
-  // at: two bytes before the text's end fell between the "\r" and "\n" of a
-  // line break, inside a character or on the "/*" itself.
+  // at (two bytes before the text's end fall between the "\r" and "\n" of a
+  // line break, inside a character or on the "/*" itself): its hint is at
+  // the "/*" that opened it.
   for (const std::string text :
        {"state main { return true; } /* a /* b\r\nx", "/* a /* b\xE2\x82\xAC", "/* a\r\n/*",
         "/* /* \xC2\x85\r\n\x04"}) {
     found = diagnose(text, 10);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].message, "unexpected end of input\nexpecting \"*/\"");
-    EXPECT_FALSE(found[0].hint.has_value()) << testing::PrintToString(text);
+    ASSERT_TRUE(found[0].hint.has_value()) << testing::PrintToString(text);
+    EXPECT_EQ(found[0].hint->span.start, text.find("/*")) << testing::PrintToString(text);
+    EXPECT_EQ(textOf(text, found[0].hint->span), "/*");
   }
 }
 
