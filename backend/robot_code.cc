@@ -174,7 +174,23 @@ RunErrorFacts lastRunError() {
   for (int i = 0; i < noted.state_count; ++i) facts.states.emplace_back(noted.states[i]);
   facts.earlierCall = noted.earlier_call;
   facts.earlierLine = noted.earlier_line;
-  if (facts.error == "Input error") facts.inputError = zevarev_input_error_line;
+  if (facts.error == "Input error") {
+    using Input = RunErrorFacts::InputError;
+    const zevarev_input_facts& input = zevarev_input_error;
+    Input error;
+    error.expected = input.expected == ZEVAREV_EXPECTED_SIZE   ? Input::Expected::kSize
+                     : input.expected == ZEVAREV_EXPECTED_CELL ? Input::Expected::kCell
+                     : input.expected == ZEVAREV_EXPECTED_ROOM ? Input::Expected::kRoom
+                                                               : Input::Expected::kRuns;
+    error.found = input.found == ZEVAREV_FOUND_READ_ERROR ? Input::Found::kReadError
+                  : input.found == ZEVAREV_FOUND_WORD     ? Input::Found::kWord
+                  : input.found == ZEVAREV_FOUND_RANGE    ? Input::Found::kRange
+                  : input.found == ZEVAREV_FOUND_TOO_LARGE ? Input::Found::kTooLarge
+                                                           : Input::Found::kEnd;
+    error.world = input.world;
+    error.cell = input.cell;
+    facts.input = error;
+  }
   return facts;
 }
 

@@ -1484,70 +1484,46 @@ const std::vector<RunHintRule>& runHintRules() {
 
 namespace {
 
-/// The number in `line` right after `before`, or -1.
-long long numberAfter(std::string_view line, std::string_view before) {
-  const size_t at = line.find(before);
-  if (at == std::string_view::npos) return -1;
-  long long value = -1;
-  for (size_t i = at + before.size(); i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-    value = (value < 0 ? 0 : value) * 10 + (line[i] - '0');
-    if (value > (1LL << 40)) return -1;
-  }
-  return value;
-}
-
 /// The hint to an input error: what the input must look like, and where it
 /// went otherwise, with the world and cell numbers of its line.
 std::optional<std::string> inputHint(const RunErrorFacts& facts) {
-  const std::string_view line = facts.inputError;
+  using Input = RunErrorFacts::InputError;
+  const Input& input = *facts.input;
   const std::string shape =
       " The input is the number of worlds first, then each world: its size (the number of its "
       "cells), then its cells, one number each, 0 for an empty cell. `1 3 5 0 2` is one world "
       "of 3 cells.";
-  const size_t foundAt = line.find(", found ");
-  const std::string_view what =
-      foundAt == std::string_view::npos ? std::string_view() : line.substr(foundAt + 8);
-  std::string found;
-  if (what == "end of input") {
-    found = "the input ended";
-  } else if (what == "a read error") {
-    found = "the input could not be read";
-  } else if (what.starts_with("\"")) {
-    found = "the input had a word that is no whole number";
-  } else if (what.ends_with(", which is out of range")) {
-    found = "the input had a number too large";
-  } else {
-    found = "the input had something else";
-  }
-  const long long world = numberAfter(line, "world ");
-  const std::string worldName = "world " + std::to_string(world);
-  if (line.starts_with("Input error: expected the number of runs, found ")) {
-    return "the first number of the input says how many worlds follow, and " + found + "." + shape;
-  }
-  if (line.starts_with("Input error: expected the size of world ") && world > 0) {
-    if (what == "end of input" && world == 1) {
-      // One number and nothing after it: a cell, most likely, without the
-      // count of worlds and the size before it.
-      return "the input held only one number, taken as the number of worlds, and ended "
-             "before world 1 began. If it was meant as a cell, the number of worlds and the "
-             "world's size come before the cells." + shape;
+  const std::string found = input.found == Input::Found::kEnd         ? "the input ended"
+                            : input.found == Input::Found::kReadError ? "the input could not be read"
+                            : input.found == Input::Found::kWord
+                                ? "the input had a word that is no whole number"
+                                : "the input had a number too large";
+  const std::string worldName = "world " + std::to_string(input.world);
+  switch (input.expected) {
+    case Input::Expected::kRuns:
+      return "the first number of the input says how many worlds follow, and " + found + "." + shape;
+    case Input::Expected::kSize:
+      if (input.found == Input::Found::kEnd && input.world == 1) {
+        // One number and nothing after it: a cell, most likely, without the
+        // count of worlds and the size before it.
+        return "the input held only one number, taken as the number of worlds, and ended "
+               "before world 1 began. If it was meant as a cell, the number of worlds and the "
+               "world's size come before the cells." + shape;
+      }
+      if (input.found == Input::Found::kEnd) {
+        return "the first number of the input says there are more worlds than it holds: it "
+               "ended where " + worldName + " should begin." + shape;
+      }
+      return worldName + " begins with its size, and " + found + "." + shape;
+    case Input::Expected::kCell: {
+      const std::string size = std::to_string(facts.worldSize);
+      return worldName + " has size " + size + ", so " + size +
+             (facts.worldSize == 1 ? " cell" : " cells") + " must follow its size; after " +
+             std::to_string(input.cell - 1) + " of them " + found + "." + shape;
     }
-    if (what == "end of input") {
-      return "the first number of the input says there are more worlds than it holds: it "
-             "ended where " + worldName + " should begin." + shape;
-    }
-    return worldName + " begins with its size, and " + found + "." + shape;
-  }
-  const long long cell = numberAfter(line, "Input error: expected cell ");
-  if (cell > 0 && world > 0) {
-    const std::string size = std::to_string(facts.worldSize);
-    return worldName + " has size " + size + ", so " + size +
-           (facts.worldSize == 1 ? " cell" : " cells") + " must follow its size; after " +
-           std::to_string(cell - 1) + " of them " + found + "." + shape;
-  }
-  if (line.ends_with(" cells)") && world > 0) {
-    return worldName + " would have " + std::to_string(facts.worldSize) +
-           " cells, more than the simulator can hold: is its size the number you meant?" + shape;
+    case Input::Expected::kRoom:
+      return worldName + " would have " + std::to_string(facts.worldSize) +
+             " cells, more than the simulator can hold: is its size the number you meant?" + shape;
   }
   return shape.substr(1);
 }
@@ -1555,7 +1531,7 @@ std::optional<std::string> inputHint(const RunErrorFacts& facts) {
 }  // namespace
 
 std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
-  if (facts.error == "Input error") return inputHint(facts);
+  if (facts.error == "Input error" && facts.input) return inputHint(facts);
   const auto holding = [](int rock) {
     return rock == 0 ? std::string("nothing") : "rock " + std::to_string(rock);
   };

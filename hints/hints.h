@@ -113,10 +113,17 @@ struct RunErrorFacts {
   /// stands now, and its line.
   unsigned long long earlierCall = 0;
   int earlierLine = 0;
-  /// For an input error (`error` "Input error"): its line, as printed
-  /// ("Input error: expected cell 3 of world 1, found end of input"), with
-  /// the size of the world it was reading in `worldSize`.
-  std::string inputError;
+  /// For an input error (`error` "Input error"), as the reader noted it:
+  /// what it expected, in which world (from 1) and which cell (from 1), and
+  /// what it found instead; the size of the world it was reading is in
+  /// `worldSize`.
+  struct InputError {
+    enum class Expected { kRuns, kSize, kCell, kRoom } expected = Expected::kRuns;
+    enum class Found { kEnd, kReadError, kWord, kRange, kTooLarge } found = Found::kEnd;
+    int world = 0;
+    int cell = 0;
+  };
+  std::optional<InputError> input;
 };
 
 /// One row of the table of run-time hints: the simulator's text it answers

@@ -301,6 +301,31 @@ void note_error_facts(const char *err, int linenr)
     }
 }
 
+struct zevarev_input_facts zevarev_input_error;
+
+void hosted_input_expected(int expected, int cell)
+{
+    memset(&zevarev_input_error, 0, sizeof zevarev_input_error);
+    zevarev_input_error.expected = expected;
+    zevarev_input_error.world = expected == ZEVAREV_EXPECTED_RUNS ? 0 : run_number;
+    zevarev_input_error.cell = cell;
+    zevarev_input_error.size = size;
+}
+
+void hosted_input_error_reported(int status)
+{
+    zevarev_input_error.found = status == READ_END     ? ZEVAREV_FOUND_END
+                                : status == READ_ERROR ? ZEVAREV_FOUND_READ_ERROR
+                                : status == READ_BAD   ? ZEVAREV_FOUND_WORD
+                                : status == READ_RANGE ? ZEVAREV_FOUND_RANGE
+                                                       : ZEVAREV_FOUND_TOO_LARGE;
+    memset(&zevarev_last_error, 0, sizeof zevarev_last_error);
+    strcpy(zevarev_last_error.error, "Input error");
+    zevarev_last_error.size = zevarev_input_error.size;
+    if (zevarev_error_reported != NULL)
+        zevarev_error_reported();
+}
+
 void hosted_error_reported(void)
 {
     if (zevarev_error_reported != NULL)

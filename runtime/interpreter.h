@@ -119,8 +119,25 @@ struct zevarev_error_facts {
     const char *states[ZEVAREV_FACT_STATES + 1];
 };
 extern struct zevarev_error_facts zevarev_last_error;
-/* After an input error (error "Input error"): its line, without the "\n". */
-extern char zevarev_input_error_line[256];
+
+/* What an input error of the simulator's reader expected, and what it found
+ * instead, as its report tells them: the number of runs, a world's size, a
+ * cell (numbered from 1) of world `world`, or room for a world too large;
+ * and the end of the input, a read error, a word that is no number, or a
+ * number out of range. zevarev_last_error.error is then "Input error". */
+enum { ZEVAREV_EXPECTED_RUNS = 1, ZEVAREV_EXPECTED_SIZE, ZEVAREV_EXPECTED_CELL,
+       ZEVAREV_EXPECTED_ROOM };
+enum { ZEVAREV_FOUND_END = 1, ZEVAREV_FOUND_READ_ERROR, ZEVAREV_FOUND_WORD,
+       ZEVAREV_FOUND_RANGE, ZEVAREV_FOUND_TOO_LARGE };
+struct zevarev_input_facts {
+    int expected;
+    int world;
+    int cell;
+    int found;
+    /* The size of the world being read (for a cell or a world too large). */
+    int size;
+};
+extern struct zevarev_input_facts zevarev_input_error;
 
 /* Called, when set, after the report of a run-time error and before the
  * run ends: a host adds what it has to say there. */

@@ -30,6 +30,9 @@ void runs(void)
     if (status != READ_OK) {
         report_starts();
         fputs("Input error: expected the number of runs, found ", stderr);
+#ifdef ZEVAREV_HOSTED
+        hosted_input_expected(ZEVAREV_EXPECTED_RUNS, 0);
+#endif
         input_failed(status);
     }
     for (i = 0; i < count; i++) {

@@ -224,6 +224,9 @@ void input_failed(int status)
     else
         fprintf(stderr, "%s%s, which is out of range\n", found_text, more);
     report_ends();
+#ifdef ZEVAREV_HOSTED
+    hosted_input_error_reported(status);
+#endif
     exit(1);
 }
 
@@ -232,6 +235,10 @@ void world_too_large(void)
     report_starts();
     fprintf(stderr, "Input error: world %d is too large (%d cells)\n", run_number, size);
     report_ends();
+#ifdef ZEVAREV_HOSTED
+    hosted_input_expected(ZEVAREV_EXPECTED_ROOM, 0);
+    hosted_input_error_reported(READ_OK);
+#endif
     exit(1);
 }
 
@@ -284,6 +291,9 @@ void read_world(FILE *f)
     if (status != READ_OK) {
         report_starts();
         fprintf(stderr, "Input error: expected the size of world %d, found ", run_number);
+#ifdef ZEVAREV_HOSTED
+        hosted_input_expected(ZEVAREV_EXPECTED_SIZE, 0);
+#endif
         input_failed(status);
     }
     if (size == SIGNATURE_SIZE) {
@@ -301,6 +311,9 @@ void read_world(FILE *f)
         if (status != READ_OK) {
             report_starts();
             fprintf(stderr, "Input error: expected cell %d of world %d, found ", i + 1, run_number);
+#ifdef ZEVAREV_HOSTED
+            hosted_input_expected(ZEVAREV_EXPECTED_CELL, i + 1);
+#endif
             input_failed(status);
         }
     }
