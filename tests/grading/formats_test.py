@@ -10,8 +10,8 @@ version 2 (points, visibility, a title) and one asking for a proof. Every
 result must hold only the fields the format's document names, each of the
 type and values it allows, and its scores must add up:
 
-- Gradescope, "Autograder Specifications", the results.json format
-  (gradescope-autograders.readthedocs.io/en/latest/specs/): an optional
+- Gradescope, its autograder documentation on the results.json format
+  (gradescope-autograders.readthedocs.io): an optional
   top-level score, output, output_format, test_output_format, visibility,
   extra_data and tests; each test's score, max_score, status (passed or
   failed), name, number (a string), output, visibility (visible, hidden,

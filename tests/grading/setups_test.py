@@ -6,7 +6,7 @@
 Each setup runs in a scratch folder laid out as its service lays it out,
 with the given dodar first on the PATH as plain `dodar`:
 
-- Gradescope (gradescope-autograders.readthedocs.io/en/latest/specs/):
+- Gradescope (its autograder documentation, gradescope-autograders.readthedocs.io):
   run_autograder in AUTOGRADER_ROOT with source/cases.txt, submission/ and
   results/; setup.sh with a stand-in apt-get that records what it is asked
   to install.
