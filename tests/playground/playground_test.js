@@ -606,6 +606,28 @@ async function main() {
       await page.close();
     }
 
+    // On a phone the code and the robot are on the screen together while a
+    // short program is stepped: the editor is as tall as its program.
+    {
+      const { page, problems } = await openPage(browser, pageFile, 390, 844);
+      await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+      await page.evaluate((p) => { playground.setProgram(p, "carry.kog"); playground.setWorlds("1\n3 7 0 5\n"); },
+        read(example("hello.kog")));
+      await page.evaluate(() => scrollTo(0, 0));
+      await page.tap("#step");
+      await page.waitForFunction(() => document.getElementById("step-label").textContent.startsWith("step 1 of"), { timeout: 5000 })
+        .catch(() => {});
+      const onScreen = await page.evaluate(() => ["#editor .cm-line.run-now", ".robot"].map((selector) => {
+        const element = document.querySelector(selector);
+        if (!element) return `${selector}: none`;
+        const box = element.getBoundingClientRect();
+        return box.top >= 0 && box.bottom <= innerHeight;
+      }));
+      check("a short program stepped at 390 px: the line that ran and the robot both on the screen", onScreen, [true, true]);
+      check("phone code and robot: nothing failed", problems, []);
+      await page.close();
+    }
+
     // Keys and what a screen reader hears: Ctrl+Enter runs, in the editor
     // too; a step is said once, politely, and the labels in the program
     // are not read with it. What one must see and hit: the focus ring and
