@@ -408,6 +408,10 @@ std::optional<CloseName> closeNameOf(const HintContext& context, const std::stri
 }
 
 std::string_view tokenAt(const std::string& text, size_t offset);
+size_t nextTokenFrom(const std::string& text, size_t offset);
+size_t placeOf(const HintContext& context);
+Hint editAt(const HintContext& context, size_t offset, size_t width, std::string replacement,
+            std::string text);
 bool isKeyword(std::string_view word);
 bool isKnownName(const HintContext& context, std::string_view name);
 
@@ -465,6 +469,23 @@ std::optional<Hint> callMissing(const HintContext& context) {
   bool known = std::find(builtinNames.begin(), builtinNames.end(), *word) != builtinNames.end();
   for (const auto& [state, at] : declaredStates(context, scanned)) known = known || state == *word;
   if (!known) return std::nullopt;
+  const std::string& text = scanned.text;
+  const size_t at = placeOf(context);
+  const size_t after = nextTokenFrom(text, at + word->size());
+  const std::string_view next = tokenAt(text, after);
+  if (next == "(" && tokenAt(text, nextTokenFrom(text, after + 1)) == ")") {
+    // `move_right();`, as a function is called elsewhere.
+    const size_t end = nextTokenFrom(text, after + 1) + 1;
+    return editAt(context, at, end - at, "call " + *word,
+                  "a builtin or a state runs through a call statement, without brackets: `call " +
+                      *word + ";`.");
+  }
+  if (next == "{" && word->starts_with("if_")) {
+    // A test with its block straight after it: the block is a `then`.
+    return editAt(context, at, after - at, "call " + *word + "; then ",
+                  "a test runs through a call, and the block it decides is a `then`: `call " +
+                      *word + "; then { … }`.");
+  }
   Hint hint = hintAt(context, "a builtin or a state runs through a call statement: `call " + *word +
                                   ";`.");
   hint.width = 0;
@@ -483,6 +504,7 @@ std::optional<Hint> keywordSlip(const HintContext& context) {
     Hint hint = hintAt(context, "");
     hint.width = static_cast<int>(word->size());
     hint.replacement = std::string(keyword);
+    hint.onlyItsEdit = true;
     if (sameIgnoringCase(*word, keyword)) {
       hint.text = "keywords are written in small letters: " + backticked(keyword) + ".";
       return hint;
@@ -814,9 +836,13 @@ std::string joined(const std::vector<std::string>& parts) {
 
 // ---- Habits from other languages, and other slips in what the parser read ----
 
-constexpr std::array<std::string_view, 15> kOtherDeclarationWords = {
+constexpr std::array<std::string_view, 16> kOtherDeclarationWords = {
     "def", "function", "func", "fn", "void", "procedure", "proc", "sub",
-    "int", "bool", "static", "public", "let", "var", "method"};
+    "int", "bool", "static", "public", "let", "var", "method", "when"};
+
+/// Words that declare a variable elsewhere.
+constexpr std::array<std::string_view, 8> kVariableWords = {"var", "let", "const", "int",
+                                                             "set", "integer", "dim", "local"};
 
 constexpr std::array<std::string_view, 6> kBlockEnds = {"end", "endif", "fi", "done", "endwhile",
                                                         "od"};
@@ -923,7 +949,24 @@ std::optional<Hint> otherLanguageWord(const HintContext& context) {
     return editAt(context, at, 0, "return ",
                   "a state gives its result with `return`: `return " + std::string(word) + ";`.");
   }
+  if (std::find(kVariableWords.begin(), kVariableWords.end(), lowered) != kVariableWords.end()) {
+    return hintOver(context, at, word.size(),
+                    "there are no variables: a program counts nothing, and the robot keeps its "
+                    "rocks in its grippers and on the ground. It remembers one answer, `true` or "
+                    "`false`: `call remember;` keeps the result of the call before it, and `call "
+                    "recall;` gives it back.");
+  }
   return std::nullopt;
+}
+
+/// A `,` where a statement ends: two calls joined as in a list.
+std::optional<Hint> commaForSemicolon(const HintContext& context) {
+  const std::vector<std::string> lines = linesOf(context.error);
+  const std::optional<std::string> word = unexpectedWord(lines);
+  if (!word || *word != "," || !expects(lines, ";")) return std::nullopt;
+  return editAt(context, placeOf(context), 1, ";",
+                "each call is a statement of its own and ends with `;`, as in `call move_right; "
+                "call move_left;`: a `,` joins nothing here.");
 }
 
 /// A statement after the `}` that closed its state: one `}` too many, or a
@@ -1304,6 +1347,8 @@ const std::vector<HintRule>& hintRules() {
       {"other language", "`if`, `while`, `repeat`, `forever`, `end`, `def` or `function`, or "
        "`true;` alone", "if (x) { ... }", otherLanguageWord},
       {"call missing", "a builtin or a state named without `call`", "move_left;", callMissing},
+      {"comma for semicolon", "two calls joined by `,`", "call move_right, call move_left;",
+       commaForSemicolon},
       {"keyword slip", "a keyword in the wrong case or misspelt", "Return true; / cal move_left;",
        keywordSlip},
       {"outside any state", "a `}` too many, or a statement outside every state",
@@ -1374,17 +1419,19 @@ std::vector<std::pair<size_t, std::vector<std::string>>> reportsOf(std::string_v
   return reports;
 }
 
+enum class EditCheck { kMends, kFails, kNotTried };
+
 /// Whether the edit of `hint` mends its diagnostic: the edited source, parsed
 /// and checked again, no longer has the report and has no report at or
 /// before its place that the source did not have. Only the first
 /// `kCheckedEdits` edits of a check are tried, and only while the texts
 /// checked come to no more than `kCheckedEditBytes` and twice the source:
 /// past that an edit is not offered.
-bool editMends(const HintContext& context, const Hint& hint) {
+EditCheck editMends(const HintContext& context, const Hint& hint) {
   HintSource::Facts& facts = context.source.facts();
   const std::string_view text = context.source.text();
   const size_t budget = kCheckedEditBytes + 2 * text.size();
-  if (facts.editsChecked >= kCheckedEdits) return false;
+  if (facts.editsChecked >= kCheckedEdits) return EditCheck::kNotTried;
   if (!facts.reportsKnown) {
     facts.reportsKnown = true;
     if (context.program != nullptr) {
@@ -1395,7 +1442,7 @@ bool editMends(const HintContext& context, const Hint& hint) {
     }
     std::sort(facts.reports.begin(), facts.reports.end());
   }
-  if (facts.bytesChecked + text.size() > budget) return false;
+  if (facts.bytesChecked + text.size() > budget) return EditCheck::kNotTried;
   ++facts.editsChecked;
   facts.bytesChecked += text.size();
 
@@ -1413,15 +1460,15 @@ bool editMends(const HintContext& context, const Hint& hint) {
     const size_t original = offset < at                         ? offset
                             : offset >= at + replacement.size() ? offset - replacement.size() + width
                                                                 : at;
-    if (original == place && message == lines) return false;
+    if (original == place && message == lines) return EditCheck::kFails;
     if (original > last) continue;
     const auto found = std::lower_bound(facts.reports.begin(), facts.reports.end(),
                                         std::make_pair(original, message));
     if (found == facts.reports.end() || found->first != original || found->second != message) {
-      return false;
+      return EditCheck::kFails;
     }
   }
-  return true;
+  return EditCheck::kMends;
 }
 
 }  // namespace
@@ -1431,7 +1478,12 @@ std::optional<Hint> hintFor(const HintContext& context) {
   for (const HintRule& rule : hintRules()) {
     std::optional<Hint> hint = rule.find(context);
     if (!hint) continue;
-    if (hint->replacement && !editMends(context, *hint)) hint->replacement.reset();
+    if (hint->replacement) {
+      const EditCheck check = editMends(context, *hint);
+      // "Did you mean X?" where X would be a mistake too says nothing true.
+      if (check == EditCheck::kFails && hint->onlyItsEdit) continue;
+      if (check != EditCheck::kMends) hint->replacement.reset();
+    }
     return hint;
   }
   return std::nullopt;

@@ -26,6 +26,10 @@ struct Hint {
   int column = 0;
   int width = 0;
   std::optional<std::string> replacement;
+  /// Whether the text says nothing but its edit ("did you mean `then`?"):
+  /// an edit found not to mend the mistake then takes the text with it, and
+  /// the next rule speaks.
+  bool onlyItsEdit = false;
 };
 
 /// A source as the hint rules read it. What they need of it, where its

@@ -137,9 +137,14 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
   } else if (rule == "call missing") {
     // The word called is the first the "unexpected" line quotes, which need
     // not be the one at the place ("unexpected "s" or "returnstate"").
-    require(hint.width == 0 && replacement == "call " && offset < text.size() &&
-                isNameChar(static_cast<unsigned char>(text[offset])),
-            "\"call \" is not inserted before a word", shown);
+    // Either "call " before the word, or the word (and what follows it: its
+    // "()", or the `{` of the block a test decides) rewritten to begin so.
+    require(offset < text.size() && isNameChar(static_cast<unsigned char>(text[offset])) &&
+                (hint.width == 0 ? replacement == "call "
+                                 : replacement.starts_with("call ") &&
+                                       replacement.substr(5).starts_with(covered.substr(
+                                           0, covered.find_first_of(" \t\r\n(")))),
+            "\"call \" is not put before the word called", shown);
   } else if (rule == "keyword slip") {
     require(!covered.empty() && isNameChar(static_cast<unsigned char>(covered.front())),
             "the edit of a keyword covers no word", shown);
@@ -178,6 +183,8 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
   } else if (rule == "digit first") {
     require(!covered.empty() && covered.front() >= '0' && covered.front() <= '9' && isName(replacement),
             "the edit of a name with a digit first covers another text", shown);
+  } else if (rule == "comma for semicolon") {
+    require(covered == "," && replacement == ";", "the edit of a , covers another text", shown);
   } else {
     violated("an edit from a rule that offers none", shown);
   }
