@@ -473,16 +473,16 @@ std::optional<Hint> callMissing(const HintContext& context) {
   const size_t at = placeOf(context);
   const size_t after = nextTokenFrom(text, at + word->size());
   const std::string_view next = tokenAt(text, after);
-  if (next == "(" && tokenAt(text, nextTokenFrom(text, after + 1)) == ")") {
+  const size_t closing = nextTokenFrom(text, after + 1);
+  if (next == "(" && tokenAt(text, closing) == ")" && text.find('\n', at) > closing) {
     // `move_right();`, as a function is called elsewhere.
-    const size_t end = nextTokenFrom(text, after + 1) + 1;
-    return editAt(context, at, end - at, "call " + *word,
+    return editAt(context, at, closing + 1 - at, "call " + *word,
                   "a builtin or a state runs through a call statement, without brackets: `call " +
                       *word + ";`.");
   }
   if (next == "{" && word->starts_with("if_")) {
     // A test with its block straight after it: the block is a `then`.
-    return editAt(context, at, after - at, "call " + *word + "; then ",
+    return editAt(context, at, word->size(), "call " + *word + "; then",
                   "a test runs through a call, and the block it decides is a `then`: `call " +
                       *word + "; then { … }`.");
   }
@@ -1484,6 +1484,7 @@ std::optional<Hint> hintFor(const HintContext& context) {
       if (check == EditCheck::kFails && hint->onlyItsEdit) continue;
       if (check != EditCheck::kMends) hint->replacement.reset();
     }
+    hint->rule = rule.name;
     return hint;
   }
   return std::nullopt;

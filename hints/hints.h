@@ -30,6 +30,8 @@ struct Hint {
   /// an edit found not to mend the mistake then takes the text with it, and
   /// the next rule speaks.
   bool onlyItsEdit = false;
+  /// The name of the rule of the table that gave it.
+  std::string_view rule = {};
 };
 
 /// A source as the hint rules read it. What they need of it, where its

@@ -114,14 +114,6 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-/// The name of the first rule that recognises the diagnostic's mistake.
-std::string_view ruleOf(const HintContext& context) {
-  for (const HintRule& rule : hintRules()) {
-    if (rule.find(context)) return rule.name;
-  }
-  return {};
-}
-
 /// The edit a hint offers, where its place is `offset`: its rule's mistake
 /// must be what it covers.
 void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const ParseError& error,
@@ -262,7 +254,7 @@ std::vector<std::string> checkHints(std::string_view text) {
             "a hint between the \\r and \\n of a line break", shown);
     require(hint->width >= 0, "a hint of a negative width", shown);
     requireShownAtItsPlace(*hint, places, *offset, formatHint(*hint, source));
-    const std::string_view rule = ruleOf(context);
+    const std::string_view rule = hint->rule;
     require(rule != "nested comment" || text.substr(*offset, 2) == "*/",
             "a nested comment's hint is at no */", shown);
     if (!hint->replacement) return;
