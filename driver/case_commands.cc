@@ -64,8 +64,9 @@ class InputNumbers {
 class SpooledResults final : public ProgramResults {
  public:
   SpooledResults(std::vector<std::unique_ptr<Spool>> spools, const std::vector<std::string>& files,
-                 size_t cases, bool proofs)
+                 const CasesFile& casesFile, bool proofs)
       : spools_(std::move(spools)), files_(files) {
+    const size_t cases = casesFile.size();
     for (size_t i = 0; i < spools_.size(); ++i) {
       Program& program = programs_.emplace_back();
       std::optional<ResultReader> reader;
@@ -95,6 +96,15 @@ class SpooledResults final : public ProgramResults {
         program.proof->what = std::string(kStopped);
       }
     }
+    // Every program's points, in one reading of the cases.
+    CasesReader each = casesFile.read();
+    for (size_t c = 0; c < cases; ++c) {
+      const std::optional<TestCase> testCase = each.next();
+      if (!testCase) break;
+      for (Program& program : programs_) {
+        if (program.verdicts[c] == Verdict::kPassed) program.points += testCase->points;
+      }
+    }
   }
 
   size_t size() const override { return programs_.size(); }
@@ -106,6 +116,7 @@ class SpooledResults final : public ProgramResults {
     return programs_[index].compileErrors;
   }
   const std::optional<Proof>& proof(size_t index) const override { return programs_[index].proof; }
+  Points points(size_t index) const override { return programs_[index].points; }
 
   void forEachCase(size_t index,
                    const std::function<void(const CaseResult&)>& each) const override {
@@ -129,6 +140,7 @@ class SpooledResults final : public ProgramResults {
     std::optional<std::string> compileErrors;
     std::vector<Verdict> verdicts;
     std::optional<Proof> proof;
+    Points points = 0;
   };
   std::vector<std::unique_ptr<Spool>> spools_;
   const std::vector<std::string>& files_;
@@ -240,7 +252,7 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
                            return checkProgramOnCases(invocation.programs[index], *cases, maxCalls,
                                                       platform, sink, invocation.followLinks, prove);
                          }),
-      invocation.programs, cases->size(), proof.has_value());
+      invocation.programs, *cases, proof.has_value());
   bool allPassed = true;
   for (size_t i = 0; i < programs.size(); ++i) {
     for (const Verdict verdict : programs.verdicts(i)) {

@@ -6,6 +6,7 @@
 // only where it is exactly the command that copying it runs.
 #include "driver/case_report.h"
 
+#include "driver/file_names.h"
 #include "driver/grading_formats.h"
 
 #include <algorithm>
@@ -57,16 +58,6 @@ size_t passedCount(const std::vector<Verdict>& verdicts) {
 
 }  // namespace
 
-Points earnedPoints(const CasesFile& cases, const std::vector<Verdict>& verdicts) {
-  Points earned = 0;
-  CasesReader each = cases.read();
-  for (const Verdict verdict : verdicts) {
-    const std::optional<TestCase> testCase = each.next();
-    if (!testCase) break;
-    if (verdict == Verdict::kPassed) earned += testCase->points;
-  }
-  return earned;
-}
 
 namespace {
 
@@ -132,7 +123,7 @@ void writeText(const CheckedCases& checked, const ProgramResults& programs, std:
     out << printable(file) << ": " << passedCount(verdicts) << " of " << verdicts.size()
         << (verdicts.size() == 1 ? " case" : " cases") << " passed";
     if (checked.cases.version() >= 2) {
-      out << ", " << pointsText(earnedPoints(checked.cases, verdicts)) << " of "
+      out << ", " << pointsText(programs.points(p)) << " of "
           << pointsText(checked.cases.maxPoints()) << " points";
     }
     out << '\n';
@@ -176,7 +167,7 @@ void writeText(const CheckedCases& checked, const ProgramResults& programs, std:
   out << '\n';
   for (size_t p = 0; p < programs.size(); ++p) {
     const std::vector<Verdict>& verdicts = programs.verdicts(p);
-    out << printable(programs.file(p)) << '\t' << pointsText(earnedPoints(checked.cases, verdicts))
+    out << printable(programs.file(p)) << '\t' << pointsText(programs.points(p))
         << '\t' << passedCount(verdicts);
     for (const Verdict verdict : verdicts) out << '\t' << verdictName(verdict);
     if (checked.proof) {
@@ -245,7 +236,7 @@ void writeJson(const CheckedCases& checked, const ProgramResults& programs, std:
     out << (p == 0 ? "\n" : ",\n") << "    {\n      \"file\": " << jsonString(file)
         << ",\n      \"compile_errors\": " << (errors ? jsonString(*errors) : "null")
         << ",\n      \"passed\": " << passedCount(programs.verdicts(p))
-        << ",\n      \"points\": " << pointsText(earnedPoints(checked.cases, programs.verdicts(p)))
+        << ",\n      \"points\": " << pointsText(programs.points(p))
         << ",\n      \"cases\": [";
     NextCase nextCase(checked.cases);
     size_t i = 0;
@@ -308,7 +299,7 @@ void writeJunit(const CheckedCases& checked, const ProgramResults& programs, std
         << "\" errors=\"0\">\n";
     if (checked.cases.version() >= 2) {
       out << "    <properties>\n      <property name=\"points\" value=\""
-          << pointsText(earnedPoints(checked.cases, verdicts))
+          << pointsText(programs.points(p))
           << "\"/>\n      <property name=\"max_points\" value=\""
           << pointsText(checked.cases.maxPoints()) << "\"/>\n    </properties>\n";
     }
@@ -418,16 +409,9 @@ std::optional<std::string> watchCommand(const CheckedCases& checked, size_t case
 std::string viewerPage(Platform& platform) {
   constexpr std::string_view kPage = "zevarev-viewer.html";
   const std::string dodar = platform.invokedAs();
-  const size_t slash = dodar.find_last_of("/\\");
-  if (slash == std::string::npos) return std::string(kPage);
-  // The folder above dodar's, written plainly where it can be: "build/dodar"
-  // gives "", "/usr/bin/dodar" "/usr/".
-  const std::string folder = dodar.substr(0, slash);
-  const size_t above = folder.find_last_of("/\\");
-  const std::string last = folder.substr(above == std::string::npos ? 0 : above + 1);
-  const std::string parent = last.empty() || last == "." || last == ".."
-                                 ? folder + dodar[slash] + ".." + dodar[slash]
-                                 : folder.substr(0, above == std::string::npos ? 0 : above + 1);
+  // Found on the search path: where is not known.
+  if (fileNamePart(dodar).size() == dodar.size()) return std::string(kPage);
+  const std::string parent = folderAbove(dodar);
 #ifdef _WIN32
   const std::string share = "share\\dodar\\";
   const std::string viewer = "viewer\\";

@@ -48,14 +48,13 @@ class ProgramResults {
   virtual const std::optional<std::string>& compileErrors(size_t index) const = 0;
   /// Its proof, when the cases file asks for one and it compiled.
   virtual const std::optional<Proof>& proof(size_t index) const = 0;
+  /// The points of the cases it passed.
+  virtual Points points(size_t index) const = 0;
   /// Calls `each` with the result of every case of program `index`, from
   /// the first.
   virtual void forEachCase(size_t index,
                            const std::function<void(const CaseResult&)>& each) const = 0;
 };
-
-/// The points of the cases that passed, given each case's verdict.
-Points earnedPoints(const CasesFile& cases, const std::vector<Verdict>& verdicts);
 
 /// The name of a proof's row: "every world of 1 to N cells".
 std::string proofName(const ProofSettings& settings);

@@ -292,12 +292,10 @@ class PageWriter {
     earned_.resize(programs_.size());
     for (size_t p = 0; p < programs_.size(); ++p) {
       const std::vector<Verdict>& verdicts = programs_.verdicts(p);
-      Points earned = 0;
       for (size_t c = 0; c < verdicts.size() && c < cases_.size(); ++c) {
-        if (verdicts[c] != Verdict::kPassed) continue;
-        ++cases_[c].passing;
-        earned += cases_[c].points;
+        if (verdicts[c] == Verdict::kPassed) ++cases_[c].passing;
       }
+      const Points earned = programs_.points(p);
       earned_[p] = earned;
       const std::optional<Proof>& proof = programs_.proof(p);
       if (proof && proof->verdict == Verdict::kProved) ++proved_;
@@ -629,14 +627,9 @@ void writeHtmlReport(const CheckedCases& checked, const ProgramResults& programs
 }
 
 std::string installedPlaygroundPage(std::string_view executable) {
-  std::string path(executable);
+  std::string path = folderAbove(executable) + "share/dodar/zevarev-playground.html";
   std::replace(path.begin(), path.end(), '\\', '/');
-  // The executable's folder, then the one above it.
-  for (int up = 0; up < 2; ++up) {
-    const size_t slash = path.find_last_of('/');
-    path.resize(slash == std::string::npos ? 0 : slash);
-  }
-  return path + "/share/dodar/zevarev-playground.html";
+  return path;
 }
 
 std::string fileAddress(std::string_view path) {

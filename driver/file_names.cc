@@ -43,6 +43,18 @@ size_t extensionStart(std::string_view path) {
 
 std::string_view fileNamePart(std::string_view path) { return path.substr(fileNameStart(path)); }
 
+std::string folderAbove(std::string_view path) {
+  const size_t start = fileNameStart(path);
+  if (start == 0) return {};
+  const char separator = path[start - 1];
+  const std::string_view folder = path.substr(0, start - 1);
+  const std::string_view last = fileNamePart(folder);
+  if (last.empty() || last == "." || last == "..") {
+    return std::string(folder) + separator + ".." + separator;
+  }
+  return std::string(folder.substr(0, folder.size() - last.size()));
+}
+
 std::string_view takeExtension(std::string_view path) {
   const size_t dot = extensionStart(path);
   return dot == std::string_view::npos ? std::string_view() : path.substr(dot);

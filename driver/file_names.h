@@ -19,6 +19,12 @@ std::string_view takeExtension(std::string_view path);
 /// drive or share prefix.
 std::string_view fileNamePart(std::string_view path);
 
+/// The folder above the one that holds the file at `path`, with its
+/// separator, written plainly where it can be: "/usr/bin/dodar" gives
+/// "/usr/", "build/dodar" "" and "./dodar" "./../"; "" for a path without
+/// a folder. Where files installed beside a program are found.
+std::string folderAbove(std::string_view path);
+
 /// The path without its extension; unchanged when it has none.
 std::string_view dropExtension(std::string_view path);
 

@@ -76,9 +76,8 @@ class EachCase {
 void writeGradescope(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
   // One submission: the first program (the command line gives one).
   const std::string& file = programs.file(0);
-  const std::vector<Verdict>& verdicts = programs.verdicts(0);
   const std::optional<std::string>& errors = programs.compileErrors(0);
-  const Points earned = earnedPoints(checked.cases, verdicts);
+  const Points earned = programs.points(0);
   std::string summary = (checked.cases.title() ? *checked.cases.title() + ": " : std::string()) +
                         pointsText(earned) + " of " + pointsText(checked.cases.maxPoints()) +
                         " points";
@@ -119,7 +118,6 @@ void writeGradescope(const CheckedCases& checked, const ProgramResults& programs
 
 void writePrairieLearn(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
   const std::string& file = programs.file(0);
-  const std::vector<Verdict>& verdicts = programs.verdicts(0);
   if (const std::optional<std::string>& errors = programs.compileErrors(0)) {
     // Not gradable: the student fixes the program and loses no attempt.
     out << "{\n  \"succeeded\": true,\n  \"gradable\": false,\n  \"score\": 0,\n  \"message\": "
@@ -127,7 +125,7 @@ void writePrairieLearn(const CheckedCases& checked, const ProgramResults& progra
         << jsonString(*errors) << ",\n  \"tests\": []\n}\n";
     return;
   }
-  const Points earned = earnedPoints(checked.cases, verdicts);
+  const Points earned = programs.points(0);
   out << "{\n  \"succeeded\": true,\n  \"gradable\": true,\n  \"score\": "
       << fraction(earned, checked.cases.maxPoints()) << ",\n  \"message\": "
       << jsonString(pointsText(earned) + " of " + pointsText(checked.cases.maxPoints()) + " points")

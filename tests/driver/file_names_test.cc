@@ -53,6 +53,16 @@ TEST(AddExtensionTest, AppendsWithOrWithoutADot) {
   EXPECT_EQ(addExtension("a.", "kog"), "a..kog");
 }
 
+TEST(FolderAboveTest, IsWhereFilesInstalledBesideAProgramStart) {
+  const std::pair<std::string_view, std::string_view> rows[] = {
+      {"/usr/bin/dodar", "/usr/"},        {"build/dodar", ""},
+      {"./dodar", "./../"},               {"../bin/dodar", "../"},
+      {"dodar", ""},                      {"C:\\tools\\bin\\dodar.exe", "C:\\tools\\"},
+      {"/a prefix#1/bin/dodar", "/a prefix#1/"},
+  };
+  for (const auto& [path, above] : rows) EXPECT_EQ(folderAbove(path), above) << path;
+}
+
 struct NamesCase {
   std::string file;
   std::optional<std::string> output;
