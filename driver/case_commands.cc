@@ -16,6 +16,7 @@
 #include "driver/class_report.h"
 #include "driver/cases_file.h"
 #include "driver/compilation.h"
+#include "driver/exercise_pack.h"
 #include "driver/file_names.h"
 #include "driver/proof.h"
 
@@ -23,8 +24,40 @@ namespace dodar {
 
 namespace {
 
-/// The cases of the invocation's cases file, or nothing after reporting
-/// why there are none.
+/// The text of the cases that an exercise pack holds for the invocation's
+/// exercise, with the line of the pack that its first line stands for;
+/// nothing after reporting why there are none.
+std::optional<std::pair<std::string, int>> exerciseCases(const Invocation& invocation,
+                                                         const std::string& text,
+                                                         std::ostream& diagnostics) {
+  const std::string where = printable(invocation.casesFile);
+  std::variant<ExercisePack, PackError> read = readExercisePack(text);
+  if (const PackError* error = std::get_if<PackError>(&read)) {
+    diagnostics << where << ':' << error->line << ": " << error->message << '\n';
+    return std::nullopt;
+  }
+  const ExercisePack& pack = std::get<ExercisePack>(read);
+  const Exercise* exercise = nullptr;
+  if (invocation.exercise) {
+    exercise = pack.find(*invocation.exercise);
+    if (exercise == nullptr) {
+      diagnostics << where << ": the pack has no exercise \"" << printable(*invocation.exercise) << '"'
+                  << "; its exercises are " << pack.names() << '\n';
+      return std::nullopt;
+    }
+  } else if (pack.exercises.size() == 1) {
+    exercise = &pack.exercises.front();
+  } else {
+    diagnostics << where << ": the pack holds " << pack.exercises.size()
+                << " exercises: name one with --exercise=NAME (" << pack.names() << ")\n";
+    return std::nullopt;
+  }
+  return std::make_pair(exercise->casesText, exercise->line);
+}
+
+/// The cases of the invocation's cases file (or of its exercise, when the
+/// file is an exercise pack), or nothing after reporting why there are
+/// none.
 std::optional<CasesFile> readCases(const Invocation& invocation, Platform& platform,
                                    std::ostream& diagnostics) {
   std::variant<std::string, IoFailure> read = platform.readFile(invocation.casesFile);
@@ -32,11 +65,23 @@ std::optional<CasesFile> readCases(const Invocation& invocation, Platform& platf
     diagnostics << formatIoFailure(*failure) << '\n';
     return std::nullopt;
   }
-  std::variant<CasesFile, CasesFileError> parsed =
-      CasesFile::check(std::get<std::string>(std::move(read)));
+  std::string text = std::get<std::string>(std::move(read));
+  // Where the text's first line stands in the file.
+  int firstLine = 1;
+  if (isExercisePack(text)) {
+    std::optional<std::pair<std::string, int>> cases = exerciseCases(invocation, text, diagnostics);
+    if (!cases) return std::nullopt;
+    text = std::move(cases->first);
+    firstLine = cases->second;
+  } else if (invocation.exercise) {
+    diagnostics << printable(invocation.casesFile)
+                << ": --exercise names an exercise of a pack, and this is a cases file\n";
+    return std::nullopt;
+  }
+  std::variant<CasesFile, CasesFileError> parsed = CasesFile::check(std::move(text));
   if (const CasesFileError* error = std::get_if<CasesFileError>(&parsed)) {
-    diagnostics << printable(invocation.casesFile) << ':' << error->line << ": " << error->message
-                << '\n';
+    diagnostics << printable(invocation.casesFile) << ':' << error->line + firstLine - 1 << ": "
+                << error->message << '\n';
     return std::nullopt;
   }
   return std::get<CasesFile>(std::move(parsed));
@@ -266,7 +311,7 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
                               : invocation.format == "prairielearn" ? ReportFormat::kPrairieLearn
                                                                     : ReportFormat::kText;
   const CheckedCases checked{invocation.casesFile, *cases, maxCalls, proof, modelPath,
-                             platform.invokedAs(), viewerPage(platform)};
+                             platform.invokedAs(), viewerPage(platform), invocation.exercise};
   if (invocation.format == "html") {
     writeHtmlReport(checked, programs, {invocation.playground, invocation.followLinks}, platform, out);
   } else {

@@ -402,7 +402,9 @@ std::optional<std::string> watchCommand(const CheckedCases& checked, size_t case
   const std::optional<std::string> traced = commandWord(trace);
   const std::optional<std::string> file = commandWord(program);
   if (!dodar || !cases || !world || !traced || !file) return std::nullopt;
-  return *dodar + " --test " + *cases + " --world " + *world + " | " + *dodar + " --run --trace=" +
+  // An exercise's name is letters, digits, "-" and "_": no shell quotes it.
+  const std::string exercise = checked.exercise ? " --exercise=" + *checked.exercise : "";
+  return *dodar + " --test " + *cases + exercise + " --world " + *world + " | " + *dodar + " --run --trace=" +
          *traced + " --max-calls " + std::to_string(checked.maxCalls) + " -- " + *file;
 }
 

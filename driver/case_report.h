@@ -31,6 +31,8 @@ struct CheckedCases {
   /// and where the viewer of their traces is.
   std::string dodar = "dodar";
   std::string viewer = "zevarev-viewer.html";
+  /// The exercise of the pack that the cases file is, when it is one.
+  std::optional<std::string> exercise;
 };
 
 /// The results of the programs checked, in command-line order, each read

@@ -3,8 +3,8 @@
 // rather than kept as data. Every other option is matched by its whole
 // name: "--help" and "--version" only ask for a text; "--run", "--check",
 // "--test", "--make-cases" and "--lsp" for another action than compiling;
-// "--format", "--playground", "--max-calls", "--world", "--trace", "--hints"
-// and "--follow-links" qualify an action.
+// "--format", "--playground", "--exercise", "--max-calls", "--world",
+// "--trace", "--hints" and "--follow-links" qualify an action.
 #include "driver/command_line.h"
 
 #include <charconv>
@@ -40,6 +40,7 @@ std::vector<std::string>* wholeNamedValues(std::string_view name, ParsedArgument
   if (name == "model") return &parsed.models;
   if (name == "trace") return &parsed.traces;
   if (name == "playground") return &parsed.playgrounds;
+  if (name == "exercise") return &parsed.exercises;
   return nullptr;
 }
 
@@ -140,7 +141,7 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
   if (!parsed.unrecognised.empty() || !parsed.errors.empty() || parsed.outputs.size() > 1 ||
       parsed.tests.size() > 1 || parsed.formats.size() > 1 || parsed.maxCalls.size() > 1 ||
       parsed.worlds.size() > 1 || parsed.proves.size() > 1 || parsed.models.size() > 1 ||
-      parsed.traces.size() > 1 || parsed.playgrounds.size() > 1) {
+      parsed.traces.size() > 1 || parsed.playgrounds.size() > 1 || parsed.exercises.size() > 1) {
     return std::nullopt;
   }
   const bool test = !parsed.tests.empty();
@@ -155,7 +156,7 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
     if (!parsed.files.empty() || !parsed.outputs.empty() || !parsed.formats.empty() ||
         !parsed.maxCalls.empty() || !parsed.worlds.empty() || parsed.hints || parsed.followLinks ||
         !parsed.models.empty() || parsed.compareRobot || !parsed.traces.empty() ||
-        !parsed.playgrounds.empty()) {
+        !parsed.playgrounds.empty() || !parsed.exercises.empty()) {
       return std::nullopt;
     }
     invocation.action = Action::kLsp;
@@ -207,6 +208,11 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
     invocation.file = parsed.files.front();
   }
   if (test) invocation.casesFile = parsed.tests.front();
+  // An exercise of a pack is named where a pack is read: by --test.
+  if (!parsed.exercises.empty()) {
+    if (!test || parsed.exercises.front().empty()) return std::nullopt;
+    invocation.exercise = parsed.exercises.front();
+  }
   if (!parsed.outputs.empty()) invocation.output = parsed.outputs.front();
   if (!parsed.formats.empty()) {
     const std::string& format = parsed.formats.front();
@@ -252,6 +258,7 @@ const std::string& usageText() {
       "           --test=CASES   Check FILE.kog, and any further files, on the cases of CASES\n"
       "           --format=F     With --test: report as text, json, junit, html, gradescope or prairielearn\n"
       "           --playground=URL With --format=html: open failures in the playground page at URL\n"
+      "           --exercise=NAME With --test of a pack: check on that exercise's cases\n"
       "           --world=NAME   With --test and no file: print that case's world\n"
       "           --make-cases   Write cases for the worlds on standard input\n"
       "           --prove=N      Check FILE.kog, and any further files, on every world of 1 to N cells\n"

@@ -47,8 +47,9 @@ struct ParsedArguments {
   std::vector<std::string> proves;
   std::vector<std::string> models;
   std::vector<std::string> traces;
-  /// The values of "--playground".
+  /// The values of "--playground" and "--exercise".
   std::vector<std::string> playgrounds;
+  std::vector<std::string> exercises;
 };
 
 /// Sorts the arguments (without the program name) by role. "--" ends the
@@ -57,7 +58,7 @@ struct ParsedArguments {
 /// "--version", "--run", "--check", "--make-cases", "--hints", "--lsp" and
 /// "--follow-links" are
 /// matched whole, and
-/// so are "--test", "--format", "--max-calls", "--world" and
+/// so are "--test", "--format", "--max-calls", "--world", "--exercise" and
 /// "--playground", whose value
 /// follows "=" or is the next argument; "-" alone and the empty argument are
 /// file arguments.
@@ -81,6 +82,9 @@ struct Invocation {
   /// cases file.
   std::vector<std::string> programs;
   std::string casesFile;
+  /// kTest and kCaseWorld: the exercise whose cases to take when the cases
+  /// file is an exercise pack.
+  std::optional<std::string> exercise;
   /// kCaseWorld: the case's name.
   std::string world;
   /// kTest: "text", "json", "junit", "html", "gradescope" or "prairielearn".
@@ -109,8 +113,8 @@ struct Invocation {
 /// The invocation when the line asks for one action with what it needs and
 /// nothing else: nothing unrecognised or malformed and no option twice;
 /// exactly one file, except for "--test" (one or more programs, or none with
-/// "--world"); the output option only for a compile, "--format" and
-/// "--world" only with "--test", "--playground" (not empty) only with
+/// "--world"); the output option only for a compile, "--format",
+/// "--exercise" (not empty) and "--world" only with "--test", "--playground" (not empty) only with
 /// "--format=html", "--max-calls" (a whole number from 1) with
 /// "--run", "--test" or "--make-cases", "--hints" with a compile, "--check"
 /// or "--run"; or "--lsp" alone. Nothing otherwise.

@@ -270,6 +270,7 @@ TEST(UsageTextTest, IsOneLineForEachOption) {
             "           --test=CASES   Check FILE.kog, and any further files, on the cases of CASES\n"
             "           --format=F     With --test: report as text, json, junit, html, gradescope or prairielearn\n"
             "           --playground=URL With --format=html: open failures in the playground page at URL\n"
+            "           --exercise=NAME With --test of a pack: check on that exercise's cases\n"
             "           --world=NAME   With --test and no file: print that case's world\n"
             "           --make-cases   Write cases for the worlds on standard input\n"
             "           --prove=N      Check FILE.kog, and any further files, on every world of 1 to N cells\n"
