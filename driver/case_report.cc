@@ -96,7 +96,7 @@ std::string proofLines(const CheckedCases& checked, const Proof& proof, const st
   if (proof.modelEnd) lines += std::string(indent) + "model:   " + *proof.modelEnd + "\n";
   lines += std::string(indent) + "program: " + proof.programEnd + "\n";
   const std::optional<std::string> command =
-      worldTraceCommand(program, proof.world, checked.maxCalls);
+      worldTraceCommand(program, proof.world, checked.maxCalls, checked.dodar);
   return lines + std::string(indent) + "trace:   " +
          command.value_or("none shown: a file name holds control characters; rename it to replay") +
          "\n";
@@ -212,7 +212,7 @@ std::string jsonProof(const CheckedCases& checked, const std::optional<Proof>& p
   return json + ", \"world\": " + jsonNumbers(proof->world) +
          ", \"model_end\": " + orNull(proof->modelEnd) +
          ", \"program_end\": " + jsonString(proof->programEnd) + ", \"trace\": " +
-         orNull(worldTraceCommand(program, proof->world, checked.maxCalls)) + "}";
+         orNull(worldTraceCommand(program, proof->world, checked.maxCalls, checked.dodar)) + "}";
 }
 
 bool provedOrNone(const ProgramResults& programs, size_t p) {
