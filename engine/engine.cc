@@ -22,6 +22,7 @@
 #include "driver/case_commands.h"
 #include "driver/cases_file.h"
 #include "driver/driver.h"
+#include "driver/exercise_pack.h"
 #include "driver/file_names.h"
 #include "driver/platform.h"
 #include "frontend/parser.h"
@@ -195,6 +196,70 @@ int run(const std::string& name, const std::string& text, double maxCalls, bool 
   return status;
 }
 
+/// The cases text of `text`, a cases file, or of its exercise `exercise`
+/// when it is a pack that holds one of that name (else the text itself,
+/// whose reading then tells what is wrong).
+std::string casesOf(const std::string& text, const std::string& exercise) {
+  if (!isExercisePack(text)) return text;
+  const std::variant<ExercisePack, PackError> pack = readExercisePack(text);
+  if (const ExercisePack* read = std::get_if<ExercisePack>(&pack)) {
+    const Exercise* found = exercise.empty() && read->exercises.size() == 1
+                                ? &read->exercises.front()
+                                : read->find(exercise);
+    if (found != nullptr) return found->casesText;
+  }
+  return text;
+}
+
+/// An exercise pack as the page shows it: {title, exercises: [{name,
+/// title, task, starter, tries, hints, cases: [{name, visibility}]}]}, or
+/// {error: {line, message}} for a pack with a mistake.
+val readPack(const std::string& text) {
+  val result = val::object();
+  const std::variant<ExercisePack, PackError> read = readExercisePack(text);
+  if (const PackError* error = std::get_if<PackError>(&read)) {
+    val failure = val::object();
+    failure.set("line", error->line);
+    failure.set("message", error->message);
+    result.set("error", failure);
+    return result;
+  }
+  const ExercisePack& pack = std::get<ExercisePack>(read);
+  const auto strings = [](const std::vector<std::string>& texts) {
+    val list = val::array();
+    for (const std::string& one : texts) list.call<void>("push", one);
+    return list;
+  };
+  val exercises = val::array();
+  for (const Exercise& exercise : pack.exercises) {
+    val shown = val::object();
+    shown.set("name", exercise.name);
+    shown.set("title", exercise.title);
+    shown.set("task", exercise.task);
+    shown.set("starter", exercise.starter);
+    shown.set("tries", strings(exercise.tries));
+    shown.set("hints", strings(exercise.hints));
+    val cases = val::array();
+    // The pack was read whole, its exercises' cases with it.
+    const std::variant<CasesFile, CasesFileError> file = CasesFile::check(exercise.casesText);
+    if (const CasesFile* checked = std::get_if<CasesFile>(&file)) {
+      CasesReader each = checked->read();
+      while (const std::optional<TestCase> one = each.next()) {
+        val entry = val::object();
+        entry.set("name", one->name);
+        entry.set("visibility", std::string(visibilityName(one->visibility)));
+        cases.call<void>("push", entry);
+      }
+      shown.set("prove", checked->proof() ? val(checked->proof()->cells) : val::null());
+    }
+    shown.set("cases", cases);
+    exercises.call<void>("push", shown);
+  }
+  result.set("title", pack.title);
+  result.set("exercises", exercises);
+  return result;
+}
+
 /// `dodar --test CASES --format=json NAME`: the program `text` checked on
 /// the cases of `casesText` (with the model `modelText` at `modelName`, the
 /// path a "model:" line leads to, when that is not empty), each case run on its own (a run-time error ends
@@ -204,14 +269,14 @@ int run(const std::string& name, const std::string& text, double maxCalls, bool 
 /// the status, or -1 when the files could not be written whole.
 int test(const std::string& casesName, const std::string& casesText, const std::string& name,
          const std::string& text, double maxCalls, const std::string& modelName,
-         const std::string& modelText) {
+         const std::string& modelText, const std::string& exercise) {
   EnginePlatform platform(text, 0);
   platform.addFile(casesName, casesText);
   // The model goes where the cases file's "model:" line leads, whatever
   // the page calls it.
   if (!modelName.empty()) {
     platform.addFile(modelName, modelText);
-    const std::variant<CasesFile, CasesFileError> cases = CasesFile::check(casesText);
+    const std::variant<CasesFile, CasesFileError> cases = CasesFile::check(casesOf(casesText, exercise));
     if (const CasesFile* file = std::get_if<CasesFile>(&cases);
         file != nullptr && file->proof() && file->proof()->model) {
       platform.addFile(modelPathOf(casesName, *file->proof()->model), modelText);
@@ -219,6 +284,7 @@ int test(const std::string& casesName, const std::string& casesText, const std::
   }
   platform.programOnlyAt(deriveFileNames(name, std::nullopt).sourcePath);
   std::vector<std::string> arguments = {"--test", casesName, "--format=json"};
+  if (!exercise.empty()) arguments.push_back("--exercise=" + exercise);
   if (maxCalls >= 1) {
     arguments.push_back("--max-calls=" + std::to_string(static_cast<unsigned long long>(maxCalls)));
   }
@@ -258,6 +324,7 @@ EMSCRIPTEN_BINDINGS(dodar_engine) {
   emscripten::function("testSource", &test);
   emscripten::function("runSource", &run);
   emscripten::function("proveSource", &prove);
+  emscripten::function("readPack", &readPack);
 }
 
 }  // namespace

@@ -12,6 +12,11 @@
 //   engine.test("class/cases.txt", casesText, "prog.kog", text,
 //               {model: {name: "class/model.kog", text}})  // a "model:" line's file
 //       -> {status, stdout, stderr, report}
+//   engine.test("course.pack", packText, "prog.kog", text, {exercise: "carry"})
+//       -> the same, on the cases of the pack's exercise "carry"
+//   engine.readPack(packText)
+//       -> {title, exercises: [{name, title, task, starter, tries, hints, prove,
+//           cases: [{name, visibility}]}]}, or {error: {line, message}}
 //   engine.prove("prog.kog", text, 5, {model: {name: "model.kog", text}, compareRobot: true})
 //       -> {status, stdout, stderr}
 //
@@ -166,14 +171,19 @@ async function createDodarEngine(settings = {}) {
       return withChecker((core) => core.checkSource(String(name), String(text)));
     },
 
+    readPack(text) {
+      return withChecker((core) => core.readPack(String(text)));
+    },
+
     test(casesName, casesText, name, text, options = {}) {
       const maxCalls = callLimit(options);
       return withChecker((core) => {
         try {
           const model = options.model || null;
+          const exercise = options.exercise === undefined ? "" : String(options.exercise);
           const status = core.testSource(String(casesName), String(casesText), String(name),
                                          String(text), maxCalls, model ? String(model.name) : "",
-                                         model ? String(model.text) : "");
+                                         model ? String(model.text) : "", exercise);
           if (status < 0) throw new Error("the engine could not write the test's report");
           const result = {status, stdout: written(core, "/output", "the test's report"),
                           stderr: written(core, "/errors", "the test's standard error")};

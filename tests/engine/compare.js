@@ -51,7 +51,8 @@ async function main() {
     if (item.test) {
       const tested = engine.test(item.cases_name, item.cases_text, item.name, item.source,
                                  {maxCalls: item.max_calls || undefined,
-                                  model: item.model || undefined});
+                                  model: item.model || undefined,
+                                  exercise: item.exercise === null ? undefined : item.exercise});
       failed += !same("test", item.label, [tested.status, tested.stdout, tested.stderr], item.test);
       continue;
     }
@@ -112,6 +113,20 @@ async function main() {
                   [1, "150001", true]);
   failed += !same("a run within its limit", "maxCalls",
                   await engine.run("w.kog", walker, "2 3 1 2 3 1 5", {maxCalls: 100}), first);
+
+  // A pack as the page reads it: the first course's exercises, and a
+  // mistake on its line, as --test tells it.
+  const course = engine.readPack(fs.readFileSync(require("path").join(__dirname,
+                                                                      "../../course/first_hour.pack"), "utf8"));
+  const opening = course.exercises && course.exercises[0];
+  failed += !same("the course's first exercise", "readPack",
+                  opening && [opening.name, opening.title, opening.starter, opening.tries, opening.cases, opening.prove],
+                  ["one-step", "One step", "state main {\n    return true;\n}\n", ["3 0 0 0"],
+                   [{name: "an empty strip", visibility: "visible"},
+                    {name: "a strip with rocks", visibility: "hidden"}], null]);
+  failed += !same("a pack's mistake", "readPack",
+                  engine.readPack("dodar-pack 1\nexercise: e\ntitle: E\ntask: t\ncase: a\nworld: 2 0\n"),
+                  {error: {line: 6, message: "the world has size 2 but lists 1 cell"}});
 
   console.log(`engine: ${cases.length} checks and ${runs} runs compared, ${failed} failed`);
   process.exitCode = failed ? 1 : 0;

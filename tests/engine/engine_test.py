@@ -105,16 +105,20 @@ def test_items(dodar, folder):
                 path = path[2:] if path.startswith("./") else path
                 if (work / path).is_file():
                     model = {"name": path, "text": (work / path).read_text(encoding="utf-8")}
+        # An exercise pack's exercise, named as the command line names it.
+        exercise = next((a.split("=", 1)[1] for a in arguments if a.startswith("--exercise=")), None)
         for name in names:
             command = [dodar, "--test", cases_name, "--format=json", "--", name]
             if limit != "0":
                 command[1:1] = ["--max-calls", limit]
+            if exercise is not None:
+                command[1:1] = [f"--exercise={exercise}"]
             result = subprocess.run(["dodar"] + command[1:], executable=dodar, capture_output=True, cwd=work,
                                     timeout=60)
             yield {"label": f"{case.label} {name}", "cases_name": cases_name,
                    "cases_text": cases_text,
                    "name": name, "source": (work / name).read_text(encoding="utf-8"),
-                   "max_calls": int(limit), "model": model,
+                   "max_calls": int(limit), "model": model, "exercise": exercise,
                    "test": [result.returncode, result.stdout.decode("utf-8"),
                             result.stderr.decode("utf-8")]}
 
