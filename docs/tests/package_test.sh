@@ -63,6 +63,14 @@ installed_files() {
 check "the package installs dodar, its manual page, copyright, change log, examples with \
 their expectations, the viewer, the first course and editor files" installed_files
 
+# The playground page goes along once it has been built (by the wasm
+# workflow, before this test in CI).
+page=$(sed -n 's/^DODAR_PLAYGROUND_PAGE:FILEPATH=//p' "$build_dir/CMakeCache.txt")
+if [[ -n $page && -f $page ]]; then
+  holds_the_page() { cmp "$page" "$root/usr/share/dodar/zevarev-playground.html"; }
+  check "the package holds the playground page that was built" holds_the_page
+fi
+
 without_symbols() {
   if readelf -S "$root/usr/bin/dodar" | grep -E '\.(symtab|debug_info)'; then
     echo "/usr/bin/dodar is not stripped"
