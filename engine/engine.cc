@@ -212,8 +212,10 @@ std::string casesOf(const std::string& text, const std::string& exercise) {
 }
 
 /// An exercise pack as the page shows it: {title, exercises: [{name,
-/// title, task, starter, tries, hints, cases: [{name, visibility}]}]}, or
-/// {error: {line, message}} for a pack with a mistake.
+/// title, task, starter, tries, hints, prove, cases: [{name, visibility}]}]},
+/// a visible case with its world and what it asks (final and finalFrom, or
+/// error; robot, left and right, null when not asked), or {error: {line,
+/// message}} for a pack with a mistake.
 val readPack(const std::string& text) {
   val result = val::object();
   const std::variant<ExercisePack, PackError> read = readExercisePack(text);
@@ -228,6 +230,11 @@ val readPack(const std::string& text) {
   const auto strings = [](const std::vector<std::string>& texts) {
     val list = val::array();
     for (const std::string& one : texts) list.call<void>("push", one);
+    return list;
+  };
+  const auto ints = [](const std::vector<int>& numbers) {
+    val list = val::array();
+    for (const int one : numbers) list.call<void>("push", one);
     return list;
   };
   val exercises = val::array();
@@ -248,6 +255,23 @@ val readPack(const std::string& text) {
         val entry = val::object();
         entry.set("name", one->name);
         entry.set("visibility", std::string(visibilityName(one->visibility)));
+        // What a visible case asks is shown to the student as the goal
+        // beside its world; of a hidden one only its name and verdict.
+        if (one->visibility == Visibility::kVisible) {
+          entry.set("world", ints(one->world));
+          if (one->error) {
+            entry.set("error", *one->error);
+          } else {
+            entry.set("finalFrom", one->finalFrom);
+            entry.set("final", ints(one->final));
+          }
+          const auto optional = [](const std::optional<int>& value) {
+            return value ? val(*value) : val::null();
+          };
+          entry.set("robot", optional(one->robot));
+          entry.set("left", optional(one->left));
+          entry.set("right", optional(one->right));
+        }
         cases.call<void>("push", entry);
       }
       shown.set("prove", checked->proof() ? val(checked->proof()->cells) : val::null());

@@ -16,7 +16,8 @@
 //       -> the same, on the cases of the pack's exercise "carry"
 //   engine.readPack(packText)
 //       -> {title, exercises: [{name, title, task, starter, tries, hints, prove,
-//           cases: [{name, visibility}]}]}, or {error: {line, message}}
+//           cases: [{name, visibility, and for a visible case world, final,
+//           finalFrom or error, robot, left, right}]}]}, or {error: {line, message}}
 //   engine.prove("prog.kog", text, 5, {model: {name: "model.kog", text}, compareRobot: true})
 //       -> {status, stdout, stderr}
 //

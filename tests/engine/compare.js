@@ -122,7 +122,8 @@ async function main() {
   failed += !same("the course's first exercise", "readPack",
                   opening && [opening.name, opening.title, opening.starter, opening.tries, opening.cases, opening.prove],
                   ["one-step", "One step", "state main {\n    return true;\n}\n", ["3 0 0 0"],
-                   [{name: "an empty strip", visibility: "visible"},
+                   [{name: "an empty strip", visibility: "visible", world: [0, 0, 0], finalFrom: 0, final: [0],
+                     robot: 1, left: null, right: null},
                     {name: "a strip with rocks", visibility: "hidden"}], null]);
   failed += !same("a pack's mistake", "readPack",
                   engine.readPack("dodar-pack 1\nexercise: e\ntitle: E\ntask: t\ncase: a\nworld: 2 0\n"),
