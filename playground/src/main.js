@@ -76,8 +76,7 @@ async function start() {
   $("play").addEventListener("click", play);
   $("continue").addEventListener("click", toBreakpoint);
   $("to-end").addEventListener("click", toEnd);
-  $("animate").checked = stored("animate") === "1";
-  $("animate").addEventListener("change", () => store("animate", $("animate").checked ? "1" : ""));
+  $("skip").addEventListener("click", toEnd);
   $("run-select").addEventListener("change", () => chooseRun(Number($("run-select").value)));
   $("step-slider").addEventListener("input", () => { stopPlaying(); goTo(Number($("step-slider").value)); });
   $("open-button").addEventListener("click", () => $("open-file").click());

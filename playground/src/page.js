@@ -32,6 +32,7 @@ export const page = {
   at: 0,
   first: 0,               // the strip's first cell shown
   playing: false,
+  playingRun: false,      // the playing is Run's, which keeps Run pressed
   whole: null,            // the whole run on its way, while its first steps show
   marked: 0,              // when the program's lines were last marked
   lastRun: null,          // {status, stdout, stderr} of the last Run

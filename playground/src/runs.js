@@ -5,7 +5,7 @@ import { showEnds } from "./draw.js";
 import { checkExercise } from "./exercise.js";
 import { $, RUN_LIMIT, WATCH_LIMIT, page, say } from "./page.js";
 import { checkNow, codeMarked, programName, programText } from "./program-panel.js";
-import { chooseRun, goTo, play, render, stopPlaying } from "./watch.js";
+import { chooseRun, goTo, playRun, render, stopPlaying } from "./watch.js";
 import { markInputError, showWorlds } from "./worlds-view.js";
 import { namingWorld, runSummary } from "./outcome.js";
 
@@ -27,11 +27,21 @@ export function showRunHint(hint) {
   box.replaceChildren(words);
 }
 
+/** The world of a traced run that the watch limit cut short, or undefined. */
+function cutShort(parsed) {
+  return parsed && parsed.runs.find((r) => r.error && /stopped after \d+ calls?,/.test(r.error.message));
+}
+
+/** Run: the program on every world, its output and outcome, and the robot
+ * played through the run of the world chosen at the speed chosen. A run
+ * with the trace gives all of it at once; a program with problems, whose
+ * run writes no trace, and a world's run longer than the page keeps step
+ * by step, whose end only a run without the trace reaches, are run (again)
+ * without it. */
 export async function run() {
   checkNow();
-  if (page.checked && page.checked.status !== 0) {
-    say("The program has problems; the list under it says which.", "error", null, true);
-  }
+  const problems = Boolean(page.checked && page.checked.status !== 0);
+  if (problems) say("The program has problems; the list under it says which.", "error", null, true);
   stopPlaying();
   dropTrace();
   page.shown = true;
@@ -40,28 +50,40 @@ export async function run() {
   $("outcome").className = "";
   $("outcome").textContent = "Running…";
   showRunHint(null);
+  const changed = () => programText() !== program || $("worlds-text").value !== worlds;
+  const limit = watchLimit();
+  let traced = null, result = null;
   // Run stays pressed until the run's end is shown, the exercise checked.
-  const result = await page.runner.run(programName(), program, worlds, { maxCalls: RUN_LIMIT });
-  if (result.stopped) {
+  if (!problems) {
+    traced = await page.runner.run(programName(), program, worlds, { trace: true, maxCalls: limit });
+    if (!traced.stopped && !changed() && !traced.parseError && !cutShort(traced.parsed)) {
+      const stderr = traced.parsed.reports.map((line) => line + "\n").join("");
+      result = { status: traced.status, stdout: traced.stdout, stderr, hint: traced.hint };
+    }
+  }
+  if (!result && !(traced && (traced.stopped || changed()))) {
+    result = await page.runner.run(programName(), program, worlds, { maxCalls: RUN_LIMIT });
+  }
+  if (!result || result.stopped) {
     setRunning(false);
     $("outcome").textContent = "Stopped.";
-    return result;
+    return result || traced;
   }
-  if (programText() !== program || $("worlds-text").value !== worlds) {
+  if (changed()) {
     setRunning(false);
     $("outcome").textContent = "The program or the worlds changed during the run: Run runs them again.";
     return { status: result.status, stdout: result.stdout, stderr: result.stderr };
   }
   page.lastRun = result;
   $("output").textContent = result.stdout + result.stderr;
-  const summary = runSummary(result, page.worlds.length, Boolean(page.checked && page.checked.status !== 0));
+  const summary = runSummary(result, page.worlds.length, problems);
   $("outcome").className = summary.kind;
   $("outcome").textContent = summary.text;
   showRunHint(result.hint);
   markInputError(result.stderr);
   const checked = page.exercise ? await checkExercise() : null;
-  if (page.checked && page.checked.status === 0 && !(checked && checked.stopped)) await showRunEnds(program, worlds, summary);
-  setRunning(false);
+  if (traced && !(checked && checked.stopped)) showRunEnds(traced, limit, summary);
+  else setRunning(false);
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
@@ -71,34 +93,32 @@ export function runByKey() {
   if (page.engine && !$("run").disabled) run();
 }
 
-/** After Run, the same run again with the trace, to show where the robot
- * ended in every world: the strip, grippers and states at the end of the
- * world chosen, and each world's end beside its output. Run's own output
- * and outcome stay. */
-export async function showRunEnds(program, worlds, summary) {
-  const limit = watchLimit();
-  const chosen = page.runIndex;
-  $("step-label").textContent = "reading the run's steps…";
-  const result = await tracedRun(program, worlds, limit, null);
-  if (!result || result.parseError || !result.parsed.runs.length) {
-    // Unless a change put the run away meanwhile, and says so.
-    if ($("step-label").textContent === "reading the run's steps…") {
-      $("step-label").textContent = result && !result.stopped ? "no world ran" : "not shown: Step runs it again";
-    }
+/** After Run, what its trace shows: each world's end beside its output,
+ * and the robot played through the run of the world chosen, from its start
+ * at the speed chosen (Skip to the end skips it); a run too long to keep
+ * step by step shows its last step kept at once, and says so. Run's own
+ * output and outcome stay. */
+function showRunEnds(traced, limit, summary) {
+  if (traced.parseError || !traced.parsed.runs.length) {
+    $("step-label").textContent = "no world ran";
+    setRunning(false);
     return;
   }
-  const trace = result.parsed;
-  trace.hint = result.hint || null;
+  const trace = traced.parsed;
+  trace.hint = traced.hint || null;
   trace.summary = namingWorld(summary, trace.runs, page.worlds.length);
-  if (trace.runs.some((r) => r.error && /stopped after \d+ calls?,/.test(r.error.message))) {
+  if (cutShort(trace)) {
     say(`The strip shows the first ${limit.toLocaleString("en")} steps of a long world's run, not its end: ` +
       `watching keeps that many (of ${WATCH_LIMIT.toLocaleString("en")} for all the worlds).`, "note", null, true);
   }
-  showTrace(trace, Math.min(chosen, trace.runs.length - 1));
-  // With "Play each run", the run of the world chosen plays from its start
-  // at the speed chosen (To the end skips it); else its end shows at once.
-  if ($("animate").checked) play();
-  else goTo(trace.runs[page.runIndex].count);
+  showTrace(trace, Math.min(page.runIndex, trace.runs.length - 1));
+  const chosen = trace.runs[page.runIndex];
+  if (cutShort({ runs: [chosen] }) || !chosen.count) {
+    goTo(chosen.count);
+    setRunning(false);
+  } else {
+    playRun();
+  }
 }
 
 /** Calls that each run watched may make: WATCH_LIMIT in all, so that the

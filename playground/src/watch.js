@@ -6,7 +6,7 @@ import { stackOf } from "./trace.js";
 import { describeStep, lastOrFailed, moveTo, nextBreakpoint, startOf, stepFrom, stepsDue } from "./steps.js";
 import { cellsShown, drawOverview, drawStrip } from "./draw.js";
 import { $, page, say } from "./page.js";
-import { makeTrace, showRunHint } from "./runs.js";
+import { makeTrace, setRunning, showRunHint } from "./runs.js";
 import { stepLabel, stoppedAt } from "./outcome.js";
 
 /** The end of the run shown (To the end), or of the first, made first. */
@@ -160,7 +160,12 @@ export function render() {
   announceStep();
   const outcome = $("outcome");
   showRunHint(s === run.count && run.error ? t.hint : null);
-  if (t.summary) { outcome.className = t.summary.kind; outcome.textContent = t.summary.text; }
+  if (t.summary && s === run.count) { outcome.className = t.summary.kind; outcome.textContent = t.summary.text; }
+  else if (t.summary) {
+    // Before the end, Run's words would contradict the step shown.
+    outcome.className = "";
+    outcome.textContent = page.playing ? `The robot is on its way in world ${run.number}.` : "";
+  }
   else if (s === run.count && run.error) { outcome.className = "error"; outcome.textContent = stoppedAt(run.error.line, run.error.message); }
   else if (s === run.count && run.end !== null) { outcome.className = "ok"; outcome.textContent = `The robot finished world ${run.number}.`; }
   else if (run.partial === "stopped") {
@@ -188,9 +193,27 @@ export function announceStep() {
 export function stopPlaying() {
   const was = page.playing;
   page.playing = false;
+  if (page.playingRun) {
+    // Run's playing is over: Run and the keys that run are on again.
+    page.playingRun = false;
+    $("skip").hidden = true;
+    if (!page.runner.running) setRunning(false);
+  }
   if (was && page.trace) render();   // the program's marks, which playing fast left behind
   $("play").setAttribute("aria-pressed", "false");
   $("play").textContent = "Play";
+}
+
+/** After Run, the robot played through the run shown from its start, with
+ * Run kept pressed and Skip to the end shown until it ends. */
+export function playRun() {
+  goTo(0);
+  play().then(() => {
+    if (!page.playing) return;
+    page.playingRun = true;
+    $("skip").hidden = false;
+    setRunning(true);
+  });
 }
 
 export async function play() {
@@ -202,6 +225,7 @@ export async function play() {
   page.playing = true;
   $("play").setAttribute("aria-pressed", "true");
   $("play").textContent = "Pause";
+  render();
   let last = performance.now(), owed = 0;
   const frame = (now) => {
     if (!page.playing || !page.trace) return;

@@ -101,9 +101,12 @@ function caseSections(file) {
 const printedHints = (stderr) => stderr.split("\n").filter((l) => l.startsWith("  hint: ")).map((l) => l.slice(8));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Clicks a button and waits until the page has done what it starts. */
+/** Clicks a button and waits until the page has done what it starts; Run's
+ * playing of the robot is skipped to its end. */
 async function press(page, id) {
   await page.click(`#${id}`);
+  await page.waitForFunction(() => document.getElementById("run").disabled === false || !document.getElementById("skip").hidden);
+  await page.evaluate(() => { const skip = document.getElementById("skip"); if (!skip.hidden) skip.click(); });
   await page.waitForFunction(() => document.getElementById("run").disabled === false);
 }
 
@@ -392,16 +395,17 @@ async function main() {
       check("a world's button shows its end", await page.evaluate(() => [document.getElementById("run-select").value,
         document.getElementById("step-label").textContent, document.getElementById("where").textContent]),
       ["1", "step 3 of 3, the end", "failed line 7: put_down_left. The ground already contains rocks."]);
-      // With "Play each run", Run plays the world's run from its start, and
-      // To the end skips to its end.
+      // Run plays the world's run from its start, saying nothing of its end
+      // before it, and Skip to the end skips to its end.
       await page.evaluate(() => playground.setWorlds("1\n3  7 0 5\n"));
-      await page.click("#animate");
-      await press(page, "run");
-      const playing = [/^step [01] of 3$/.test(await text(page, "step-label")), await page.$eval("#play", (b) => b.getAttribute("aria-pressed"))];
-      await page.click("#to-end");
-      check("Play each run: Run plays the run, To the end skips it", [playing, await text(page, "step-label"),
-        await page.$eval("#play", (b) => b.getAttribute("aria-pressed"))], [[true, "true"], "step 3 of 3, the end", "false"]);
-      await page.click("#animate");
+      await page.click("#run");
+      await page.waitForFunction(() => !document.getElementById("skip").hidden);
+      const playing = [/^step [01] of 3$/.test(await text(page, "step-label")), await page.$eval("#play", (b) => b.getAttribute("aria-pressed")),
+        await text(page, "outcome"), await page.$eval("#run", (b) => b.disabled)];
+      await page.click("#skip");
+      check("Run plays the run, Skip to the end skips it", [playing, await text(page, "step-label"),
+        await page.$eval("#play", (b) => b.getAttribute("aria-pressed")), await text(page, "outcome"), await page.$eval("#skip", (b) => b.hidden)],
+      [[true, "true", "The robot is on its way in world 1.", true], "step 3 of 3, the end", "false", "The robot finished its world.", true]);
       check("the ends of a run: axe-core", await axeViolations(page), []);
       check("Run's ends: no request left the page and nothing failed", problems, []);
       await page.close();
