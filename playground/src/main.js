@@ -7,6 +7,7 @@
 // shown, stepping and playing), draw (the strip and each world's end),
 // files (files, traces and the share link).
 import { createEditor } from "./editor.js";
+import { KEYS, controlsOf, keyOf } from "./keys.js";
 import { Runner } from "./runner.js";
 import { forgetCellSizes } from "./draw.js";
 import { canTest, checkExercise, closeExercise, openExercise, showExercise } from "./exercise.js";
@@ -30,6 +31,24 @@ const EXAMPLE_WORLDS = "2\n3  7 0 5\n1  9\n";
 
 const engineText = $("dodar-engine").textContent;
 const workerText = $("playground-worker").textContent;
+
+/** Each control's key in its aria-keyshortcuts and title, and all of them
+ * in the "Keys" help. */
+function showKeys() {
+  const help = [];
+  for (const [id, key, words] of KEYS) {
+    const control = $(id);
+    control.setAttribute("aria-keyshortcuts", key);
+    control.title = words;
+    if (id === "skip") continue;
+    const item = document.createElement("li");
+    const kbd = document.createElement("kbd");
+    kbd.textContent = words;
+    item.append(kbd, ` ${control.textContent.replace(/…$/, "")}`);
+    help.push(item);
+  }
+  $("keys-list").replaceChildren(...help);
+}
 
 async function start() {
   // The editor first, so that one can write at once; the engine's
@@ -104,19 +123,17 @@ async function start() {
     if (page.trace) render();
   });
   if (stored("large")) $("large-button").click();
+  showKeys();
+  // Before the editor and the fields see a key: the page's keys work there
+  // too. A key whose control is off or hidden does nothing, and goes on to
+  // where it was typed (Escape closes the editor's suggestions).
   document.addEventListener("keydown", (event) => {
-    // Ctrl+Enter runs from anywhere; the editor has its own binding.
-    if ((event.ctrlKey || event.metaKey) && event.key === "Enter" && !event.defaultPrevented) {
-      event.preventDefault();
-      runByKey();
-      return;
-    }
-    // Not where the keys move a cursor: the editor and the fields.
-    if (!event.altKey || event.target.closest(".cm-editor, input, textarea, select")) return;
-    if (event.key === "ArrowRight") { event.preventDefault(); step(1); }
-    if (event.key === "ArrowLeft") { event.preventDefault(); step(-1); }
-    if (event.key === "End") { event.preventDefault(); toEnd(); }
-  });
+    const [id] = controlsOf(keyOf(event)).filter((c) => !$(c).hidden && !$(c).disabled);
+    if (!id) return;
+    event.preventDefault();
+    event.stopPropagation();
+    $(id).click();
+  }, true);
 
   window.playground = {
     setProgram(text, name) { setProgram(text, name); },

@@ -693,6 +693,50 @@ async function main() {
       await page.close();
     }
 
+    // Every control's key, pressed in the editor, at a desk and on a phone:
+    // each says its key, the Keys help lists it, and Tab from the editor
+    // reaches Run before any world's cell.
+    for (const [width, height, touch] of [[1400, 900, false], [390, 844, true]]) {
+      const { page, problems } = await openPage(browser, pageFile, width, height);
+      if (touch) await page.setViewport({ width, height, isMobile: true, hasTouch: true });
+      await page.evaluate((p) => { playground.setProgram(p, "hello.kog"); playground.setWorlds("1\n3  7 0 5\n"); }, read(example("hello.kog")));
+      const keyIn = async (key) => {
+        await page.click(".cm-content");
+        const parts = key.split("+");
+        for (const k of parts.slice(0, -1)) await page.keyboard.down(k);
+        await page.keyboard.press(parts[parts.length - 1]);
+        for (const k of parts.slice(0, -1).reverse()) await page.keyboard.up(k);
+        await page.waitForFunction(() => !document.getElementById("run").disabled || !document.getElementById("skip").hidden);
+      };
+      const label = () => text(page, "step-label");
+      const seen = [];
+      await keyIn("Alt+ArrowRight"); seen.push(await label());
+      await keyIn("Alt+ArrowRight"); seen.push(await label());
+      await keyIn("Alt+ArrowLeft"); seen.push(await label());
+      await keyIn("Alt+End"); seen.push(await label());
+      await keyIn("Control+Enter");
+      await keyIn("Alt+End"); seen.push(await label(), await text(page, "outcome"));
+      check(`${width} px: the keys step, skip and run in the editor, and type nothing`, [seen, await page.evaluate(() => playground.program())],
+        [["step 1 of 3", "step 2 of 3", "step 1 of 3", "step 3 of 3, the end", "step 3 of 3, the end", "The robot finished its world."],
+          read(example("hello.kog"))]);
+      check(`${width} px: every button of the header and of Run and watch says its key`, await page.evaluate(() =>
+        [...document.querySelectorAll("header button, #watch-card .controls button, #skip, #add-world")]
+          .filter((b) => !b.getAttribute("aria-keyshortcuts") || !b.title).map((b) => b.id)), []);
+      check(`${width} px: the Keys help lists them`, await page.$$eval("#keys-list li", (l) => l.map((e) => e.textContent)),
+        ["Ctrl+Enter Run", "Esc Stop", "Alt+← Step back", "Alt+→ Step", "Alt+P Play", "Alt+B To breakpoint", "Alt+End To the end",
+          "Alt+O Open file", "Alt+L Copy share link", "Alt+T Large text", "Alt+W Add a world"]);
+      await page.click(".cm-content");
+      await page.keyboard.press("Escape");
+      const path = [];
+      for (let i = 0; i < 6 && (await page.evaluate(() => document.activeElement.id)) !== "run"; i++) {
+        await page.keyboard.press("Tab");
+        path.push(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
+      }
+      check(`${width} px: Tab from the editor reaches Run`, path[path.length - 1], "run");
+      check(`${width} px keys: nothing failed`, problems, []);
+      await page.close();
+    }
+
     // Input errors show at their world; rocks of any int fit their cells
     // and grippers; the controls stand still from the first step to the last.
     {
