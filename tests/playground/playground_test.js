@@ -101,9 +101,12 @@ function caseSections(file) {
 const printedHints = (stderr) => stderr.split("\n").filter((l) => l.startsWith("  hint: ")).map((l) => l.slice(8));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Clicks a button and waits until the page has done what it starts. */
+/** Clicks a button and waits until the page has done what it starts; Run's
+ * playing of the robot is skipped to its end. */
 async function press(page, id) {
   await page.click(`#${id}`);
+  await page.waitForFunction(() => document.getElementById("run").disabled === false || !document.getElementById("skip").hidden);
+  await page.evaluate(() => { const skip = document.getElementById("skip"); if (!skip.hidden) skip.click(); });
   await page.waitForFunction(() => document.getElementById("run").disabled === false);
 }
 
@@ -392,16 +395,17 @@ async function main() {
       check("a world's button shows its end", await page.evaluate(() => [document.getElementById("run-select").value,
         document.getElementById("step-label").textContent, document.getElementById("where").textContent]),
       ["1", "step 3 of 3, the end", "failed line 7: put_down_left. The ground already contains rocks."]);
-      // With "Play each run", Run plays the world's run from its start, and
-      // To the end skips to its end.
+      // Run plays the world's run from its start, saying nothing of its end
+      // before it, and Skip to the end skips to its end.
       await page.evaluate(() => playground.setWorlds("1\n3  7 0 5\n"));
-      await page.click("#animate");
-      await press(page, "run");
-      const playing = [/^step [01] of 3$/.test(await text(page, "step-label")), await page.$eval("#play", (b) => b.getAttribute("aria-pressed"))];
-      await page.click("#to-end");
-      check("Play each run: Run plays the run, To the end skips it", [playing, await text(page, "step-label"),
-        await page.$eval("#play", (b) => b.getAttribute("aria-pressed"))], [[true, "true"], "step 3 of 3, the end", "false"]);
-      await page.click("#animate");
+      await page.click("#run");
+      await page.waitForFunction(() => !document.getElementById("skip").hidden);
+      const playing = [/^step [01] of 3$/.test(await text(page, "step-label")), await page.$eval("#play", (b) => b.getAttribute("aria-pressed")),
+        await text(page, "outcome"), await page.$eval("#run", (b) => b.disabled)];
+      await page.click("#skip");
+      check("Run plays the run, Skip to the end skips it", [playing, await text(page, "step-label"),
+        await page.$eval("#play", (b) => b.getAttribute("aria-pressed")), await text(page, "outcome"), await page.$eval("#skip", (b) => b.hidden)],
+      [[true, "true", "The robot is on its way in world 1.", true], "step 3 of 3, the end", "false", "The robot finished its world.", true]);
       check("the ends of a run: axe-core", await axeViolations(page), []);
       check("Run's ends: no request left the page and nothing failed", problems, []);
       await page.close();
@@ -686,6 +690,50 @@ async function main() {
       check("the breakpoint gutter is 24 px wide or more",
         await page.$eval(".cm-breakpoint-gutter", (g) => g.getBoundingClientRect().width >= 24), true);
       check("keys: nothing failed", problems, []);
+      await page.close();
+    }
+
+    // Every control's key, pressed in the editor, at a desk and on a phone:
+    // each says its key, the Keys help lists it, and Tab from the editor
+    // reaches Run before any world's cell.
+    for (const [width, height, touch] of [[1400, 900, false], [390, 844, true]]) {
+      const { page, problems } = await openPage(browser, pageFile, width, height);
+      if (touch) await page.setViewport({ width, height, isMobile: true, hasTouch: true });
+      await page.evaluate((p) => { playground.setProgram(p, "hello.kog"); playground.setWorlds("1\n3  7 0 5\n"); }, read(example("hello.kog")));
+      const keyIn = async (key) => {
+        await page.click(".cm-content");
+        const parts = key.split("+");
+        for (const k of parts.slice(0, -1)) await page.keyboard.down(k);
+        await page.keyboard.press(parts[parts.length - 1]);
+        for (const k of parts.slice(0, -1).reverse()) await page.keyboard.up(k);
+        await page.waitForFunction(() => !document.getElementById("run").disabled || !document.getElementById("skip").hidden);
+      };
+      const label = () => text(page, "step-label");
+      const seen = [];
+      await keyIn("Alt+ArrowRight"); seen.push(await label());
+      await keyIn("Alt+ArrowRight"); seen.push(await label());
+      await keyIn("Alt+ArrowLeft"); seen.push(await label());
+      await keyIn("Alt+End"); seen.push(await label());
+      await keyIn("Control+Enter");
+      await keyIn("Alt+End"); seen.push(await label(), await text(page, "outcome"));
+      check(`${width} px: the keys step, skip and run in the editor, and type nothing`, [seen, await page.evaluate(() => playground.program())],
+        [["step 1 of 3", "step 2 of 3", "step 1 of 3", "step 3 of 3, the end", "step 3 of 3, the end", "The robot finished its world."],
+          read(example("hello.kog"))]);
+      check(`${width} px: every button of the header and of Run and watch says its key`, await page.evaluate(() =>
+        [...document.querySelectorAll("header button, #watch-card .controls button, #skip, #add-world")]
+          .filter((b) => !b.getAttribute("aria-keyshortcuts") || !b.title).map((b) => b.id)), []);
+      check(`${width} px: the Keys help lists them`, await page.$$eval("#keys-list li", (l) => l.map((e) => e.textContent)),
+        ["Ctrl+Enter Run", "Esc Stop", "Alt+← Step back", "Alt+→ Step", "Alt+P Play", "Alt+B To breakpoint", "Alt+End To the end",
+          "Alt+O Open file", "Alt+L Copy share link", "Alt+T Large text", "Alt+W Add a world"]);
+      await page.click(".cm-content");
+      await page.keyboard.press("Escape");
+      const path = [];
+      for (let i = 0; i < 6 && (await page.evaluate(() => document.activeElement.id)) !== "run"; i++) {
+        await page.keyboard.press("Tab");
+        path.push(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
+      }
+      check(`${width} px: Tab from the editor reaches Run`, path[path.length - 1], "run");
+      check(`${width} px keys: nothing failed`, problems, []);
       await page.close();
     }
 

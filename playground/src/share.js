@@ -1,0 +1,47 @@
+// Share links: the program, its file name and the worlds in the part of the
+// page's address after "#", each text as URL-safe base64 of its UTF-8, so
+// that a link opens the same page anywhere without a server.
+
+/** The longest link the page takes. */
+export const LINK_LIMIT = 4_000_000;
+
+/** `text` as URL-safe base64 of its UTF-8 bytes, without padding. */
+export function encode(text) {
+  const bytes = new TextEncoder().encode(text);
+  let binary = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+}
+
+/** The text `encode` made; throws on what is not base64 of UTF-8. */
+export function decode(text) {
+  const binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
+  const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+}
+
+/** The link to the page at `address` (any "#..." of it dropped) that
+ * opens `program`, named `name`, with `worlds`. */
+export function linkTo(address, { name, program, worlds }) {
+  const params = new URLSearchParams();
+  params.set("name", name);
+  params.set("program", encode(program));
+  params.set("worlds", encode(worlds));
+  return address.replace(/#.*$/, "") + "#" + params.toString();
+}
+
+/** What a link's hash (without its "#") opens: {name, program, worlds};
+ * null when it holds no program; {error} with the words to say when it
+ * cannot be read. */
+export function readLink(hash) {
+  if (!hash) return null;
+  if (hash.length > LINK_LIMIT) return { error: "The link is too long to be a playground link; nothing was opened from it." };
+  try {
+    const params = new URLSearchParams(hash);
+    if (!params.has("program")) return null;
+    return { name: params.get("name") || "program.kog", program: decode(params.get("program")),
+      worlds: params.has("worlds") ? decode(params.get("worlds")) : "" };
+  } catch {
+    return { error: "This link's program cannot be read (it may have been cut short); nothing was opened from it." };
+  }
+}
