@@ -187,6 +187,16 @@ async function createDodarEngine(settings = {}) {
       });
     },
 
+    // The worlds of `text` read as `dodar --run` reads its standard input
+    // (see the top of this file).
+    readWorlds(text) {
+      return withChecker((core) => {
+        const read = core.readWorldsText(String(text));
+        if (read === null) throw new RangeError("there is no memory for the worlds of the text");
+        return read;
+      });
+    },
+
     // dodar --prove: `text` run on every world of 1 to `cells` cells, against
     // options.model ({name, text}) when given, else for run-time errors;
     // {status, stdout, stderr}.
