@@ -27,6 +27,7 @@
 #include "driver/driver.h"
 #include "driver/file_names.h"
 #include "driver/platform.h"
+#include "frontend/outline.h"
 #include "frontend/parser.h"
 #include "hints/hints.h"
 #include "runtime/interpreter.h"
@@ -257,6 +258,43 @@ int prove(const std::string& name, const std::string& text, int cells,
   return writeWhole("/output", out.str()) && writeWhole("/errors", diagnostics.str()) ? status : -1;
 }
 
+/// A place as {line, column}, counted as in the check's reports.
+val placeOf(const SourcePos& pos) {
+  val place = val::object();
+  place.set("line", pos.line());
+  place.set("column", pos.column());
+  return place;
+}
+
+/// The outline of `text`, a program named `name` as check takes it (the
+/// outline does not depend on the name): each state as {name, place, span:
+/// {first, last}, calls: [{name, place, builtin}]}. Nothing for a text too
+/// large for a source.
+val outline(const std::string&, const std::string& text) {
+  val states = val::array();
+  if (text.size() > kLargestSource) return states;
+  for (const OutlineState& declared : outlineProgram(text)) {
+    val state = val::object();
+    state.set("name", std::string(declared.name));
+    state.set("place", placeOf(declared.place));
+    val span = val::object();
+    span.set("first", placeOf(declared.first));
+    span.set("last", placeOf(declared.last));
+    state.set("span", span);
+    val calls = val::array();
+    for (const OutlineCall& called : declared.calls) {
+      val call = val::object();
+      call.set("name", std::string(called.name));
+      call.set("place", placeOf(called.place));
+      call.set("builtin", called.builtin);
+      calls.call<void>("push", call);
+    }
+    state.set("calls", calls);
+    states.call<void>("push", state);
+  }
+  return states;
+}
+
 /// The worlds of a reading, as they come: each run's size and the cells of
 /// all, one world after another.
 struct WorldsRead {
@@ -367,6 +405,7 @@ val readWorlds(const std::string& text) {
 
 EMSCRIPTEN_BINDINGS(dodar_engine) {
   emscripten::function("readWorldsText", &readWorlds);
+  emscripten::function("outlineSource", &outline);
   emscripten::function("checkSource", &check);
   emscripten::function("testSource", &test);
   emscripten::function("runSource", &run);
