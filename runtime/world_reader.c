@@ -24,9 +24,11 @@ void hosted_input_error_caught(void)
         longjmp(*input_catcher, 1);
 }
 
-/* The next read starts at the start of standard input, as a run's first. */
+/* The next read starts at the start of standard input, as a run's first:
+ * with nothing in the buffer, whose every byte the next piece sets again. */
 void reading_starts(void)
 {
+    in_buffer[0] = '\0';
     in_next = in_buffer;
     in_end = in_buffer;
     in_dirty = IN_SIZE + 2;
