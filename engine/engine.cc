@@ -295,19 +295,21 @@ val outline(const std::string&, const std::string& text) {
   return states;
 }
 
-/// The worlds of a reading, as they come: each run's size and the cells of
-/// all, one world after another.
+/// The worlds of a reading, as they come: each run's size and how many of
+/// its cells were read, and the cells of all, one world after another.
 struct WorldsRead {
   std::vector<int> sizes;
+  std::vector<int> counts;
   std::vector<int> cells;
   bool outOfMemory = false;
 };
 
-void takeWorld(void* data, int, int size, const int* cells) {
+void takeWorld(void* data, int, int size, const int* cells, int count) {
   auto& read = *static_cast<WorldsRead*>(data);
   try {
     read.sizes.push_back(size);
-    if (size > 0) read.cells.insert(read.cells.end(), cells, cells + size);
+    read.counts.push_back(count);
+    read.cells.insert(read.cells.end(), cells, cells + count);
   } catch (const std::bad_alloc&) {
     read.outOfMemory = true;
   }
@@ -366,7 +368,8 @@ val inputErrorOf(const std::string& text, std::string message) {
 
 /// The worlds of `text` read as `dodar --run` reads its standard input:
 /// {worlds: [{size, cells}], error}, `error` null or the input error that
-/// stopped the reading. The text goes to the file /worlds, read as
+/// stopped the reading, with, when it stopped among a world's cells, that
+/// world's `size` and the `cells` read before it. The text goes to the file /worlds, read as
 /// standard input; what the reading writes goes to files of its own, so
 /// that the report is the simulator's own bytes. Null when there was no
 /// memory for the worlds.
@@ -389,17 +392,28 @@ val readWorlds(const std::string& text) {
       val(emscripten::typed_memory_view(read.cells.size(), read.cells.data())));
   val worlds = val::array();
   size_t first = 0;
-  for (const int size : read.sizes) {
-    const size_t count = size > 0 ? static_cast<size_t>(size) : 0;
+  for (size_t i = 0; i < read.sizes.size(); ++i) {
+    const size_t count = static_cast<size_t>(read.counts[i]);
     val world = val::object();
-    world.set("size", size);
+    world.set("size", read.sizes[i]);
     world.set("cells", all.call<val>("subarray", first, first + count));
     worlds.call<void>("push", world);
     first += count;
   }
   val result = val::object();
+  if (readAll) {
+    result.set("error", val::null());
+  } else {
+    val error = inputErrorOf(text, std::move(report));
+    // The world the error stopped in is no world read.
+    if (zevarev_input_error.expected == ZEVAREV_EXPECTED_CELL) {
+      val stopped = worlds.call<val>("pop");
+      error.set("size", stopped["size"]);
+      error.set("cells", stopped["cells"]);
+    }
+    result.set("error", error);
+  }
   result.set("worlds", worlds);
-  result.set("error", readAll ? val::null() : inputErrorOf(text, std::move(report)));
   return result;
 }
 

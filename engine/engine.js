@@ -18,7 +18,7 @@
 //       -> [{name, place, span: {first, last}, calls: [{name, place, builtin}]}]
 //   engine.readWorlds(worldsText)
 //       -> {worlds: [{size, cells}], error: null or {message, line, column,
-//           expected, found, world, cell, hint}}
+//           expected, found, world, cell, hint[, size, cells]}}
 //
 // check gives what `dodar --check prog.kog` prints and returns, and each
 // report as its position, its message lines and its hint (null, or {text,
@@ -53,7 +53,9 @@
 // text, or the size of a world too large), `world` and `cell` numbered
 // from 1 as the message numbers them (0 where it names none), `expected`
 // one of "runs", "size", "cell", "room", `found` one of "end", "word",
-// "range", "too large", and `hint` the hint of `dodar --run` to it. A run
+// "range", "too large", and `hint` the hint of `dodar --run` to it; an
+// error among a world's cells has that world's `size` and the `cells` read
+// before it too (that world is not among `worlds`). A run
 // prints each world's end as soon as its world is read, and a run-time
 // error ends it there; the reader reads on to the end or to the error. What
 // follows the runs is never read, by a run or by the reader.

@@ -5,7 +5,7 @@
 
 /* While the worlds are read: who takes each, and where an input error
  * comes back to. */
-void (*world_taker)(void *data, int run, int size, const int *cells);
+void (*world_taker)(void *data, int run, int size, const int *cells, int count);
 void *world_taker_data;
 jmp_buf *input_catcher;
 
@@ -13,7 +13,7 @@ int hosted_world_read(void)
 {
     if (world_taker == NULL)
         return 0;
-    world_taker(world_taker_data, run_number, size, size > 0 ? world : NULL);
+    world_taker(world_taker_data, run_number, size, size > 0 ? world : NULL, size > 0 ? size : 0);
     release_strip();
     return 1;
 }
@@ -40,7 +40,8 @@ void reading_starts(void)
     size = 0;
 }
 
-int zevarev_read_worlds(void (*take_world)(void *data, int run, int size, const int *cells),
+int zevarev_read_worlds(void (*take_world)(void *data, int run, int size, const int *cells,
+                                           int count),
                         void *data)
 {
     jmp_buf catcher;
@@ -57,7 +58,10 @@ int zevarev_read_worlds(void (*take_world)(void *data, int run, int size, const 
     }
     input_catcher = NULL;
     world_taker = NULL;
-    /* An input error inside a world leaves its strip. */
+    /* An input error inside a world leaves its strip, with the cells read
+     * before it. */
+    if (!read_all && zevarev_input_error.expected == ZEVAREV_EXPECTED_CELL)
+        take_world(data, run_number, size, world, zevarev_input_error.cell - 1);
     release_strip();
     return read_all;
 }
