@@ -6,11 +6,13 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "backend/robot_code.h"
+#include "base/source_pos.h"
 #include "checker/checker.h"
 #include "driver/case_commands.h"
 #include "driver/cases_file.h"
@@ -25,8 +28,10 @@
 #include "driver/exercise_pack.h"
 #include "driver/file_names.h"
 #include "driver/platform.h"
+#include "frontend/outline.h"
 #include "frontend/parser.h"
 #include "hints/hints.h"
+#include "runtime/interpreter.h"
 
 namespace dodar {
 namespace {
@@ -343,7 +348,168 @@ int prove(const std::string& name, const std::string& text, int cells,
   return writeWhole("/output", out.str()) && writeWhole("/errors", diagnostics.str()) ? status : -1;
 }
 
+/// A place as {line, column}, counted as in the check's reports.
+val placeOf(const SourcePos& pos) {
+  val place = val::object();
+  place.set("line", pos.line());
+  place.set("column", pos.column());
+  return place;
+}
+
+/// The outline of `text`, a program named `name` as check takes it (the
+/// outline does not depend on the name): each state as {name, place, span:
+/// {first, last}, calls: [{name, place, builtin}]}. Nothing for a text too
+/// large for a source.
+val outline(const std::string&, const std::string& text) {
+  val states = val::array();
+  if (text.size() > kLargestSource) return states;
+  for (const OutlineState& declared : outlineProgram(text)) {
+    val state = val::object();
+    state.set("name", std::string(declared.name));
+    state.set("place", placeOf(declared.place));
+    val span = val::object();
+    span.set("first", placeOf(declared.first));
+    span.set("last", placeOf(declared.last));
+    state.set("span", span);
+    val calls = val::array();
+    for (const OutlineCall& called : declared.calls) {
+      val call = val::object();
+      call.set("name", std::string(called.name));
+      call.set("place", placeOf(called.place));
+      call.set("builtin", called.builtin);
+      calls.call<void>("push", call);
+    }
+    state.set("calls", calls);
+    states.call<void>("push", state);
+  }
+  return states;
+}
+
+/// The worlds of a reading, as they come: each run's size and how many of
+/// its cells were read, and the cells of all, one world after another.
+struct WorldsRead {
+  std::vector<int> sizes;
+  std::vector<int> counts;
+  std::vector<int> cells;
+  bool outOfMemory = false;
+};
+
+void takeWorld(void* data, int, int size, const int* cells, int count) {
+  auto& read = *static_cast<WorldsRead*>(data);
+  try {
+    read.sizes.push_back(size);
+    read.counts.push_back(count);
+    read.cells.insert(read.cells.end(), cells, cells + count);
+  } catch (const std::bad_alloc&) {
+    read.outOfMemory = true;
+  }
+}
+
+/// The whole text of the file `path`, and the file gone.
+std::string takeFile(const char* path) {
+  std::string text;
+  if (std::FILE* file = std::fopen(path, "rb")) {
+    char piece[4096];
+    for (size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;) text.append(piece, got);
+    std::fclose(file);
+  }
+  std::remove(path);
+  return text;
+}
+
+const char* expectedName(int expected) {
+  switch (expected) {
+    case ZEVAREV_EXPECTED_SIZE: return "size";
+    case ZEVAREV_EXPECTED_CELL: return "cell";
+    case ZEVAREV_EXPECTED_ROOM: return "room";
+    default: return "runs";
+  }
+}
+
+const char* foundName(int found) {
+  switch (found) {
+    case ZEVAREV_FOUND_READ_ERROR: return "read error";
+    case ZEVAREV_FOUND_WORD: return "word";
+    case ZEVAREV_FOUND_RANGE: return "range";
+    case ZEVAREV_FOUND_TOO_LARGE: return "too large";
+    default: return "end";
+  }
+}
+
+/// The input error that stopped a reading of `text`, whose report is
+/// `message`: where it was found, as the front end counts lines and
+/// columns, and what the simulator noted of it.
+val inputErrorOf(const std::string& text, std::string message) {
+  const zevarev_input_facts& facts = zevarev_input_error;
+  const size_t offset = std::min(static_cast<size_t>(facts.offset), text.size());
+  const SourcePos place = updatePosString(SourcePos(), std::string_view(text).substr(0, offset));
+  val error = val::object();
+  error.set("message", std::move(message));
+  error.set("line", place.line());
+  error.set("column", place.column());
+  error.set("expected", std::string(expectedName(facts.expected)));
+  error.set("found", std::string(foundName(facts.found)));
+  error.set("world", facts.world);
+  error.set("cell", facts.cell);
+  const std::optional<std::string> hint = runHintFor(lastRunError());
+  error.set("hint", hint ? val(*hint) : val::null());
+  return error;
+}
+
+/// The worlds of `text` read as `dodar --run` reads its standard input:
+/// {worlds: [{size, cells}], error}, `error` null or the input error that
+/// stopped the reading, with, when it stopped among a world's cells, that
+/// world's `size` and the `cells` read before it. The text goes to the file /worlds, read as
+/// standard input; what the reading writes goes to files of its own, so
+/// that the report is the simulator's own bytes. Null when there was no
+/// memory for the worlds.
+val readWorlds(const std::string& text) {
+  if (!writeWhole("/worlds", text) || std::freopen("/worlds", "rb", stdin) == nullptr ||
+      std::freopen("/worlds-output", "wb", stdout) == nullptr ||
+      std::freopen("/worlds-errors", "wb", stderr) == nullptr) {
+    return val::null();
+  }
+  WorldsRead read;
+  const bool readAll = zevarev_read_worlds(takeWorld, &read) != 0;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::remove("/worlds");
+  takeFile("/worlds-output");
+  std::string report = takeFile("/worlds-errors");
+  if (read.outOfMemory) return val::null();
+
+  val all = val::global("Int32Array").new_(
+      val(emscripten::typed_memory_view(read.cells.size(), read.cells.data())));
+  val worlds = val::array();
+  size_t first = 0;
+  for (size_t i = 0; i < read.sizes.size(); ++i) {
+    const size_t count = static_cast<size_t>(read.counts[i]);
+    val world = val::object();
+    world.set("size", read.sizes[i]);
+    world.set("cells", all.call<val>("subarray", first, first + count));
+    worlds.call<void>("push", world);
+    first += count;
+  }
+  val result = val::object();
+  if (readAll) {
+    result.set("error", val::null());
+  } else {
+    val error = inputErrorOf(text, std::move(report));
+    // The world the error stopped in is no world read.
+    if (zevarev_input_error.expected == ZEVAREV_EXPECTED_CELL) {
+      val stopped = worlds.call<val>("pop");
+      error.set("size", stopped["size"]);
+      error.set("cells", stopped["cells"]);
+    }
+    result.set("error", error);
+  }
+  result.set("worlds", worlds);
+  return result;
+}
+
 EMSCRIPTEN_BINDINGS(dodar_engine) {
+  emscripten::function("readWorldsText", &readWorlds);
+  emscripten::function("outlineSource", &outline);
   emscripten::function("checkSource", &check);
   emscripten::function("testSource", &test);
   emscripten::function("runSource", &run);

@@ -20,6 +20,11 @@
 //           finalFrom or error, robot, left, right}]}]}, or {error: {line, message}}
 //   engine.prove("prog.kog", text, 5, {model: {name: "model.kog", text}, compareRobot: true})
 //       -> {status, stdout, stderr}
+//   engine.outline("prog.kog", text)
+//       -> [{name, place, span: {first, last}, calls: [{name, place, builtin}]}]
+//   engine.readWorlds(worldsText)
+//       -> {worlds: [{size, cells}], error: null or {message, line, column,
+//           expected, found, world, cell, hint[, size, cells]}}
 //
 // check gives what `dodar --check prog.kog` prints and returns, and each
 // report as its position, its message lines and its hint (null, or {text,
@@ -40,6 +45,26 @@
 // `maxResultLength` bytes (by default 2**28 - 16, the shortest limit on a
 // string among JavaScript engines) throws a RangeError rather than come
 // back cut.
+// outline gives the states of a program, a program with syntax errors too
+// (the front end's tokens, each "state" word starting a declaration, so that
+// the states before and after a mistake come out), each with the place of
+// its name, its span from "state" to "}" (or to its last token, when it is
+// cut off) and its calls; places are {line, column}, counted as check's.
+// readWorlds reads a text as `dodar --run` reads its standard input, with
+// the simulator's own reader, and runs nothing: every run of the text, in
+// order, with the size read (below 1: a run of nothing, which a run skips)
+// and its cells as an Int32Array, up to an input error if one stops the
+// reading; `message` is then what `dodar --run` writes on standard error for
+// it, byte for byte, at the place of what it found (the word, the end of the
+// text, or the size of a world too large), `world` and `cell` numbered
+// from 1 as the message numbers them (0 where it names none), `expected`
+// one of "runs", "size", "cell", "room", `found` one of "end", "word",
+// "range", "too large", and `hint` the hint of `dodar --run` to it; an
+// error among a world's cells has that world's `size` and the `cells` read
+// before it too (that world is not among `worlds`). A run
+// prints each world's end as soon as its world is read, and a run-time
+// error ends it there; the reader reads on to the end or to the error. What
+// follows the runs is never read, by a run or by the reader.
 //
 // Each run has an instance of the WebAssembly of its own, made from the one
 // compiled module, so that nothing of one run reaches the next, and a run
@@ -195,6 +220,20 @@ async function createDodarEngine(settings = {}) {
             if (core.FS.analyzePath(file).exists) core.FS.unlink(file);
           }
         }
+      });
+    },
+
+    outline(name, text) {
+      return withChecker((core) => core.outlineSource(String(name), String(text)));
+    },
+
+    // The worlds of `text` read as `dodar --run` reads its standard input
+    // (see the top of this file).
+    readWorlds(text) {
+      return withChecker((core) => {
+        const read = core.readWorldsText(String(text));
+        if (read === null) throw new RangeError("there is no memory for the worlds of the text");
+        return read;
       });
     },
 

@@ -19,6 +19,12 @@ void hosted_error_reported(void);
  * process ends, what was found instead (read_number's status). */
 void hosted_input_expected(int expected, int cell);
 void hosted_input_error_reported(int status);
+/* After each world read (a run of no cells included): 1 when a reader of
+ * the worlds took it and nothing is to run, else 0. */
+int hosted_world_read(void);
+/* After an input error is noted: returns only when no reader of the worlds
+ * is reading, which the error otherwise stops. */
+void hosted_input_error_caught(void);
 
 #include "runtime/simulator.c"
 #include "runtime/loop_watch.c"
@@ -30,3 +36,4 @@ void hosted_input_error_reported(int status);
 #include "runtime/program.c"
 
 #include "runtime/interpreter.c"
+#include "runtime/world_reader.c"

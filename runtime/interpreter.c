@@ -310,6 +310,7 @@ void hosted_input_expected(int expected, int cell)
     zevarev_input_error.world = expected == ZEVAREV_EXPECTED_RUNS ? 0 : run_number;
     zevarev_input_error.cell = cell;
     zevarev_input_error.size = size;
+    zevarev_input_error.offset = in_word_start;
 }
 
 void hosted_input_error_reported(int status)
@@ -322,6 +323,7 @@ void hosted_input_error_reported(int status)
     memset(&zevarev_last_error, 0, sizeof zevarev_last_error);
     strcpy(zevarev_last_error.error, "Input error");
     zevarev_last_error.size = zevarev_input_error.size;
+    hosted_input_error_caught();
     if (zevarev_error_reported != NULL)
         zevarev_error_reported();
 }

@@ -136,8 +136,29 @@ struct zevarev_input_facts {
     int found;
     /* The size of the world being read (for a cell or a world too large). */
     int size;
+    /* Where, in bytes from the start of standard input, what was found
+     * starts: the word, the end of the input, or for a world too large its
+     * size. */
+    long offset;
 };
 extern struct zevarev_input_facts zevarev_input_error;
+
+/* Reads the worlds of standard input from its start as a run reads them,
+ * and runs none: each run's world goes to take_world as soon as it is read,
+ * with the run's number (from 1), the size read and its count cells (none,
+ * and cells NULL, for a size below 1, which makes a run of nothing), valid
+ * during the call; after an input error among a world's cells, that world
+ * goes to it last, with the count cells read before the error. It writes
+ * what a run writes as it reads: the line that the simulator's signature
+ * size prints on standard output, an input error's report on standard
+ * error. Returns 1 when the runs were all read (what follows them is never
+ * read, as a run never reads it), or 0 when an input error stopped the
+ * reading: zevarev_input_error then tells it. Reading a world takes the
+ * memory that running it would, so a world too large for a run is too
+ * large here. */
+int zevarev_read_worlds(void (*take_world)(void *data, int run, int size, const int *cells,
+                                           int count),
+                        void *data);
 
 /* Called, when set, after the report of a run-time error and before the
  * run ends: a host adds what it has to say there. */

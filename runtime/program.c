@@ -4,6 +4,11 @@
 void run(void)
 {
     read_world(stdin);
+#ifdef ZEVAREV_HOSTED
+    /* A reader of the worlds takes each world and runs none. */
+    if (hosted_world_read())
+        return;
+#endif
     if (size <= 0)
         return;
     loop_watch_starts();

@@ -37,6 +37,14 @@ int in_failed;
 /* Set once the first piece is read: a UTF-8 byte order mark, which editors
  * on Windows write first, is skipped at the very start of the input only. */
 int in_started;
+#ifdef ZEVAREV_HOSTED
+/* Where the piece in in_buffer starts in the input, in bytes, and where the
+ * word that read_number looked at last starts (the end of the input when
+ * only white space was left): a reader of the worlds tells by it where an
+ * input error was found. */
+long in_piece_start;
+long in_word_start;
+#endif
 
 /* Reads the next piece of input into in_buffer. Returns 0, with nothing
  * left to read, at the end of the input or after a read error (in_failed). */
@@ -45,6 +53,9 @@ int in_fill(FILE *f)
     char *p;
     int i;
 
+#ifdef ZEVAREV_HOSTED
+    in_piece_start += (long)(in_end - in_buffer);
+#endif
     for (i = 0; i < in_dirty; i++)
         in_buffer[i] = '\n';
     in_next = in_buffer;
@@ -150,11 +161,18 @@ int read_number(FILE *f, int *value)
             p++;
         if (p != in_end)
             break;
-        if (!in_fill(f))
+        if (!in_fill(f)) {
+#ifdef ZEVAREV_HOSTED
+            in_word_start = in_piece_start;
+#endif
             return in_failed ? READ_ERROR : READ_END;
+        }
         p = in_next;
     }
     word = p;
+#ifdef ZEVAREV_HOSTED
+    in_word_start = in_piece_start + (long)(p - in_buffer);
+#endif
     if (*p == '+' || *p == '-') {
         negative = *p == '-';
         p++;

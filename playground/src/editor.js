@@ -12,6 +12,7 @@ import { lintGutter, setDiagnostics } from "@codemirror/lint";
 import { bracketMatching, indentOnInput, indentUnit } from "@codemirror/language";
 import { searchKeymap } from "@codemirror/search";
 import { zevarevLanguage, completeNames } from "./language.js";
+import { statesOf } from "./program.js";
 
 // ---- Breakpoints -----------------------------------------------------------
 
@@ -196,9 +197,15 @@ export function applyFix(view, fix) {
   view.focus();
 }
 
+/** The page's own reading of the states, for a caller that hands the
+ * editor no outline yet. */
+const statesByPattern = (text) => statesOf(text);
+
 /** The editor in `parent`, holding `text`; `onChange` after each change,
- * `onRun` on Ctrl+Enter (⌘+Enter on a Mac). */
-export function createEditor(parent, text, onChange, onRun) {
+ * `onRun` on Ctrl+Enter (⌘+Enter on a Mac); `outlineOf(text)`, the
+ * engine's outline of a program's text (none while the engine is not
+ * ready), gives the state names it completes. */
+export function createEditor(parent, text, onChange, onRun, outlineOf = statesByPattern) {
   return new EditorView({
     parent,
     state: EditorState.create({
@@ -209,7 +216,7 @@ export function createEditor(parent, text, onChange, onRun) {
         // suggestions are only taken once chosen with the arrow keys: Enter
         // with none chosen ends the line.
         history(), drawSelection(), indentOnInput(), indentUnit.of("    "), bracketMatching(),
-        autocompletion({ override: [completeNames], selectOnOpen: false }), zevarevLanguage(), runLines,
+        autocompletion({ override: [(context) => completeNames(context, outlineOf)], selectOnOpen: false }), zevarevLanguage(), runLines,
         keymap.of([{ key: "Mod-Enter", run: () => { onRun(); return true; } }, ...defaultKeymap, ...searchKeymap, ...historyKeymap, ...completionKeymap, indentWithTab]),
         EditorView.lineWrapping,
         EditorView.contentAttributes.of({ "aria-label": "Program text", spellcheck: "false", tabindex: "0" }),

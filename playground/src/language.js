@@ -2,7 +2,6 @@
 // completion of names.
 import { StreamLanguage, HighlightStyle, syntaxHighlighting } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
-import { statesOf } from "./program.js";
 
 export const BUILTINS = ["move_left", "move_right", "pick_up_left", "pick_up_right", "put_down_left",
   "put_down_right", "if_empty_left", "if_empty_right", "if_tilt_left", "if_tilt_right",
@@ -59,12 +58,15 @@ export function zevarevLanguage() {
   return [zevarev, syntaxHighlighting(style)];
 }
 
-/** Completes state names, builtins and keywords. */
-export function completeNames(context) {
+/** Completes state names, builtins and keywords. The state names are
+ * those of `outlineOf(text)`, the engine's outline of the program's text
+ * (engine.outline), which gives them while the text has mistakes too; none
+ * without it. */
+export function completeNames(context, outlineOf) {
   const word = context.matchBefore(/[A-Za-z_][A-Za-z0-9_]*/);
   if (!word || (word.from === word.to && !context.explicit)) return null;
-  const text = context.state.doc.toString();
-  const states = [...new Set(statesOf(text).map((s) => s.name))];
+  const outline = outlineOf ? outlineOf(context.state.doc.toString()) : [];
+  const states = [...new Set(outline.map((s) => s.name))];
   return {
     from: word.from,
     options: [

@@ -37,7 +37,4 @@ export function parseWorlds(text) {
   return { worlds };
 }
 
-/** The text of `worlds`, one world a line. */
-export function formatWorlds(worlds) {
-  return [String(worlds.length), ...worlds.map((w) => `${w.length}  ${w.join(" ")}`.trimEnd())].join("\n") + "\n";
-}
+export { formatWorlds } from "./worlds_view.js";

@@ -1,6 +1,8 @@
 // The engine's side of engine_test.py: each case of the JSON file given is
 // checked and run, or checked on its cases file, or proved, through the
-// engine, and must give what the native dodar gave. Then what only the engine has: runs in one engine share nothing, a
+// engine, and must give what the native dodar gave; each worlds text is
+// read by the engine's reader, which must report what the native run
+// reported and give the worlds it ran. Then what only the engine has: runs in one engine share nothing, a
 // limit of calls stops a run with a report of its own, and a run that ends
 // in an error ends neither node nor the engine.
 //
@@ -24,12 +26,67 @@ function same(what, label, actual, expected) {
   return true;
 }
 
+// A world of this size makes the simulator print its signature, and runs
+// nothing.
+const SIGNATURE_SIZE = -559038737;
+
+/** The index in `text` of the place {line, column} that the engine gives,
+ * columns counted in bytes of UTF-8 with tab stops every 8. */
+function indexOf(text, line, column) {
+  let k = 0;
+  for (let l = 1; l < line; l++) k = text.indexOf("\n", k) + 1;
+  for (let col = 1; col < column; k += text.codePointAt(k) >= 0x10000 ? 2 : 1) {
+    const code = text.codePointAt(k);
+    col += code === 9 ? 8 - ((col - 1) % 8) : code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+  }
+  return k;
+}
+
+/** `text` as an input error shows the word it found: the bytes of its
+ * UTF-8, printable ASCII as it is (quote and backslash after a backslash),
+ * any other byte as a backslash and three octal digits. */
+function escaped(text) {
+  let shown = "";
+  for (const byte of Buffer.from(text, "utf8")) {
+    if (byte === 34 || byte === 92) shown += "\\" + String.fromCharCode(byte);
+    else if (byte >= 32 && byte <= 126) shown += String.fromCharCode(byte);
+    else shown += "\\" + byte.toString(8).padStart(3, "0");
+  }
+  return shown;
+}
+
+/** What readWorlds gives for `text`, as the native run shows it: the report
+ * on standard error, the worlds run, and the text at the error's place,
+ * which must be what the report says was found. */
+function readAsRun(engine, text) {
+  const read = engine.readWorlds(text);
+  const ran = [];
+  read.worlds.forEach((world, i) => {
+    if (world.size > 0) ran.push([i + 1, Array.from(world.cells)]);
+    if (world.cells.length !== Math.max(world.size, 0) && world.size !== SIGNATURE_SIZE) {
+      ran.push(["a world whose cells are not its size", world]);
+    }
+  });
+  const error = read.error;
+  if (!error) return {stderr: "", ran};
+  // The text from the place on, escaped as a report shows a word.
+  const at = escaped(text.slice(indexOf(text, error.line, error.column)));
+  const word = /found "(.*)"(\.\.\.)?\n$|found ([-+0-9]*)(\.\.\.)?, which|too large \((\d+) cells/.exec(error.message);
+  const placed = error.found === "end" ? at.trim() === ""
+      : word ? at.startsWith(word[1] ?? word[3] ?? word[5]) : false;
+  return {stderr: error.message, ran, ...(placed ? {} : {misplaced: [error.line, error.column]})};
+}
+
 async function main() {
   const engine = await createDodarEngine();
   const cases = JSON.parse(fs.readFileSync(casesPath, "utf8"));
   let failed = 0;
   let runs = 0;
   for (const item of cases) {
+    if (item.worlds_text !== undefined) {
+      failed += !same("worlds read", item.label, readAsRun(engine, item.worlds_text), item.read);
+      continue;
+    }
     if (item.hints) {
       const checked = engine.check(item.name, item.source);
       failed += !same("hints", item.label,

@@ -6,7 +6,9 @@ own) is checked and, when it has worlds to read, run: through the engine
 (build-wasm/dodar-engine.js) and through the native `dodar --check` and
 `dodar --run`, which must give the same status, standard output and
 standard error, byte for byte, the trace included. So are random programs
-and worlds (tests/differential/programs.py). compare.js, run by node, does
+and worlds (tests/differential/programs.py). The engine's reader of
+worlds texts must report what `dodar --run` reports on each, byte for
+byte, and give the worlds its trace says it ran. compare.js, run by node, does
 the engine's side and its own checks of what only the engine has: several
 runs in one instance that share nothing, a limit of calls, a run that ends
 without ending node. limits.js then holds the engine to its bounds: the
@@ -168,6 +170,58 @@ def hint_items(dodar, folder):
         yield item
 
 
+# Worlds texts whose reading matters beyond random ones: the simulator's
+# signature size, a size negative or 0 (a run of nothing, still counted),
+# a world too large, numbers at and past the ends of int, a word of more
+# characters than a report shows, words that are not ASCII, white space of
+# every kind, a byte order mark, what follows the runs (never read).
+WORLDS_TEXTS = [
+    "", "  \n\t", "abc", "-3\n1 5", "2\n-1\n1 5\n", "2\n3 1 2 3\n2 1\n", "1\n3 1 x\n",
+    "3\n2 1 1\n-559038737\n1 4\n", "1\n999999999\n", "2\n0\n2 +3 -0",
+    "1\n3 2147483647 -2147483648 2147483648", "1 1 " + "y" * 60, "1 2 7 caf\u00e9",
+    "\ufeff1\r\n\t2 7\v\f 8\r\n", "1 1 5 trailing words are never read",
+    "2 1 5", "1 2 1\u00002", "1 1 9" + " " * 3000,
+]
+
+
+def worlds_texts(count, seed):
+    """The hand-picked worlds texts and `count` random ones, some with
+    lines longer than the reader's pieces of 1023 bytes."""
+    rng = random.Random(seed)
+    texts = list(WORLDS_TEXTS)
+    for _ in range(count):
+        text = programs.worlds(rng)
+        if rng.random() < 0.2:
+            size = rng.randint(200, 700)
+            cells = " ".join(programs.cell(rng) for _ in range(size))
+            text = f"1 {size} {cells}" + rng.choice(["", "\n", " x", " 1"])
+        texts.append(text)
+    return texts
+
+
+def worlds_items(dodar, folder, count, seed):
+    """Worlds texts, each with what the native `dodar --run` makes of it: its
+    standard error with a program that changes nothing, and the worlds its
+    trace says it ran, [run, cells] each."""
+    work = Path(folder) / "worlds"
+    work.mkdir()
+    (work / "w.kog").write_text("state main {\n  return true;\n}\n")
+    for index, text in enumerate(worlds_texts(count, seed)):
+        outcome = []
+        for trace in (False, True):
+            environment = dict(os.environ, LC_ALL="C")
+            environment.pop("ZEVAREV_TRACE", None)
+            if trace:
+                environment["ZEVAREV_TRACE"] = "1"
+            outcome.append(subprocess.run([dodar, "--run", "--", "w.kog"], input=text.encode("utf-8"),
+                                          capture_output=True, cwd=work, env=environment,
+                                          timeout=60).stderr.decode("utf-8", "replace"))
+        ran = [[int(run), [0 if c == "-" else int(c) for c in cells.split()]]
+               for run, cells in re.findall(r"^run (\d+) size \d+ world(.*)$", outcome[1], re.MULTILINE)]
+        yield {"label": f"worlds {index}", "worlds_text": text,
+               "read": {"stderr": outcome[0], "ran": ran}}
+
+
 def random_items(count, inputs, seed):
     rng = random.Random(seed)
     for index in range(count):
@@ -199,6 +253,7 @@ def main():
         items += list(test_items(dodar, folder))
         items += list(hint_items(dodar, folder))
         items += list(prove_items(dodar, folder, max(4, args.programs // 10), args.seed))
+        items += list(worlds_items(dodar, folder, args.programs * 2, args.seed))
         cases = Path(folder) / "cases.json"
         cases.write_text(json.dumps(items), encoding="utf-8")
         compared = subprocess.run(["node", str(HERE / "compare.js"), str(args.engine.resolve()),

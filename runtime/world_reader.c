@@ -1,0 +1,67 @@
+/* The reader of the worlds (zevarev_read_worlds in interpreter.h): the
+ * simulator's own reading of standard input, runs() and read_world, with
+ * each world handed over where a run would start running it, and an input
+ * error coming back here where it would end the process. */
+
+/* While the worlds are read: who takes each, and where an input error
+ * comes back to. */
+void (*world_taker)(void *data, int run, int size, const int *cells, int count);
+void *world_taker_data;
+jmp_buf *input_catcher;
+
+int hosted_world_read(void)
+{
+    if (world_taker == NULL)
+        return 0;
+    world_taker(world_taker_data, run_number, size, size > 0 ? world : NULL, size > 0 ? size : 0);
+    release_strip();
+    return 1;
+}
+
+void hosted_input_error_caught(void)
+{
+    if (input_catcher != NULL)
+        longjmp(*input_catcher, 1);
+}
+
+/* The next read starts at the start of standard input, as a run's first:
+ * with nothing in the buffer, whose every byte the next piece sets again. */
+void reading_starts(void)
+{
+    in_buffer[0] = '\0';
+    in_next = in_buffer;
+    in_end = in_buffer;
+    in_dirty = IN_SIZE + 2;
+    in_failed = 0;
+    in_started = 0;
+    in_piece_start = 0;
+    in_word_start = 0;
+    run_number = 0;
+    size = 0;
+}
+
+int zevarev_read_worlds(void (*take_world)(void *data, int run, int size, const int *cells,
+                                           int count),
+                        void *data)
+{
+    jmp_buf catcher;
+    /* Set on both sides of the setjmp: volatile, so that it survives. */
+    volatile int read_all = 0;
+
+    reading_starts();
+    world_taker = take_world;
+    world_taker_data = data;
+    input_catcher = &catcher;
+    if (setjmp(catcher) == 0) {
+        runs();
+        read_all = 1;
+    }
+    input_catcher = NULL;
+    world_taker = NULL;
+    /* An input error inside a world leaves its strip, with the cells read
+     * before it. */
+    if (!read_all && zevarev_input_error.expected == ZEVAREV_EXPECTED_CELL)
+        take_world(data, run_number, size, world, zevarev_input_error.cell - 1);
+    release_strip();
+    return read_all;
+}
