@@ -12,7 +12,6 @@ import { lintGutter, setDiagnostics } from "@codemirror/lint";
 import { bracketMatching, indentOnInput, indentUnit } from "@codemirror/language";
 import { searchKeymap } from "@codemirror/search";
 import { zevarevLanguage, completeNames } from "./language.js";
-import { statesOf } from "./program.js";
 
 // ---- Breakpoints -----------------------------------------------------------
 
@@ -197,15 +196,11 @@ export function applyFix(view, fix) {
   view.focus();
 }
 
-/** The page's own reading of the states, for a caller that hands the
- * editor no outline yet. */
-const statesByPattern = (text) => statesOf(text);
-
 /** The editor in `parent`, holding `text`; `onChange` after each change,
  * `onRun` on Ctrl+Enter (⌘+Enter on a Mac); `outlineOf(text)`, the
  * engine's outline of a program's text (none while the engine is not
  * ready), gives the state names it completes. */
-export function createEditor(parent, text, onChange, onRun, outlineOf = statesByPattern) {
+export function createEditor(parent, text, onChange, onRun, outlineOf) {
   return new EditorView({
     parent,
     state: EditorState.create({

@@ -57,12 +57,15 @@ async function start() {
   const linked = fromLink();
   forgetLink();
   const ownProgram = stored("program");
-  page.editor = createEditor($("editor"), linked ? linked.program : ownProgram ?? EXAMPLE, programChanged, runByKey);
+  page.editor = createEditor($("editor"), linked ? linked.program : ownProgram ?? EXAMPLE, programChanged, runByKey,
+                             (text) => (page.engine ? page.engine.outline(programName(), text) : []));
   $("name").value = linked ? linked.name : stored("name") || "program.kog";
   $("worlds-text").value = linked ? linked.worlds : stored("worlds") ?? EXAMPLE_WORLDS;
   showWorlds();
   document.body.dataset.editorMs = String(Math.round(performance.now()));
   page.engine = await engineReady;
+  // The worlds as the simulator reads them, now that its reader is here.
+  showWorlds();
   page.runner = new Runner(engineText, workerText);
   if (linked && ownProgram !== null && ownProgram !== linked.program) {
     const own = { program: ownProgram, name: stored("name") || "program.kog", worlds: stored("worlds") || "" };

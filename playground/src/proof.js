@@ -2,7 +2,7 @@
 // program run on one world of every order pattern of 1 to N cells, against
 // the exercise's model when it has one. The answer is told in plain words
 // from dodar's report, which shows beside it as printed.
-import { formatWorlds } from "./worlds.js";
+import { formatWorlds } from "./worlds-text.js";
 import { $, page } from "./page.js";
 import { programName, programText } from "./program-panel.js";
 import { makeTrace, setRunning } from "./runs.js";

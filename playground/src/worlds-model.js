@@ -1,8 +1,8 @@
 // The worlds as the cells shown edit them: each edit of a cell, a world
-// added, and the worlds of a cases file, made on the worlds' text (read
-// and written by worlds.js) and nothing else, so that the text stays what
-// a run reads.
-import { parseWorlds, formatWorlds } from "./worlds.js";
+// added, and the worlds of a cases file, made on the worlds' text (read by
+// the engine and written by worlds-text.js) and nothing else, so that the
+// text stays what a run reads.
+import { formatWorlds } from "./worlds-text.js";
 
 /** The worlds of a cases file's `world:` lines, as the simulator's input. */
 export function casesWorlds(text) {
@@ -30,10 +30,10 @@ export function editCell(worlds, world, cell, edit) {
   return { text: formatWorlds(changed), cell: Math.min(cell, Math.max(0, changed[world].length - 1)) };
 }
 
-/** The worlds' text `text` with an empty world of three cells after the
- * others: {text}, or {error} when the text is not right. */
-export function withWorldAdded(text) {
-  const parsed = parseWorlds(text);
+/** The worlds' text, read as `parsed` (what worldsOf gives), with an empty
+ * world of three cells after the others: {text}, or {error} when the text
+ * is not right. */
+export function withWorldAdded(parsed) {
   if (parsed.error) return { error: "The worlds' text must be right before a world can be added: " + parsed.error };
   return { text: formatWorlds([...parsed.worlds, [0, 0, 0]]) };
 }

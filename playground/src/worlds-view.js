@@ -1,6 +1,6 @@
 // The worlds' panel: the worlds' text, and each world's cells as buttons
 // that edit it, with the input error or the exercise's verdict at its world.
-import { parseWorlds } from "./worlds.js";
+import { worldsOf } from "./worlds-text.js";
 import { editCell, rockProblem, withWorldAdded } from "./worlds-model.js";
 import { fittedRock } from "./draw.js";
 import { $, MOST_WORLDS_SHOWN, page, say } from "./page.js";
@@ -22,8 +22,14 @@ export function setWorldsText(text) {
   worldsChanged();
 }
 
+/** The worlds' text as the simulator reads it (none before the engine is
+ * ready). */
+function readWorlds() {
+  return worldsOf(page.engine ? page.engine.readWorlds($("worlds-text").value) : null);
+}
+
 export function showWorlds() {
-  const parsed = parseWorlds($("worlds-text").value);
+  const parsed = readWorlds();
   $("worlds-problem").textContent = parsed.error ? parsed.error + " The cells below show the worlds before it." : "";
   page.worlds = parsed.worlds || [];
   const list = $("world-list");
@@ -110,7 +116,7 @@ $("cell-clear").addEventListener("click", () => editCells((cells, c) => { cells[
 $("cell-add").addEventListener("click", () => editCells((cells, c) => { cells.splice(c + 1, 0, 0); }));
 $("cell-remove").addEventListener("click", () => editCells((cells, c) => { cells.splice(c, 1); }));
 $("add-world").addEventListener("click", () => {
-  const added = withWorldAdded($("worlds-text").value);
+  const added = withWorldAdded(readWorlds());
   if (added.error) { say(added.error); return; }
   $("worlds-text").value = added.text;
   worldsChanged();

@@ -26,8 +26,9 @@ test("cells edited, worlds added and a cases file's worlds, as the worlds' text"
   assert.deepEqual(editCell(worlds, 0, 1, (cells, c) => { cells[c] = -7; }), { text: "2\n3  7 -7 5\n1  9\n", cell: 1 });
   assert.deepEqual(editCell(worlds, 0, 2, (cells, c) => { cells.splice(c, 1); }), { text: "2\n2  7 0\n1  9\n", cell: 1 });
   assert.deepEqual(worlds, [[7, 0, 5], [9]], "the worlds shown stay as they are");
-  assert.deepEqual(withWorldAdded("1\n1 4\n"), { text: "2\n1  4\n3  0 0 0\n" });
-  assert.match(withWorldAdded("2\n1 4\n").error, /^The worlds' text must be right before a world can be added: /);
+  assert.deepEqual(withWorldAdded({ worlds: [[4]] }), { text: "2\n1  4\n3  0 0 0\n" });
+  assert.match(withWorldAdded({ worlds: [[4]], error: "Error: expected the size of world 2." }).error,
+               /^The worlds' text must be right before a world can be added: Error: expected/);
   assert.equal(casesWorlds("case: a\nworld: 3  1 0\n  world:2 4 5\nfinal: -\n"), "2\n3 1 0\n2 4 5\n");
   assert.deepEqual(["", "-2147483647", "+5", "2147483648", "1.5", "x"].map(rockProblem).map((p) => p === null),
     [true, true, true, false, false, false]);

@@ -3,11 +3,11 @@
 // it names, shown at that world as far as it was read, and the text written back from the worlds reads as the same
 // worlds.
 //
-//   node tests/playground/worlds_view_test.mjs build-wasm/dodar-engine.js
+//   node tests/playground/worlds_text_test.mjs build-wasm/dodar-engine.js
 import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import path from "node:path";
-import { worldsOf, formatWorlds } from "../../playground/src/worlds_view.js";
+import { worldsOf, formatWorlds } from "../../playground/src/worlds-text.js";
 
 const createDodarEngine = createRequire(import.meta.url)(path.resolve(process.argv[2]));
 const engine = await createDodarEngine();
