@@ -14,6 +14,9 @@
 //       -> {status, stdout, stderr, report}
 //   engine.prove("prog.kog", text, 5, {model: {name: "model.kog", text}, compareRobot: true})
 //       -> {status, stdout, stderr}
+//   engine.readTrace(traceText, text)
+//       -> {version, count, line, op, pos, left, right, remembered, result, cellAt,
+//           cellBefore, cellAfter, frame, names, isState, frames, runs, reports}
 //
 // check gives what `dodar --check prog.kog` prints and returns, and each
 // report as its position, its message lines and its hint (null, or {text,
@@ -34,6 +37,21 @@
 // `maxResultLength` bytes (by default 2**28 - 16, the shortest limit on a
 // string among JavaScript engines) throws a RangeError rather than come
 // back cut.
+//
+// readTrace reads a step trace (version 1 or 2, see README.md) of the
+// program `text`, as the playground shows it: per step, in typed arrays of
+// `count` entries, its line, its name (op, an index into names; isState
+// tells a state's), the robot's cell, both grippers and the remembered
+// value after it (0 for an empty gripper, -1 for nothing remembered), its
+// result (-1 for none shown), the cell it changed (cellAt, -1 for none)
+// with what it held before and after, and the frame it stands in, an
+// index into frames: {state, parent, calledAt, depth, returns}, one for
+// each activation of a state (a state's step opens its own), `returns`
+// being what it returned (null when it did not, or for a version 1 trace,
+// which does not say). runs: {number, size, cells, offset, first, count,
+// end, error: {line, message}, repeats, rootFrame} (repeats: the step an
+// endless loop repeats, or 0); reports: the lines beside the trace's.
+// A text that is no trace of the program throws an Error that says why.
 //
 // Each run has an instance of the WebAssembly of its own, made from the one
 // compiled module, so that nothing of one run reaches the next, and a run
@@ -210,6 +228,20 @@ async function createDodarEngine(settings = {}) {
           }
         }
       });
+    },
+
+    readTrace(traceText, text) {
+      const read = withChecker((core) => core.readTraceText(String(traceText), String(text)));
+      if (read.error !== undefined) throw new Error(read.error);
+      const { state, parent, calledAt, depth, returns } = read.frames;
+      const frames = new Array(state.length);
+      for (let f = 0; f < state.length; f++) {
+        frames[f] = {state: read.frameStates[state[f]], parent: parent[f], calledAt: calledAt[f],
+                     depth: depth[f], returns: returns[f] < 0 ? null : returns[f] === 1};
+      }
+      delete read.frameStates;
+      read.frames = frames;
+      return read;
     },
 
     async run(name, text, stdin = "", options = {}) {
