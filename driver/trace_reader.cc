@@ -106,7 +106,10 @@ class ProgramCalls {
 class Reader {
  public:
   Reader(std::string_view text, std::string_view source, Trace& trace)
-      : text_(text), calls_(source), t_(trace) {}
+      : text_(text),
+        calls_(source),
+        t_(trace),
+        lastOnLine_(static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 2) {}
 
   /// Reads the lines after the first; an error when one may not be read.
   std::optional<std::string> read(size_t from) {
@@ -151,8 +154,7 @@ class Reader {
     ++p_;
     const bool isState = skip("state ");
     const std::string_view name = wordAt();
-    const int32_t id = nameId(name, isState);
-    const Found found = callOn(id, line);
+    const auto [id, found] = callOn(name, isState, line);
     if (!found.there) {
       return "This trace is not of the program in the editor: its step " + std::to_string(number) +
              " of run " + std::to_string(currentRun().number) + " calls " + std::string(name) +
@@ -354,16 +356,23 @@ class Reader {
 
   using Found = ProgramCalls::Found;
 
-  /// Whether the program calls name `id` on `line`, asked of the program
-  /// once per name and line.
-  Found callOn(int32_t id, int32_t line) {
+  /// The id of the name a step calls on `line`, and whether the program
+  /// calls it there, asked of the program once per name and line. A line
+  /// mostly calls one name: the last one found on each line is tried first,
+  /// without hashing the name.
+  std::pair<int32_t, Found> callOn(std::string_view name, bool isState, int32_t line) {
+    LastOnLine* last = line >= 0 && static_cast<size_t>(line) < lastOnLine_.size()
+                           ? &lastOnLine_[static_cast<size_t>(line)]
+                           : nullptr;
+    if (last != nullptr && last->id >= 0 && t_.isState[last->id] == isState && t_.names[last->id] == name) {
+      return {last->id, last->found};
+    }
+    const int32_t id = nameId(name, isState);
     const uint64_t key = uint64_t{static_cast<uint32_t>(id)} << 32 | static_cast<uint32_t>(line);
-    if (key == lastKey_) return lastFound_;
     auto known = checked_.find(key);
     if (known == checked_.end()) known = checked_.emplace(key, calls_.find(line, t_.names[id])).first;
-    lastKey_ = key;
-    lastFound_ = known->second;
-    return lastFound_;
+    if (last != nullptr) *last = {id, known->second};
+    return {id, known->second};
   }
 
   int32_t nameId(std::string_view name, bool isState) {
@@ -461,8 +470,11 @@ class Reader {
   int8_t remembered_ = -1;
   std::unordered_map<std::string_view, int32_t> builtinIds_, stateIds_, frameStateIds_;
   std::unordered_map<uint64_t, Found> checked_;
-  uint64_t lastKey_ = ~uint64_t{0};
-  Found lastFound_{};
+  struct LastOnLine {
+    int32_t id = -1;
+    Found found{};
+  };
+  std::vector<LastOnLine> lastOnLine_;
 };
 
 }  // namespace

@@ -231,7 +231,10 @@ async function createDodarEngine(settings = {}) {
     },
 
     readTrace(traceText, text) {
-      const read = withChecker((core) => core.readTraceText(String(traceText), String(text)));
+      // As bytes, which the engine takes in one copy: a string it would
+      // take a character at a time.
+      const bytes = new TextEncoder().encode(String(traceText));
+      const read = withChecker((core) => core.readTraceText(bytes, String(text)));
       if (read.error !== undefined) throw new Error(read.error);
       const { state, parent, calledAt, depth, returns } = read.frames;
       const frames = new Array(state.length);
