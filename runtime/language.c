@@ -50,15 +50,15 @@
  * After the loop, where every return statement of the state goes (see
  * ZEVAREV_RETURN), the frame goes off the stack and the result, kept in
  * given, is returned: once a state, however many return statements it has.
- * The step trace shows the return there too, with the line that each return
- * statement leaves in returned_at: a constant per statement, which costs a
- * run without the trace nothing but a register. */
+ * The step trace shows the return there too (in state_leaves), with the
+ * line that each return statement leaves in returned_at: a constant per
+ * statement, which costs a run without the trace nothing but a register. */
 volatile int state_loop_end;
 #define ZEVAREV_STATE_END() \
     (void)state_loop_end; } \
-    if (trace_on) \
-        trace_return(this_frame.name, returned_at, GIVEN_RESULT(given)); \
-    return (own_place <= NEAR_CALLS ? state_leaves(&this_frame) : state_leaves_far(&this_frame), \
+    return (own_place <= NEAR_CALLS \
+                ? state_leaves(&this_frame, returned_at, GIVEN_RESULT(given)) \
+                : state_leaves_far(&this_frame, returned_at, GIVEN_RESULT(given)), \
             given); }
 
 /* Calls a state function or a builtin and keeps its result; the generated
