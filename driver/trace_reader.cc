@@ -6,7 +6,6 @@
 #include "driver/trace_reader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 #include <utility>
 
