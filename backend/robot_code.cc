@@ -4,7 +4,7 @@
 //
 //   state S { ... }   the statements, then GOTO back to the first of them
 //   call NAME;        the builtin's code and the line, or CALL_STATE S line
-//   return B;         RETURN_TRUE or RETURN_FALSE
+//   return B;         RETURN_TRUE or RETURN_FALSE, and the line
 //   then { A }        THEN line else, A, GOTO end,
 //   else { B }        else: B, end:
 #include "backend/robot_code.h"
@@ -66,7 +66,7 @@ class Translator {
           }
           break;
         case NodeKind::Return:
-          put({node.value ? ZEVAREV_RETURN_TRUE : ZEVAREV_RETURN_FALSE});
+          put({node.value ? ZEVAREV_RETURN_TRUE : ZEVAREV_RETURN_FALSE, node.line});
           break;
         case NodeKind::Then:
           open_.push_back(here() + 2);

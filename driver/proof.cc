@@ -63,7 +63,7 @@ std::vector<std::pair<size_t, int>> statementsOf(const RobotCode& code) {
       statements.emplace_back(at, words[at + 1]);
       at += 3;
     } else {
-      at += instruction == ZEVAREV_GOTO ? 2 : 1;
+      at += 2;  // GOTO and its target, a return and its line
     }
   }
   return statements;

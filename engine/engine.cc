@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "driver/exercise_pack.h"
 #include "driver/file_names.h"
 #include "driver/platform.h"
+#include "driver/trace_reader.h"
 #include "frontend/outline.h"
 #include "frontend/parser.h"
 #include "hints/hints.h"
@@ -507,7 +509,91 @@ val readWorlds(const std::string& text) {
   return result;
 }
 
+/// A copy of `column` as a typed array of JavaScript's own memory.
+template <typename T>
+val typedArray(const std::vector<T>& column) {
+  return val(emscripten::typed_memory_view(column.size(), column.data())).call<val>("slice");
+}
+
+/// The trace read as engine.js hands it on: each column of the steps and
+/// of the frames a typed array, the rest objects; {error} when it cannot be
+/// read.
+val traceOf(const std::string& traceText, const std::string& programText) {
+  const std::variant<Trace, std::string> read = readTrace(traceText, programText);
+  val result = val::object();
+  if (const std::string* error = std::get_if<std::string>(&read)) {
+    result.set("error", *error);
+    return result;
+  }
+  const Trace& t = std::get<Trace>(read);
+  const std::pair<const char*, const std::vector<int32_t>*> columns[] = {
+      {"line", &t.line}, {"op", &t.op}, {"pos", &t.pos}, {"left", &t.left}, {"right", &t.right},
+      {"cellAt", &t.cellAt}, {"cellBefore", &t.cellBefore}, {"cellAfter", &t.cellAfter},
+      {"frame", &t.frame}};
+  for (const auto& [name, column] : columns) result.set(name, typedArray(*column));
+  result.set("remembered", typedArray(t.remembered));
+  result.set("result", typedArray(t.result));
+  result.set("count", static_cast<double>(t.count()));
+  result.set("version", t.version);
+  val names = val::array();
+  val isState = val::array();
+  for (size_t i = 0; i < t.names.size(); ++i) {
+    names.call<void>("push", t.names[i]);
+    isState.call<void>("push", t.isState[i] != 0);
+  }
+  result.set("names", names);
+  result.set("isState", isState);
+  val frameStates = val::array();
+  for (const std::string& state : t.frameStates) frameStates.call<void>("push", state);
+  result.set("frameStates", frameStates);
+  // The frames as columns, which engine.js makes objects of.
+  std::vector<int32_t> state, parent, calledAt, depth;
+  std::vector<int8_t> returns;
+  for (const TraceFrame& frame : t.frames) {
+    state.push_back(frame.state);
+    parent.push_back(frame.parent);
+    calledAt.push_back(frame.calledAt);
+    depth.push_back(frame.depth);
+    returns.push_back(frame.returns);
+  }
+  val frames = val::object();
+  frames.set("state", typedArray(state));
+  frames.set("parent", typedArray(parent));
+  frames.set("calledAt", typedArray(calledAt));
+  frames.set("depth", typedArray(depth));
+  frames.set("returns", typedArray(returns));
+  result.set("frames", frames);
+  val runs = val::array();
+  for (const TraceRun& run : t.runs) {
+    val r = val::object();
+    r.set("number", run.number);
+    r.set("size", run.size);
+    r.set("cells", typedArray(run.cells));
+    r.set("offset", run.offset);
+    r.set("first", run.first);
+    r.set("count", run.count);
+    r.set("end", run.end ? val(*run.end) : val::null());
+    if (run.error) {
+      val error = val::object();
+      error.set("line", run.error->line);
+      error.set("message", run.error->message);
+      r.set("error", error);
+    } else {
+      r.set("error", val::null());
+    }
+    r.set("repeats", run.repeats);
+    r.set("rootFrame", run.rootFrame);
+    runs.call<void>("push", r);
+  }
+  result.set("runs", runs);
+  val reports = val::array();
+  for (const std::string& report : t.reports) reports.call<void>("push", report);
+  result.set("reports", reports);
+  return result;
+}
+
 EMSCRIPTEN_BINDINGS(dodar_engine) {
+  emscripten::function("readTraceText", &traceOf);
   emscripten::function("readWorldsText", &readWorlds);
   emscripten::function("outlineSource", &outline);
   emscripten::function("checkSource", &check);

@@ -25,6 +25,9 @@
 //   engine.readWorlds(worldsText)
 //       -> {worlds: [{size, cells}], error: null or {message, line, column,
 //           expected, found, world, cell, hint[, size, cells]}}
+//   engine.readTrace(traceText, text)
+//       -> {version, count, line, op, pos, left, right, remembered, result, cellAt,
+//           cellBefore, cellAfter, frame, names, isState, frames, runs, reports}
 //
 // check gives what `dodar --check prog.kog` prints and returns, and each
 // report as its position, its message lines and its hint (null, or {text,
@@ -65,6 +68,21 @@
 // prints each world's end as soon as its world is read, and a run-time
 // error ends it there; the reader reads on to the end or to the error. What
 // follows the runs is never read, by a run or by the reader.
+//
+// readTrace reads a step trace (version 1 or 2, see README.md) of the
+// program `text`, as the playground shows it: per step, in typed arrays of
+// `count` entries, its line, its name (op, an index into names; isState
+// tells a state's), the robot's cell, both grippers and the remembered
+// value after it (0 for an empty gripper, -1 for nothing remembered), its
+// result (-1 for none shown), the cell it changed (cellAt, -1 for none)
+// with what it held before and after, and the frame it stands in, an
+// index into frames: {state, parent, calledAt, depth, returns}, one for
+// each activation of a state (a state's step opens its own), `returns`
+// being what it returned (null when it did not, or for a version 1 trace,
+// which does not say). runs: {number, size, cells, offset, first, count,
+// end, error: {line, message}, repeats, rootFrame} (repeats: the step an
+// endless loop repeats, or 0); reports: the lines beside the trace's.
+// A text that is no trace of the program throws an Error that says why.
 //
 // Each run has an instance of the WebAssembly of its own, made from the one
 // compiled module, so that nothing of one run reaches the next, and a run
@@ -260,6 +278,23 @@ async function createDodarEngine(settings = {}) {
           }
         }
       });
+    },
+
+    readTrace(traceText, text) {
+      // As bytes, which the engine takes in one copy: a string it would
+      // take a character at a time.
+      const bytes = new TextEncoder().encode(String(traceText));
+      const read = withChecker((core) => core.readTraceText(bytes, String(text)));
+      if (read.error !== undefined) throw new Error(read.error);
+      const { state, parent, calledAt, depth, returns } = read.frames;
+      const frames = new Array(state.length);
+      for (let f = 0; f < state.length; f++) {
+        frames[f] = {state: read.frameStates[state[f]], parent: parent[f], calledAt: calledAt[f],
+                     depth: depth[f], returns: returns[f] < 0 ? null : returns[f] === 1};
+      }
+      delete read.frameStates;
+      read.frames = frames;
+      return read;
     },
 
     async run(name, text, stdin = "", options = {}) {

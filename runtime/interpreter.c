@@ -116,7 +116,7 @@ int run_stretch(struct machine *machine)
         INSTRUCTION(ZEVAREV_RETURN_FALSE)
         INSTRUCTION(ZEVAREV_RETURN_TRUE) {
             int value = code[at] == ZEVAREV_RETURN_TRUE;
-            state_leaves(&loaded_frames[state]);
+            state_leaves(&loaded_frames[state], code[at + 1], value);
             given = GIVES(value, GIVEN_CALLS(given));
             if (depth == 0) {
                 machine->given = given;

@@ -24,6 +24,7 @@ enum zevarev_instruction {
     ZEVAREV_THEN,
     /* Goes on at another instruction; operand: its index. */
     ZEVAREV_GOTO,
+    /* Returns from the running state; operand: the line. */
     ZEVAREV_RETURN_FALSE,
     ZEVAREV_RETURN_TRUE
 };

@@ -29,6 +29,7 @@
         enum { own_place = place }; \
         unsigned long given; \
         int checked = 0; \
+        int returned_at = 0; \
         if (own_place <= NEAR_CALLS) \
             given = state_enters(&this_frame, caller_place, caller_line, caller_given); \
         else \
@@ -48,11 +49,16 @@
  *
  * After the loop, where every return statement of the state goes (see
  * ZEVAREV_RETURN), the frame goes off the stack and the result, kept in
- * given, is returned: once a state, however many return statements it has. */
+ * given, is returned: once a state, however many return statements it has.
+ * The step trace shows the return there too (in state_leaves), with the
+ * line that each return statement leaves in returned_at: a constant per
+ * statement, which costs a run without the trace nothing but a register. */
 volatile int state_loop_end;
 #define ZEVAREV_STATE_END() \
     (void)state_loop_end; } \
-    return (own_place <= NEAR_CALLS ? state_leaves(&this_frame) : state_leaves_far(&this_frame), \
+    return (own_place <= NEAR_CALLS \
+                ? state_leaves(&this_frame, returned_at, GIVEN_RESULT(given)) \
+                : state_leaves_far(&this_frame, returned_at, GIVEN_RESULT(given)), \
             given); }
 
 /* Calls a state function or a builtin and keeps its result; the generated
@@ -103,7 +109,8 @@ volatile int state_loop_end;
  * put that code in place once per return statement: in a state of hundreds
  * of nested then/else levels that each return, half as much again as gcc
  * spends on all the rest. */
-#define ZEVAREV_RETURN(value) { given = GIVES(value, GIVEN_CALLS(given)); break; }
+#define ZEVAREV_RETURN(value) \
+    { given = GIVES(value, GIVEN_CALLS(given)); returned_at = __LINE__; break; }
 
 /* ---- The builtin robot operations ---- */
 

@@ -21,9 +21,14 @@ ROBOT_INLINE unsigned long state_enters(struct state_frame *frame, int caller_pl
     return GIVES(NO_RESULT, calls_left);
 }
 
-/* The state whose frame is frame returns: its frame goes off the stack. */
-ROBOT_INLINE void state_leaves(struct state_frame *frame)
+void trace_return(const char *name, int linenr, int value);
+
+/* The state whose frame is frame returns value at the return statement on
+ * line linenr: the trace shows it, and its frame goes off the stack. */
+ROBOT_INLINE void state_leaves(struct state_frame *frame, int linenr, int value)
 {
+    if (trace_on)
+        trace_return(frame->name, linenr, value);
     frame->active = 0;
     running_frame = frame->caller;
     if (--stack_depth < stack_low)
@@ -38,9 +43,9 @@ ROBOT_OUT_OF_LINE unsigned long state_enters_far(struct state_frame *frame, int 
     return state_enters(frame, caller_place, caller_line, caller_given);
 }
 
-ROBOT_OUT_OF_LINE void state_leaves_far(struct state_frame *frame)
+ROBOT_OUT_OF_LINE void state_leaves_far(struct state_frame *frame, int linenr, int value)
 {
-    state_leaves(frame);
+    state_leaves(frame, linenr, value);
 }
 
 /* The state main, which run calls. Declared here, before the cold code:

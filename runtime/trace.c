@@ -3,12 +3,13 @@
  * With ZEVAREV_TRACE set, standard error receives one line per event, for a
  * viewer to replay and for a person to read:
  *
- *   zevarev-trace 1                     the format, once at the start
+ *   zevarev-trace 2                     the format, once at the start
  *   run 1 size 4 world 3 1 - 2          a run starts: its input cells
  *   7 L13 move_right pos=2              call 7 of the run, on line 13
  *   8 L14 pick_up_right right=1 cell=-  what the call changed
  *   9 L15 if_empty_right false          the result of a test
  *   10 L4 state walk                    a state is entered
+ *   return L9 walk true                 a state returns, at line 9's return
  *   end 1 world 1 3 2                   the run's final world, as printed
  *   error L6 Robot has moved out of signal range.
  *
@@ -16,7 +17,9 @@
  * left and right (the grippers), cell (the cell under the robot) and
  * remembered; "-" is empty. The tests, remember and recall also give their
  * result. A state's line is written as the state is entered, before the
- * steps inside it. A builtin's line waits for the next event, when what it
+ * steps inside it, and its return line as it returns, after them: main's
+ * too, before the run's end. A return line starts with a word, where a
+ * step starts with its number. A builtin's line waits for the next event, when what it
  * changed is known: nothing but a builtin changes the robot or the world,
  * and a builtin's result follows from what it leaves behind. With the trace
  * on, every call goes to call_watch, which traces it.
@@ -151,7 +154,7 @@ void trace_start(void)
     if (!trace_on)
         return;
     setvbuf(stderr, NULL, _IOFBF, 65536);
-    fputs("zevarev-trace 1\n", stderr);
+    fputs("zevarev-trace 2\n", stderr);
 }
 
 /* The trace could not be written: the run ends with status 1, as when the
@@ -206,6 +209,19 @@ void trace_call(int linenr, const char *name)
     /* The trace builtin changes nothing; its line comes before its dump. */
     if (same_text(name + BUILTIN_PREFIX, "trace"))
         trace_flush_step();
+}
+
+/* The state `name` (its C name) returns `value` at the return statement
+ * on line linenr. */
+void trace_return(const char *name, int linenr, int value)
+{
+    trace_flush_step();
+    line_text(stderr, "return L");
+    line_number(stderr, linenr);
+    line_char(stderr, ' ');
+    line_text(stderr, name + STATE_PREFIX);
+    line_text(stderr, value ? " true\n" : " false\n");
+    line_flush(stderr);
 }
 
 void trace_end_run(void)

@@ -37,7 +37,7 @@ export async function openFiles(files) {
   }
   for (const file of files) {
     const text = await file.text();
-    if (text.startsWith("zevarev-trace 1")) traceFile = { file, text };
+    if (text.startsWith("zevarev-trace ")) traceFile = { file, text };
     else if (/\.cases$/i.test(file.name) || /^\s*case\s*:/m.test(text)) openExercise(text, file.name);
     else if (/\.kog$/i.test(file.name)) setProgram(text, file.name);
     else setWorldsText(text);

@@ -41,7 +41,7 @@ export class Runner {
 
   /** `dodar --run` of the program on `stdin`: {status, stdout, stderr,
    * hint}; with the trace, {status, stdout, parsed, parseError, hint} with
-   * the trace read (parseTrace); {stopped: true} when stop() ends it first.
+   * the trace read (engine.readTrace); {stopped: true} when stop() ends it first.
    * `hint` is the hint to a run-time error, or null. */
   run(name, text, stdin, options) {
     return this.post({ kind: "run", name, text, stdin, trace: Boolean(options.trace), maxCalls: options.maxCalls });

@@ -3,11 +3,9 @@
 // runs programs, checks them on cases files, proves them on every small
 // world and reads traces, so that the page never waits for any of it, and a
 // run that never ends is ended by ending the worker.
-import { parseTrace } from "./trace.js";
-
 const ready = createDodarEngine();
 
-/** The typed arrays of a parsed trace, to hand over without copying. */
+/** The typed arrays of a trace read, to hand over without copying. */
 function buffersOf(trace) {
   return Object.values(trace).filter((value) => ArrayBuffer.isView(value)).map((array) => array.buffer);
 }
@@ -32,12 +30,12 @@ function proveBySize(engine, id, name, text, cells, model) {
 onmessage = async (event) => {
   const { id, kind, name, text, stdin, trace, maxCalls, casesName, casesText, traceText, cells, model } = event.data;
   try {
+    const engine = await ready;
     if (kind === "parse") {
-      const parsed = parseTrace(traceText, text);
+      const parsed = engine.readTrace(traceText, text);
       postMessage({ id, result: { parsed } }, buffersOf(parsed));
       return;
     }
-    const engine = await ready;
     if (kind === "test") {
       postMessage({ id, result: engine.test(casesName, casesText, name, text,
                                             { maxCalls, model: model || undefined }) });
@@ -56,7 +54,7 @@ onmessage = async (event) => {
     // wrote besides it.
     let parsed = null, parseError = null;
     try {
-      parsed = parseTrace(result.trace, text);
+      parsed = engine.readTrace(result.trace, text);
     } catch (error) {
       parseError = error.message;
     }

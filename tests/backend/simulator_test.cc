@@ -143,7 +143,7 @@ Program walk(std::string_view move) {
 /// The step trace of `walk` on a world of one rock: moves in `direction`
 /// until the robot stands one cell beyond the strip, 502 cells away.
 std::string walkTrace(std::string_view move, int direction) {
-  std::string text = "zevarev-trace 1\nrun 1 size 1 world 5\n";
+  std::string text = "zevarev-trace 2\nrun 1 size 1 world 5\n";
   int step = 0;
   for (int pos = direction;; pos += direction) {
     text += std::to_string(++step) + " L2 " + std::string(move) + " pos=" + std::to_string(pos) + "\n";

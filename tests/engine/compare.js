@@ -2,9 +2,10 @@
 // checked and run, or checked on its cases file, or proved, through the
 // engine, and must give what the native dodar gave; each worlds text is
 // read by the engine's reader, which must report what the native run
-// reported and give the worlds it ran. Then what only the engine has: runs in one engine share nothing, a
-// limit of calls stops a run with a report of its own, and a run that ends
-// in an error ends neither node nor the engine.
+// reported and give the worlds it ran. Then what only the engine has: runs
+// in one engine share nothing, a limit of calls stops a run with a report
+// of its own, a run that ends in an error ends neither node nor the
+// engine, a trace is read, and so is an exercise pack.
 //
 //   node compare.js ENGINE.js CASES.json
 "use strict";
@@ -168,6 +169,34 @@ async function main() {
                   [long.status, steps[steps.length - 1].split(" ")[0],
                    /The run was stopped after 150001 calls/.test(long.stderr)],
                   [1, "150001", true]);
+  // The trace of that run read: its columns typed arrays of one entry per
+  // step, its frames with what each returned; the same trace in version 1
+  // has the same frames, returning what is not known.
+  const read = engine.readTrace(long.trace, sorter);
+  const v1 = engine.readTrace(long.trace.replace("zevarev-trace 2", "zevarev-trace 1")
+                                  .replace(/^return .*\n/gm, ""), sorter);
+  const framesOf = (t) => t.frames.map(({state, parent, calledAt, depth}) => [state, parent, calledAt, depth]);
+  failed += !same("the trace read", "readTrace",
+                  [read.count, read.line.constructor.name, read.result.constructor.name, read.line.length,
+                   read.runs[0].error.line > 0, read.frames.some((f) => f.returns === false),
+                   read.frames[read.runs[0].rootFrame].returns,
+                   v1.frames.every((f) => f.returns === null),
+                   JSON.stringify(framesOf(v1)) === JSON.stringify(framesOf(read)),
+                   Array.from(v1.frame).join() === Array.from(read.frame).join()],
+                  [150001, "Int32Array", "Int8Array", 150001, true, true, null, true, true, true]);
+  const refused = (text) => {
+    try {
+      engine.readTrace(text, walker);
+    } catch (error) {
+      return error.message;
+    }
+    return null;
+  };
+  failed += !same("what is no trace of the program", "readTrace",
+                  [refused("hello\n"), refused("zevarev-trace 2\nrun 1 size 1 world -\n1 L9 move_right pos=1\n")],
+                  ["This is not a trace: its first line is not \"zevarev-trace 1\".",
+                   "This trace is not of the program in the editor: its step 1 of run 1 calls move_right on " +
+                   "line 9, where the program has no such call."]);
   failed += !same("a run within its limit", "maxCalls",
                   await engine.run("w.kog", walker, "2 3 1 2 3 1 5", {maxCalls: 100}), first);
 

@@ -75,7 +75,7 @@ def main():
             written.add(trace.name)
             lines = trace.read_text().splitlines()
             world = "run 1 size 2 world 7 4" if "two rocks" in command else "run 1 size 1 world 5"
-            if lines[:2] != ["zevarev-trace 1", world]:
+            if lines[:2] != ["zevarev-trace 2", world]:
                 failures.append(f"{trace.name} is not the trace of \"{world}\": {lines[:2]}")
         expected = {"stay.1.trace", "stay.2.trace", "it's mine.1.trace", "it's mine.2.trace"}
         if written != expected:

@@ -551,6 +551,22 @@ async function main() {
       const stackAt = (s) => page.evaluate((k) => { playground.goTo(k); return [...document.querySelectorAll("#stack li")].map((e) => e.textContent); }, s);
       check("returns the step after which the run ends", [await stackAt(2), await stackAt(3)],
         [["main: waits at line 2 for walk", "walk: running, line 7"], ["walk: returned false", "main: returned true"]]);
+      // The README's first program: walk_to_gap returns true, and main's
+      // last step, after it, is the run's last.
+      const readmeProgram = read(path.join(REPO, "README.md")).match(/<!-- file: robot\.kog -->\n```kog\n([\s\S]*?)```/)[1];
+      await page.evaluate((p) => { playground.setProgram(p, "robot.kog"); playground.setWorlds("1\n4 3 1 0 2\n"); },
+        readmeProgram);
+      await press(page, "step");
+      check("a state that returns before the run's last step: its value from the trace",
+        [await stackAt(9), await stackAt(1e9)],
+        [["main: waits at line 4 for walk_to_gap", "walk_to_gap: running, line 14"],
+          ["walk_to_gap: returned true", "main: returned true"]]);
+      await page.evaluate(() => {
+        playground.setProgram("state main {\n    call walk;\n    call move_left;\n    return true;\n}\n" +
+          "state walk {\n    call move_right;\n    return false;\n}\n", "walk.kog");
+        playground.setWorlds("1\n2 0 0\n");
+      });
+      await press(page, "step");
       // Play at the end plays the run again from its start, to its end.
       await page.select("#speed", "20");
       await page.click("#play");

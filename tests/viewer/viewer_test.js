@@ -267,7 +267,7 @@ async function main() {
       check(`${base}: the trace leaves standard output and the exit status alone`,
         [traced.stdout, traced.status], [plain.stdout, plain.status]);
       const ownLines = (text) => text.split("\n").filter((line) =>
-        !/^(zevarev-trace 1|run \d+ size .*|end \d+ world.*|error L\d+ .*|\d+ L\d+ .*)$/.test(line)).join("\n");
+        !/^(zevarev-trace 2|run \d+ size .*|return L\d+ \S+ (true|false)|end \d+ world.*|error L\d+ .*|\d+ L\d+ .*)$/.test(line)).join("\n");
       check(`${base}: the trace only adds its own lines to standard error`, ownLines(traced.stderr), plain.stderr);
 
       const { page, problems } = await openViewer(browser);
