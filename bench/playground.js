@@ -346,7 +346,7 @@ async function main() {
     const short = await keystrokes(open, SHORT_PROGRAM, keys);
     const long = await keystrokes(open, longProgram(2000), keys);
     for (const k of [short, long]) {
-      console.log(`a keystroke in a ${k.lines.toLocaleString("en")}-line program: median ${k.edited.toFixed(1)} ms to ` +
+      console.log(`a keystroke, ${k.lines.toLocaleString("en")}-line program: median ${k.edited.toFixed(1)} ms to ` +
         `the frame with the letter, ${k.checked.toFixed(1)} ms to the frame with the reports (${k.keys} keys)`);
     }
     const keyRatio = long.checked / short.checked;
@@ -444,12 +444,14 @@ async function main() {
       const found = await longTasksOf(page, () => act(page), profile);
       await page.close();
       longTasks.push([scene, found]);
-      console.log(`long tasks, ${scene}: ${found.tasks.map((t) => ms(t.duration)).join(", ") || "none"}`);
+      console.log(`long tasks (50 ms or more), ${scene}: ${found.tasks.map((t) => ms(t.duration)).join(", ") || "none"}`);
       if (found.trace) for (const line of attribute(found.trace, profileOver)) console.log("  " + line);
     }
 
     for (const [scene, found] of longTasks) {
-      figures.push([`longest task, ${steps}-step run ${scene}`, ms(found.longest), `at most ${LONG_TASK_MS} ms`,
+      // The API reports the tasks of 50 ms and more only.
+      figures.push([`longest task, ${steps}-step run ${scene}`, found.longest ? ms(found.longest) : "under 50 ms",
+        `at most ${LONG_TASK_MS} ms`,
         found.longest <= LONG_TASK_MS]);
       figures.push([`tasks over ${LONG_TASK_MS} ms, ${scene}`, String(found.over), "none", found.over === 0]);
     }
