@@ -37,7 +37,7 @@
 //
 //   node bench/playground.js [--page build-wasm/zevarev-playground.html] [--dodar build/dodar]
 //        [--loads 5] [--rocks 280] [--keys 20] [--slowdown 1] [--profile [--profile-over 50]]
-// (after `npm ci` in tests/viewer, whose puppeteer-core this uses, and in
+// (after `npm ci` in tests/browser, whose puppeteer-core this uses, and in
 // playground/ for --profile)
 "use strict";
 
@@ -46,7 +46,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { REPO, launchBrowser, openPage } = require("../tests/playground/browser");
-const { rowWorld, traceOf } = require("../tests/viewer/browser");
+const { rowWorld, traceOf } = require("../tests/browser/browser");
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);

@@ -311,7 +311,7 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
                               : invocation.format == "prairielearn" ? ReportFormat::kPrairieLearn
                                                                     : ReportFormat::kText;
   const CheckedCases checked{invocation.casesFile, *cases, maxCalls, proof, modelPath,
-                             platform.invokedAs(), viewerPage(platform), invocation.exercise};
+                             platform.invokedAs(), playgroundPage(platform), invocation.exercise};
   if (invocation.format == "html") {
     writeHtmlReport(checked, programs, {invocation.playground, invocation.followLinks}, platform, out);
   } else {

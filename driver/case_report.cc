@@ -152,8 +152,8 @@ void writeText(const CheckedCases& checked, const ProgramResults& programs, std:
     }
   }
   if (anyTrace) {
-    out << "\nOpen the file a trace command writes in the viewer (" << printable(checked.viewer)
-        << ") or the playground to watch the run step by step.\n";
+    out << "\nOpen the program and the file its trace command writes in the playground page ("
+        << printable(checked.playground) << ") to watch the run step by step.\n";
   }
   if (programs.size() < 2) return;
   // Scores as plain numbers, each in a column of its own: a spreadsheet
@@ -408,22 +408,27 @@ std::optional<std::string> watchCommand(const CheckedCases& checked, size_t case
          *traced + " --max-calls " + std::to_string(checked.maxCalls) + " -- " + *file;
 }
 
-std::string viewerPage(Platform& platform) {
-  constexpr std::string_view kPage = "zevarev-viewer.html";
+std::string playgroundPage(Platform& platform) {
+  constexpr std::string_view kPage = "zevarev-playground.html";
   const std::string dodar = platform.invokedAs();
   // Found on the search path: where is not known.
   if (fileNamePart(dodar).size() == dodar.size()) return std::string(kPage);
   const std::string parent = folderAbove(dodar);
 #ifdef _WIN32
   const std::string share = "share\\dodar\\";
-  const std::string viewer = "viewer\\";
+  const std::string built = "build-wasm\\";
+  const std::string source = "playground\\page.html";
 #else
   const std::string share = "share/dodar/";
-  const std::string viewer = "viewer/";
+  const std::string built = "build-wasm/";
+  const std::string source = "playground/page.html";
 #endif
-  for (const std::string& page : {parent + share + std::string(kPage),
-                                  parent + viewer + std::string(kPage)}) {
-    if (platform.isSameExistingFile(page, page)) return page;
+  const std::string installed = parent + share + std::string(kPage);
+  if (platform.isSameExistingFile(installed, installed)) return installed;
+  // In the source tree the page is built into build-wasm/, whether or not
+  // it has been built yet.
+  if (const std::string page = parent + source; platform.isSameExistingFile(page, page)) {
+    return parent + built + std::string(kPage);
   }
   return std::string(kPage);
 }

@@ -28,9 +28,9 @@ struct CheckedCases {
   std::optional<ProofSettings> proof;
   std::optional<std::string> model;
   /// The dodar that runs the replay commands shown (its name as invoked),
-  /// and where the viewer of their traces is.
+  /// and the playground page that replays their traces.
   std::string dodar = "dodar";
-  std::string viewer = "zevarev-viewer.html";
+  std::string playground = "zevarev-playground.html";
   /// The exercise of the pack that the cases file is, when it is one.
   std::optional<std::string> exercise;
 };
@@ -73,7 +73,7 @@ void writeReport(ReportFormat format, const CheckedCases& checked,
                  const ProgramResults& programs, std::ostream& out);
 
 /// The command that writes the step trace of `program` on the case
-/// `caseName`, number `caseIndex` from 0, for the viewer, as this host's
+/// `caseName`, number `caseIndex` from 0, for the playground, as this host's
 /// shell takes it (a POSIX shell, or the Windows console); nothing when a
 /// name holds a character that `printable` would change, or one the
 /// console cannot take, since no command shown could then be the one that
@@ -91,10 +91,11 @@ std::string traceFileOf(const std::string& program, size_t caseNumber = 0);
 /// quoting there keeps it whole.
 std::optional<std::string> commandWord(std::string_view word);
 
-/// Where the viewer page is, from the name dodar was invoked by: beside an
-/// installed dodar, or in the source tree above a build folder; only its
-/// name when dodar came from the search path or neither is there.
-std::string viewerPage(Platform& platform);
+/// Where the playground page is, from the name dodar was invoked by: beside
+/// an installed dodar, or in build-wasm/ of the source tree above a build
+/// folder; only its name when dodar came from the search path or neither
+/// is there.
+std::string playgroundPage(Platform& platform);
 
 /// `text` with '?' for each control character (C0, DEL and C1, and a
 /// lone byte that would be a C1 control on an 8-bit terminal), to show a

@@ -265,7 +265,7 @@ const std::string& usageText() {
       "           --model=MODEL  With --prove: compare each run with MODEL's\n"
       "           --compare-robot With --model: compare the robot and its grippers too\n"
       "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n"
-      "           --trace=FILE   With --run: write the step trace to FILE, for the viewer\n"
+      "           --trace=FILE   With --run: write the step trace to FILE, for the playground\n"
       "           --hints        After each report, a hint on what to do about it\n"
       "           --follow-links With --test: read programs that are symbolic links too\n"
       "           --lsp          Serve editors as a language server on standard input\n";

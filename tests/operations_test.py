@@ -3,7 +3,7 @@
 
 The table of operations (ROBOT_OPERATIONS in runtime/operations.c) is where
 an operation is written; the lists that cannot be made from it (the macros
-of the generated code, the compiler's own list, the viewer's and the playground's, the editors'
+of the generated code, the compiler's own list, the playground's, the editors'
 grammars, the fuzz dictionary and the README's table) must name exactly its
 operations, the compiler's in its order.
 
@@ -35,9 +35,6 @@ def lists(repo):
          re.findall(r"#define ZEVAREV_BUILTIN_(\w+)\(", read("runtime/language.c")), False),
         ("the compiler's list (base/builtins.h)",
          quoted.findall(between(read("base/builtins.h"), "builtinNames = {", "};")), True),
-        ("the viewer (viewer/zevarev-viewer.html)",
-         quoted.findall(between(read("viewer/zevarev-viewer.html"), "const BUILTINS = [", "];")),
-         False),
         ("the playground (playground/src/language.js)",
          quoted.findall(between(read("playground/src/language.js"), "const BUILTINS = [", "];")),
          False),

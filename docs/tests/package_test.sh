@@ -55,13 +55,13 @@ installed_files() {
       usr/share/vim/vimfiles/syntax/zevarev.vim usr/share/vim/vimfiles/ftdetect/zevarev.vim \
       usr/share/vim/vimfiles/ftplugin/zevarev.vim usr/share/vim/vimfiles/compiler/dodar.vim \
       usr/share/emacs/site-lisp/zevarev-mode.el usr/share/dodar/vscode/package.json \
-      usr/share/dodar/zevarev-viewer.html usr/share/dodar/first_hour.pack; do
+      usr/share/dodar/first_hour.pack; do
     [[ -f $root/$file ]] || { echo "missing: /$file"; return 1; }
   done
   [[ -x $root/usr/bin/dodar ]] || { echo "/usr/bin/dodar is not executable"; return 1; }
 }
 check "the package installs dodar, its manual page, copyright, change log, examples with \
-their expectations, the viewer, the first course and editor files" installed_files
+their expectations, the first course and editor files" installed_files
 
 # The playground page goes along once it has been built (by the wasm
 # workflow, before this test in CI).

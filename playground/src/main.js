@@ -85,6 +85,8 @@ async function start() {
   check();
   showWorlds();
   save();
+  // A link may hold a trace of its program to replay.
+  if (linked && linked.trace !== null) openTrace(linked.trace, "the link's trace");
   $("exercise-check").addEventListener("click", checkExercise);
   $("exercise-close").addEventListener("click", closeExercise);
   $("prove-button").addEventListener("click", prove);

@@ -21,16 +21,19 @@ export function decode(text) {
 }
 
 /** The link to the page at `address` (any "#..." of it dropped) that
- * opens `program`, named `name`, with `worlds`. */
-export function linkTo(address, { name, program, worlds }) {
+ * opens `program`, named `name`, with `worlds`, and replays `trace`, a
+ * step trace of the program, when given. */
+export function linkTo(address, { name, program, worlds, trace = null }) {
   const params = new URLSearchParams();
   params.set("name", name);
   params.set("program", encode(program));
   params.set("worlds", encode(worlds));
+  if (trace !== null) params.set("trace", encode(trace));
   return address.replace(/#.*$/, "") + "#" + params.toString();
 }
 
-/** What a link's hash (without its "#") opens: {name, program, worlds};
+/** What a link's hash (without its "#") opens: {name, program, worlds,
+ * trace} (trace null when it holds none);
  * null when it holds no program; {error} with the words to say when it
  * cannot be read. */
 export function readLink(hash) {
@@ -40,7 +43,8 @@ export function readLink(hash) {
     const params = new URLSearchParams(hash);
     if (!params.has("program")) return null;
     return { name: params.get("name") || "program.kog", program: decode(params.get("program")),
-      worlds: params.has("worlds") ? decode(params.get("worlds")) : "" };
+      worlds: params.has("worlds") ? decode(params.get("worlds")) : "",
+      trace: params.has("trace") ? decode(params.get("trace")) : null };
   } catch {
     return { error: "This link's program cannot be read (it may have been cut short); nothing was opened from it." };
   }

@@ -7,7 +7,7 @@
 //
 // Usage: node tests/class_report/class_report_browser_test.js --dodar build/dodar
 //        [--page build-wasm/zevarev-playground.html] [--screenshots FOLDER] [--skip-if-missing]
-// (after `npm ci` in tests/viewer, whose puppeteer-core and axe-core this
+// (after `npm ci` in tests/browser, whose puppeteer-core and axe-core this
 // uses; chromium at /usr/bin/chromium or $CHROMIUM. With --skip-if-missing,
 // a machine without them or without the playground page skips the test:
 // status 77.)
@@ -24,16 +24,16 @@ function option(name) {
 }
 
 const REPO = path.resolve(__dirname, "..", "..");
-const viewerTests = path.join(REPO, "tests", "viewer");
+const browserTests = path.join(REPO, "tests", "browser");
 const pageFile = path.resolve(option("--page") || path.join(REPO, "build-wasm", "zevarev-playground.html"));
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 if (process.argv.includes("--skip-if-missing") &&
-    (!fs.existsSync(path.join(viewerTests, "node_modules", "puppeteer-core")) || !fs.existsSync(chromium) ||
+    (!fs.existsSync(path.join(browserTests, "node_modules", "puppeteer-core")) || !fs.existsSync(chromium) ||
      !fs.existsSync(pageFile))) {
-  console.log("skipped: needs chromium, `npm ci` in tests/viewer and the playground page (bash .ci/playground makes all three)");
+  console.log("skipped: needs chromium, `npm ci` in tests/browser and the playground page (bash .ci/playground makes all three)");
   process.exit(77);
 }
-const { launchBrowser, openPage } = require("../viewer/browser");
+const { launchBrowser, openPage } = require("../browser/browser");
 
 const dodar = path.resolve(option("--dodar") || path.join(REPO, "build", "dodar"));
 const screenshots = option("--screenshots");
@@ -55,7 +55,7 @@ function check(what, actual, expected) {
 /** Violations axe-core finds in the page as it stands. Its script is run
  * from outside the page, which the page's policy would otherwise refuse. */
 async function axeViolations(page) {
-  const source = fs.readFileSync(require.resolve("axe-core/axe.min.js", { paths: [viewerTests] }), "utf8");
+  const source = fs.readFileSync(require.resolve("axe-core/axe.min.js", { paths: [browserTests] }), "utf8");
   if (!(await page.evaluate(() => typeof axe !== "undefined"))) await page.evaluate(source);
   return page.evaluate(async () => {
     const result = await axe.run(document, { resultTypes: ["violations"] });

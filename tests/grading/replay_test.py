@@ -58,7 +58,7 @@ def main():
         # Each program fails the first two cases.
         if len(commands) != 4:
             failures.append(f"{len(commands)} trace commands, not 4, in:\n{report.stdout}")
-        if "Open the file a trace command writes in the viewer (" not in report.stdout:
+        if "writes in the playground page (" not in report.stdout:
             failures.append("the report does not say what opens a trace")
         written = set()
         for command in commands:

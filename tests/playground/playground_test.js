@@ -6,7 +6,7 @@
 //
 // Usage: node tests/playground/playground_test.js --dodar build/dodar
 //        [--page build-wasm/zevarev-playground.html] [--screenshot docs/playground.png]
-// (after `npm ci` in tests/viewer, whose puppeteer-core and axe-core this uses;
+// (after `npm ci` in tests/browser, whose puppeteer-core and axe-core this uses;
 // chromium at /usr/bin/chromium or $CHROMIUM)
 "use strict";
 
@@ -137,7 +137,7 @@ function contrast(a, b) {
 /** Violations axe-core finds in the page as it stands. */
 async function axeViolations(page) {
   if (!(await page.evaluate(() => typeof axe !== "undefined"))) {
-    await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js", { paths: [path.join(REPO, "tests", "viewer")] }) });
+    await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js", { paths: [path.join(REPO, "tests", "browser")] }) });
   }
   return page.evaluate(async () => {
     const result = await axe.run(document, { resultTypes: ["violations"] });
@@ -849,6 +849,53 @@ async function main() {
       check("a trace of another program is refused", await text(page, "message"),
         "hello.trace was not opened: This trace is not of the program in the editor: its step 1 of run 1 calls pick_up_left on line 3, where the program has no such call.");
       check("...and the trace shown stays", await text(page, "step-label"), before);
+
+      // Every example's trace, from its simulator: the end of each run that
+      // the page replays is the world the simulator printed, rock by rock.
+      const replayed = [];
+      for (const name of fs.readdirSync(path.join(REPO, "examples")).filter((f) => f.endsWith(".stdin"))
+        .map((f) => f.replace(/\.stdin$/, "")).filter((n) => fs.existsSync(example(n + ".kog")))) {
+        await page.evaluate((p, n) => playground.setProgram(p, n), read(example(name + ".kog")), name + ".kog");
+        const replay = path.join(work, `${name}.replay.trace`);
+        fs.copyFileSync(traced(name), replay);
+        await input.uploadFile(replay);
+        await page.waitForFunction((file) => document.getElementById("message").textContent.includes(file),
+          {}, path.basename(replay));
+        if (!(await text(page, "message")).startsWith("Showing")) {
+          replayed.push(`${name}: ${await text(page, "message")}`);
+          continue;
+        }
+        const ends = await page.$$eval("#ends li", (items) => items.map((li) => ({
+          said: li.querySelector(".said").textContent,
+          failed: li.querySelector(".said").classList.contains("failed"),
+          rocks: [...li.querySelector(".mini").getAttribute("aria-label").matchAll(/rock (-?\d+) at cell (-?\d+)/g)]
+            .map((m) => [Number(m[2]), m[1]]),
+        })));
+        for (const [r, end] of ends.entries()) {
+          if (end.failed || end.said.startsWith("(")) continue;
+          const printed = end.said.split(" ");
+          if (printed.length > 30) continue;   // beyond the picture's 40 cells
+          const first = end.rocks.length ? end.rocks[0][0] : 0;
+          const line = [];
+          for (const [cell, rock] of end.rocks) {
+            while (first + line.length < cell) line.push("-");
+            line.push(rock);
+          }
+          if (line.join(" ") !== end.said) replayed.push(`${name} run ${r + 1}: ${line.join(" ")} / ${end.said}`);
+        }
+      }
+      check("every example's runs end, replayed, on the worlds the simulator printed", replayed, []);
+
+      // A link that holds a program and its trace opens the replay.
+      const { linkTo } = await import(path.join(REPO, "playground", "src", "share.js"));
+      const hello = read(example("hello.kog"));
+      const replayLink = linkTo("file://" + pageFile, { name: "hello.kog", program: hello,
+        worlds: read(example("hello.stdin")), trace: read(traced("hello")) });
+      const { page: linkedPage } = await openPage(browser, replayLink);
+      await linkedPage.waitForFunction(() => document.getElementById("run-select").options.length > 0);
+      check("a link's trace is replayed", [await linkedPage.$$eval("#run-select option", (o) => o.length),
+        (await text(linkedPage, "message")).startsWith("Showing the link's trace")], [2, true]);
+      await linkedPage.close();
 
       // A cases file: its worlds to run, and after a run each world's
       // verdict; with an engine that has no test(), the exercise panel stays

@@ -18,7 +18,7 @@ those of the tests/golden package; this script adds only what Windows changes:
   "x: openFile: does not exist";
 - the compiler names the executable "NAME.exe", listed as NAME;
 - dodar's own Windows path, by which Wine starts it, reads back as "dodar",
-  the name a user starts it by, in the commands it shows, and the viewer it
+  the name a user starts it by, in the commands it shows, and the playground page it
   finds in this tree from there as the name it shows without a folder;
 - in a Windows case's args, "{work}" stands for the case folder's Windows
   path ("Z:\\tmp\\...\\work"), and that path reads back as "{work}" wherever
@@ -219,8 +219,8 @@ def run_case(case, config):
             text = text.replace(f"'{dodar_windows}'", "dodar")
             text = text.replace(dodar_windows.replace("\\", "\\\\"), "dodar")
             text = text.replace(dodar_windows, "dodar")
-            text = text.replace(windows_path(REPO / "viewer" / "zevarev-viewer.html"),
-                                "zevarev-viewer.html")
+            text = text.replace(windows_path(REPO / "build-wasm" / "zevarev-playground.html"),
+                                "zevarev-playground.html")
             return text.replace(work_windows.replace("\\", "\\\\"), "{work}").replace(
                 work_windows, "{work}"
             )

@@ -9,8 +9,11 @@ test("a link opens what it was made of, in any script and with any characters", 
   const shared = { name: "sort me.kog", program: "// Größe ✓ 🤖\nstate main { return true; }\n", worlds: "1\n3 1 -2 0\n" };
   const link = linkTo("file:///p.html#old", shared);
   assert.match(link, /^file:\/\/\/p\.html#name=sort\+me\.kog&program=[\w-]+&worlds=[\w-]+$/);
-  assert.deepEqual(readLink(link.split("#")[1]), shared);
+  assert.deepEqual(readLink(link.split("#")[1]), { ...shared, trace: null });
   assert.deepEqual(readLink("program=" + linkTo("", { ...shared, name: "" }).split("program=")[1]).name, "program.kog");
+  // A link to replay a run holds its trace too.
+  const replay = { ...shared, trace: "zevarev-trace 2\nrun 1 size 1 world -\n" };
+  assert.deepEqual(readLink(linkTo("p.html", replay).split("#")[1]), replay);
 });
 
 test("a link that cannot be read says so, and one without a program opens nothing", () => {

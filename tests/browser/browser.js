@@ -1,6 +1,6 @@
 // Starting Debian's chromium headless for the tests and benchmarks of the
-// viewer and the playground, and making traces to give the viewer:
-// puppeteer-core drives the system browser and downloads none.
+// playground and the class report, and making traces to open in the
+// playground: puppeteer-core drives the system browser and downloads none.
 "use strict";
 
 const { execFileSync, spawnSync } = require("child_process");
@@ -10,7 +10,6 @@ const path = require("path");
 const puppeteer = require("puppeteer-core");
 
 const REPO = path.resolve(__dirname, "..", "..");
-const PAGE = path.join(REPO, "viewer", "zevarev-viewer.html");
 
 /** A headless chromium with a profile of its own, removed by `close`. */
 async function launchBrowser() {
@@ -51,11 +50,6 @@ async function openPage(browser, address, { width = 1400, height = 900, ready = 
   return { page, problems };
 }
 
-/** A page showing the viewer. */
-function openViewer(browser, width = 1400, height = 900) {
-  return openPage(browser, "file://" + PAGE, { width, height });
-}
-
 /** The input of one world of `cells` random rocks from 1 to 999 but for an
  * empty cell at `rocks`: the row to sort ends there. */
 function rowWorld(cells, rocks) {
@@ -83,4 +77,4 @@ function traceOf(dodar, source, stdinPath, dir) {
   return tracePath;
 }
 
-module.exports = { REPO, PAGE, launchBrowser, openPage, openViewer, rowWorld, traceOf };
+module.exports = { REPO, launchBrowser, openPage, rowWorld, traceOf };
