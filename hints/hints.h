@@ -4,6 +4,7 @@
 // first rule of `hintRules()` that recognises the mistake.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,12 +80,18 @@ struct HintContext {
 };
 
 /// One row of the table of hints: a name, the mistake it answers, an example
-/// of it, and the rule that recognises it.
+/// of it, the kinds of report it answers (none: every kind; the last such
+/// row is the general hint) and the rule that recognises the mistake.
 struct HintRule {
   std::string_view name;
   std::string_view mistake;
   std::string_view example;
+  std::vector<DiagnosticKind> kinds;
   std::optional<Hint> (*find)(const HintContext&);
+
+  bool answers(DiagnosticKind kind) const {
+    return kinds.empty() || std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+  }
 };
 
 /// Every rule for diagnostics, in the order they are tried.
