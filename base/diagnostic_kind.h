@@ -20,8 +20,9 @@ enum class DiagnosticKind : uint8_t {
 
 enum class DiagnosticStage { Syntax, Check, Run, Input };
 
-/// Whether a rule of the hints answers a kind, or the general hint does.
-enum class KindHint { Own, General };
+/// Whether a rule of the hints answers a kind, or the general hint does, or
+/// no checked program can make it.
+enum class KindHint { Own, General, Guard };
 
 struct KindInfo {
   DiagnosticKind kind;

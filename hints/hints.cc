@@ -1462,16 +1462,19 @@ std::string formatHint(const Hint& hint, const HintSource& source) {
 
 const std::vector<RunHintRule>& runHintRules() {
   static const std::vector<RunHintRule> rules = {
-      {"Robot has moved out of signal range.", "a walk to the right that never finds a gap"},
-      {"The left gripper already holds something.", "pick_up_left twice without putting down"},
-      {"The right gripper already holds something.", "pick_up_right twice without putting down"},
-      {"The ground already contains rocks.", "put_down_left onto a rock"},
-      {"There is no call result to remember.", "remember as a state's first call"},
-      {"There is no remembered value", "recall before any remember"},
-      {"Recursion is not possible", "a state that calls itself"},
-      {"Robot is caught in an endless loop.", "move_right, move_left, again and again"},
-      {"The run was stopped after ", "a run longer than --max-calls"},
-      {"Input error", "a world's cells without its size, or the number of worlds left out"},
+      {Kind::OutOfSignalRange, "a walk to the right that never finds a gap"},
+      {Kind::LeftGripperFull, "pick_up_left twice without putting down"},
+      {Kind::RightGripperFull, "pick_up_right twice without putting down"},
+      {Kind::GroundFull, "put_down_left onto a rock"},
+      {Kind::NothingToRemember, "remember as a state's first call"},
+      {Kind::NothingRemembered, "recall before any remember"},
+      {Kind::Recursion, "a state that calls itself"},
+      {Kind::EndlessLoop, "move_right, move_left, again and again"},
+      {Kind::CallLimit, "a run longer than --max-calls"},
+      {Kind::RunsExpected, "the number of worlds left out, or not a number"},
+      {Kind::SizeExpected, "a world's size left out, or more worlds told than given"},
+      {Kind::CellExpected, "fewer cells than the world's size"},
+      {Kind::WorldTooLarge, "a world's size far larger than meant"},
   };
   return rules;
 }
@@ -1493,10 +1496,10 @@ std::optional<std::string> inputHint(const RunErrorFacts& facts) {
                                 ? "the input had a word that is no whole number"
                                 : "the input had a number too large";
   const std::string worldName = "world " + std::to_string(input.world);
-  switch (input.expected) {
-    case Input::Expected::kRuns:
+  switch (facts.kind) {
+    case Kind::RunsExpected:
       return "the first number of the input says how many worlds follow, and " + found + "." + shape;
-    case Input::Expected::kSize:
+    case Kind::SizeExpected:
       if (input.found == Input::Found::kEnd && input.world == 1) {
         // One number and nothing after it: a cell, most likely, without the
         // count of worlds and the size before it.
@@ -1509,15 +1512,17 @@ std::optional<std::string> inputHint(const RunErrorFacts& facts) {
                "ended where " + worldName + " should begin." + shape;
       }
       return worldName + " begins with its size, and " + found + "." + shape;
-    case Input::Expected::kCell: {
+    case Kind::CellExpected: {
       const std::string size = std::to_string(facts.worldSize);
       return worldName + " has size " + size + ", so " + size +
              (facts.worldSize == 1 ? " cell" : " cells") + " must follow its size; after " +
              std::to_string(input.cell - 1) + " of them " + found + "." + shape;
     }
-    case Input::Expected::kRoom:
+    case Kind::WorldTooLarge:
       return worldName + " would have " + std::to_string(facts.worldSize) +
              " cells, more than the simulator can hold: is its size the number you meant?" + shape;
+    default:
+      break;
   }
   return shape.substr(1);
 }
@@ -1525,64 +1530,60 @@ std::optional<std::string> inputHint(const RunErrorFacts& facts) {
 }  // namespace
 
 std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
-  if (facts.error == "Input error" && facts.input) return inputHint(facts);
+  if (kindInfo(facts.kind).stage == DiagnosticStage::Input && facts.input) return inputHint(facts);
   const auto holding = [](int rock) {
     return rock == 0 ? std::string("nothing") : "rock " + std::to_string(rock);
   };
   const std::string where = "cell " + std::to_string(facts.robot);
-  const std::string& error = facts.error;
-  if (error == "Robot has moved out of signal range.") {
-    return "the robot stepped onto " + where + ", beyond the ground it can reach: for a world of " +
-           std::to_string(facts.worldSize) + " cells, cells " +
-           std::to_string(-(500 + facts.worldSize)) + " to " +
-           std::to_string(499 + 2 * facts.worldSize) +
-           ". A walk that looks for something needs a way to stop when it never finds it.";
+  switch (facts.kind) {
+    case Kind::OutOfSignalRange:
+      return "the robot stepped onto " + where + ", beyond the ground it can reach: for a world of " +
+             std::to_string(facts.worldSize) + " cells, cells " +
+             std::to_string(-(500 + facts.worldSize)) + " to " +
+             std::to_string(499 + 2 * facts.worldSize) +
+             ". A walk that looks for something needs a way to stop when it never finds it.";
+    case Kind::LeftGripperFull:
+    case Kind::RightGripperFull: {
+      const bool left = facts.kind == Kind::LeftGripperFull;
+      return std::string("the ") + (left ? "left" : "right") + " gripper held " +
+             holding(left ? facts.left : facts.right) + " when the robot, on " + where +
+             ", tried to pick up with it again. A gripper holds one rock: put it down first, or " +
+             "use the other gripper.";
+    }
+    case Kind::GroundFull:
+      return where + " already holds " + holding(facts.cell.value_or(0)) +
+             ", and a cell holds one rock at most: the robot must stand on an empty cell to put "
+             "a rock down. Its grippers held " + holding(facts.left) + " (left) and " +
+             holding(facts.right) + " (right).";
+    case Kind::NothingToRemember:
+      return "`remember` keeps the result of the call just before it in the same state, and "
+             "this state had made no call yet.";
+    case Kind::NothingRemembered:
+      return "`recall` gives back what `remember` kept, and nothing had been remembered yet in "
+             "this run (each world starts with nothing remembered).";
+    case Kind::Recursion: {
+      std::string chain;
+      for (const std::string& state : facts.states) chain += (chain.empty() ? "" : " \u2192 ") + state;
+      const std::string again = facts.states.empty() ? "a state" : "`" + facts.states.back() + "`";
+      return (chain.empty() ? "" : chain + ": ") + again +
+             " was called while it was still running. A state cannot call itself, not even "
+             "through other states; to do something again and again, let a state's body repeat "
+             "(it does, until a `return` runs).";
+    }
+    case Kind::EndlessLoop:
+      if (facts.earlierCall == 0) return std::nullopt;
+      return "at call " + std::to_string(facts.earlierCall) +
+             (facts.earlierLine > 0 ? ", on line " + std::to_string(facts.earlierLine) : "") +
+             ", the robot stood exactly as now: the same cells, the same place, the same "
+             "grippers and the same call about to run. From there it can only do the same "
+             "again, for ever (in the trace, step " + std::to_string(facts.earlierCall) +
+             " shows the same situation as the last step).";
+    case Kind::CallLimit:
+      return "the run made as many calls as it may. If it should end, look for a loop that "
+             "never meets its `return`; if it is only long, allow more calls (--max-calls).";
+    default:
+      return std::nullopt;
   }
-  if (error == "The left gripper already holds something." ||
-      error == "The right gripper already holds something.") {
-    const bool left = error[4] == 'l';
-    return std::string("the ") + (left ? "left" : "right") + " gripper held " +
-           holding(left ? facts.left : facts.right) + " when the robot, on " + where +
-           ", tried to pick up with it again. A gripper holds one rock: put it down first, or " +
-           "use the other gripper.";
-  }
-  if (error == "The ground already contains rocks.") {
-    return where + " already holds " + holding(facts.cell.value_or(0)) +
-           ", and a cell holds one rock at most: the robot must stand on an empty cell to put "
-           "a rock down. Its grippers held " + holding(facts.left) + " (left) and " +
-           holding(facts.right) + " (right).";
-  }
-  if (error == "There is no call result to remember.") {
-    return "`remember` keeps the result of the call just before it in the same state, and "
-           "this state had made no call yet.";
-  }
-  if (error == "There is no remembered value") {
-    return "`recall` gives back what `remember` kept, and nothing had been remembered yet in "
-           "this run (each world starts with nothing remembered).";
-  }
-  if (error == "Recursion is not possible") {
-    std::string chain;
-    for (const std::string& state : facts.states) chain += (chain.empty() ? "" : " \u2192 ") + state;
-    const std::string again = facts.states.empty() ? "a state" : "`" + facts.states.back() + "`";
-    return (chain.empty() ? "" : chain + ": ") + again +
-           " was called while it was still running. A state cannot call itself, not even "
-           "through other states; to do something again and again, let a state's body repeat "
-           "(it does, until a `return` runs).";
-  }
-  if (error == "Robot is caught in an endless loop.") {
-    if (facts.earlierCall == 0) return std::nullopt;
-    return "at call " + std::to_string(facts.earlierCall) +
-           (facts.earlierLine > 0 ? ", on line " + std::to_string(facts.earlierLine) : "") +
-           ", the robot stood exactly as now: the same cells, the same place, the same "
-           "grippers and the same call about to run. From there it can only do the same "
-           "again, for ever (in the trace, step " + std::to_string(facts.earlierCall) +
-           " shows the same situation as the last step).";
-  }
-  if (error.starts_with("The run was stopped after ")) {
-    return "the run made as many calls as it may. If it should end, look for a loop that "
-           "never meets its `return`; if it is only long, allow more calls (--max-calls).";
-  }
-  return std::nullopt;
 }
 
 }  // namespace dodar
