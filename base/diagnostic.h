@@ -4,7 +4,6 @@
 // dodar prints.
 #pragma once
 
-#include <compare>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +24,7 @@ struct Message {
 
   /// The text as the report shows it.
   std::string shown() const;
-  auto operator<=>(const Message&) const = default;
+  bool operator==(const Message&) const = default;
 };
 
 /// What a syntax error names, each once and in the order the parser found
@@ -36,7 +35,7 @@ struct SyntaxFacts {
   std::vector<Message> found;
   std::vector<std::string> expected;
   std::vector<std::string> notes;
-  auto operator<=>(const SyntaxFacts&) const = default;
+  bool operator==(const SyntaxFacts&) const = default;
 };
 
 /// A plain value: where the error is, its kind and its arguments.
