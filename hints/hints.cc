@@ -1395,7 +1395,9 @@ EditCheck editMends(const HintContext& context, const Hint& hint) {
   edited += text.substr(std::min(at + width, text.size()));
   const size_t place = placeOf(context);
   const size_t last = std::max(place, at + width);
-  for (const auto& [offset, report] : reportsOf(edited)) {
+  for (const auto& edit : reportsOf(edited)) {
+    const size_t offset = edit.first;
+    const ParseError& report = edit.second;
     // Back to the source's offsets: within the replacement, its start.
     const size_t original = offset < at                         ? offset
                             : offset >= at + replacement.size() ? offset - replacement.size() + width
