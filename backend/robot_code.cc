@@ -163,6 +163,7 @@ std::optional<int> readInputNumber(std::string& found) {
 RunErrorFacts lastRunError() {
   const zevarev_error_facts& noted = zevarev_last_error;
   RunErrorFacts facts;
+  facts.kind = static_cast<DiagnosticKind>(noted.kind);
   facts.error = noted.error;
   facts.line = noted.line;
   facts.robot = noted.pos;
@@ -174,14 +175,10 @@ RunErrorFacts lastRunError() {
   for (int i = 0; i < noted.state_count; ++i) facts.states.emplace_back(noted.states[i]);
   facts.earlierCall = noted.earlier_call;
   facts.earlierLine = noted.earlier_line;
-  if (facts.error == "Input error") {
+  if (kindInfo(facts.kind).stage == DiagnosticStage::Input) {
     using Input = RunErrorFacts::InputError;
     const zevarev_input_facts& input = zevarev_input_error;
     Input error;
-    error.expected = input.expected == ZEVAREV_EXPECTED_SIZE   ? Input::Expected::kSize
-                     : input.expected == ZEVAREV_EXPECTED_CELL ? Input::Expected::kCell
-                     : input.expected == ZEVAREV_EXPECTED_ROOM ? Input::Expected::kRoom
-                                                               : Input::Expected::kRuns;
     error.found = input.found == ZEVAREV_FOUND_READ_ERROR ? Input::Found::kReadError
                   : input.found == ZEVAREV_FOUND_WORD     ? Input::Found::kWord
                   : input.found == ZEVAREV_FOUND_RANGE    ? Input::Found::kRange

@@ -1,52 +1,84 @@
-// Rendering `ParseError` values: sorted by kind, each kind's texts joined.
+// Rendering `ParseError` values. A syntax error's messages are sorted by
+// kind and each kind's texts joined; another report is its kind's format
+// filled in with its arguments.
 #include "base/diagnostic.h"
 
 #include <algorithm>
 #include <string_view>
 
+#include "base/quote.h"
+
 namespace dodar {
+
+std::string Message::shown() const { return quoted ? quoteText(text) : text; }
 
 namespace {
 
-// "a", "a or b", "a, b or c": the non-empty texts of a run, each once.
-std::string listSection(std::string_view prefix, const std::vector<const Message*>& run) {
-  std::vector<std::string_view> texts;
-  for (const Message* message : run) {
-    if (message->text.empty()) continue;
-    if (std::find(texts.begin(), texts.end(), message->text) != texts.end()) continue;
-    texts.push_back(message->text);
+// The shown texts of `kind` among the messages that are not empty, each once.
+std::vector<std::string> shownOnce(const std::vector<Message>& messages, MessageKind kind) {
+  std::vector<std::string> texts;
+  for (const Message& message : messages) {
+    if (message.kind != kind) continue;
+    std::string text = message.shown();
+    if (text.empty() || std::find(texts.begin(), texts.end(), text) != texts.end()) continue;
+    texts.push_back(std::move(text));
   }
-  if (texts.empty()) return {};
-  std::string joined(texts.front());
-  for (size_t i = 1; i < texts.size(); ++i) {
-    joined += i + 1 == texts.size() ? " or " : ", ";
-    joined += texts[i];
-  }
-  if (prefix.empty()) return joined;
-  return std::string(prefix) + " " + joined;
+  return texts;
 }
 
-/// The message text of a list already sorted by kind: each non-empty section
-/// on a line of its own, each line preceded by a line feed.
-std::string showErrorMessages(const std::vector<Message>& sorted) {
-  if (sorted.empty()) return "unknown parse error";
-
-  std::vector<const Message*> runs[4];
-  for (const Message& message : sorted) runs[static_cast<int>(message.kind)].push_back(&message);
-  const auto& sysUnExpect = runs[0];
-  const auto& unExpect = runs[1];
-
-  std::string sections[4];
-  if (unExpect.empty() && !sysUnExpect.empty()) {
-    const std::string& found = sysUnExpect.front()->text;
-    sections[0] = found.empty() ? "unexpected end of input" : "unexpected " + found;
+// The found tokens: the "unexpected" messages, or, without any, the first
+// message of what the input held there (empty at its end).
+std::vector<Message> foundOf(const std::vector<Message>& messages, bool& atEnd) {
+  std::vector<Message> found;
+  std::vector<std::string> seen;
+  bool unExpect = false;
+  for (const Message& message : messages) {
+    if (message.kind != MessageKind::UnExpect) continue;
+    unExpect = true;
+    std::string text = message.shown();
+    if (text.empty() || std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
+    seen.push_back(std::move(text));
+    found.push_back(message);
   }
-  sections[1] = listSection("unexpected", unExpect);
-  sections[2] = listSection("expecting", runs[2]);
-  sections[3] = listSection("", runs[3]);
+  atEnd = false;
+  if (unExpect) return found;
+  for (const Message& message : messages) {
+    if (message.kind != MessageKind::SysUnExpect) continue;
+    if (message.shown().empty()) {
+      atEnd = true;
+    } else {
+      found.push_back(message);
+    }
+    break;
+  }
+  return found;
+}
 
+// "a", "a or b", "a, b or c".
+std::string listed(std::string_view prefix, const std::vector<std::string>& texts) {
+  if (texts.empty()) return {};
+  std::string joined(prefix);
+  if (!prefix.empty()) joined += ' ';
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) joined += i + 1 == texts.size() ? " or " : ", ";
+    joined += texts[i];
+  }
+  return joined;
+}
+
+// A syntax error's text: each non-empty section on a line of its own, each
+// line preceded by a line feed, a section that repeats an earlier one left out.
+std::string syntaxText(const ParseError& error) {
+  if (error.messages().empty()) return "unknown parse error";
+  const SyntaxFacts& facts = error.syntax();
+  std::vector<std::string> found;
+  for (const Message& message : facts.found) found.push_back(message.shown());
+  const std::string sections[] = {
+      error.kind() == DiagnosticKind::UnexpectedEnd ? "unexpected end of input"
+                                                    : listed("unexpected", found),
+      listed("expecting", facts.expected), listed("", facts.notes)};
   std::string text;
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < std::size(sections); ++i) {
     if (sections[i].empty()) continue;
     if (std::find(sections, sections + i, sections[i]) != sections + i) continue;
     text += '\n';
@@ -55,17 +87,9 @@ std::string showErrorMessages(const std::vector<Message>& sorted) {
   return text;
 }
 
-}  // namespace
-
-namespace {
-
-// The message text of a report: the messages sorted by kind.
 std::string messageText(const ParseError& error) {
-  std::vector<Message> sorted = error.messages();
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Message& a, const Message& b) {
-    return a.kind < b.kind;
-  });
-  return showErrorMessages(sorted);
+  if (kindInfo(error.kind()).stage == DiagnosticStage::Syntax) return syntaxText(error);
+  return '\n' + renderKind(error.kind(), error.texts());
 }
 
 // Calls `line` with each line of `text`, without its line feed.
@@ -81,6 +105,18 @@ void forEachLine(const std::string& text, Line line) {
 }
 
 }  // namespace
+
+ParseError::ParseError(SourcePos position, std::vector<Message> messages)
+    : position_(position), kind_(DiagnosticKind::UnexpectedText), messages_(std::move(messages)) {
+  bool atEnd = false;
+  syntax_.found = foundOf(messages_, atEnd);
+  if (atEnd) kind_ = DiagnosticKind::UnexpectedEnd;
+  syntax_.expected = shownOnce(messages_, MessageKind::Expect);
+  syntax_.notes = shownOnce(messages_, MessageKind::Message);
+}
+
+ParseError::ParseError(SourcePos position, Message message)
+    : ParseError(position, std::vector<Message>{std::move(message)}) {}
 
 std::string formatReport(const ParseError& error) {
   std::string report(error.position().sourceName());

@@ -19,8 +19,10 @@ def _git_show(commit, path):
                           capture_output=True, text=True, check=True).stdout
 
 
-def prelude_now():
-    return _joined(lambda name: (REPO / "runtime" / name).read_text())
+def prelude_now(build=REPO / "build"):
+    """The build's prelude: one of its pieces (run_kinds.c) is made by the
+    build, from base/diagnostic_kinds.def."""
+    return (Path(build) / "runtime" / "prelude.c").read_text()
 
 
 def prelude_of(commit):

@@ -1,4 +1,4 @@
-// The checker's message texts.
+// The checker's reports: each a kind of the registry with the state's name.
 #include "checker/messages.h"
 
 #include <string>
@@ -7,47 +7,42 @@ namespace dodar::checker_message {
 
 namespace {
 
-ParseError error(const SourcePos& at, std::string text) {
-  return ParseError(at, Message{MessageKind::Message, std::move(text)});
+ParseError named(const SourcePos& at, DiagnosticKind kind, std::string_view name) {
+  return ParseError(at, kind, {std::string(name)});
 }
-
-std::string state(std::string_view name) { return "State '" + std::string(name) + "' "; }
 
 }  // namespace
 
 ParseError alreadyDeclared(const SourcePos& at, std::string_view name, const SourcePos& first) {
-  return error(at, state(name) + "already declared,\nprevious declaration at " +
-                       showSourcePos(first));
+  return ParseError(at, DiagnosticKind::StateDeclaredTwice,
+                    {std::string(name), showSourcePos(first)});
 }
 
 ParseError unusableName(const SourcePos& at, std::string_view name, UnusableName fault) {
-  const char* reason = "";
   switch (fault) {
-    case UnusableName::BuiltinName: reason = "has the name of a builtin operation."; break;
-    case UnusableName::RuntimeName:
-      reason = "has a name that the generated C code reserves.";
-      break;
-    case UnusableName::OutsideAscii:
-      reason = "has a name with a character outside ASCII.";
-      break;
+    case UnusableName::BuiltinName: return named(at, DiagnosticKind::StateNamedLikeBuiltin, name);
+    case UnusableName::RuntimeName: return named(at, DiagnosticKind::StateNameReserved, name);
+    case UnusableName::OutsideAscii: break;
   }
-  return error(at, state(name) + reason);
+  return named(at, DiagnosticKind::StateNameOutsideAscii, name);
 }
 
 ParseError noReturn(const SourcePos& at, std::string_view name) {
-  return error(at, state(name) + "contains no return statement, it is an infinite loop.");
+  return named(at, DiagnosticKind::NoReturn, name);
 }
 
-ParseError unreachable(const SourcePos& at) { return error(at, "Unreachable statement"); }
+ParseError unreachable(const SourcePos& at) {
+  return ParseError(at, DiagnosticKind::UnreachableStatement);
+}
 
 ParseError notDeclared(const SourcePos& at, std::string_view name) {
-  return error(at, state(name) + "not declared.");
+  return named(at, DiagnosticKind::StateNotDeclared, name);
 }
 
-ParseError noCallResult(const SourcePos& at) {
-  return error(at, "There is no call result for then/else statement.");
-}
+ParseError noCallResult(const SourcePos& at) { return ParseError(at, DiagnosticKind::NoCallResult); }
 
-ParseError mainNotDeclared(const SourcePos& at) { return notDeclared(at, "main"); }
+ParseError mainNotDeclared(const SourcePos& at) {
+  return ParseError(at, DiagnosticKind::MainNotDeclared, {"main"});
+}
 
 }  // namespace dodar::checker_message

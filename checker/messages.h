@@ -1,5 +1,6 @@
-// Every message of the checker, in one place. Each checker error is a
-// position with exactly one free-text message; these functions make them.
+// Every report of the checker, in one place. Each checker error is a
+// position with a kind of the registry and its arguments; these functions
+// make them.
 #pragma once
 
 #include <string_view>

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "backend/robot_code.h"
+#include "base/diagnostic_kind.h"
 #include "base/source_pos.h"
 #include "checker/checker.h"
 #include "driver/case_commands.h"
@@ -419,11 +420,12 @@ std::string takeFile(const char* path) {
   return text;
 }
 
-const char* expectedName(int expected) {
-  switch (expected) {
-    case ZEVAREV_EXPECTED_SIZE: return "size";
-    case ZEVAREV_EXPECTED_CELL: return "cell";
-    case ZEVAREV_EXPECTED_ROOM: return "room";
+/// What an input error of kind `kind` expected, as the page is told.
+const char* expectedName(DiagnosticKind kind) {
+  switch (kind) {
+    case DiagnosticKind::SizeExpected: return "size";
+    case DiagnosticKind::CellExpected: return "cell";
+    case DiagnosticKind::WorldTooLarge: return "room";
     default: return "runs";
   }
 }
@@ -449,11 +451,12 @@ val inputErrorOf(const std::string& text, std::string message) {
   error.set("message", std::move(message));
   error.set("line", place.line());
   error.set("column", place.column());
-  error.set("expected", std::string(expectedName(facts.expected)));
+  const RunErrorFacts run = lastRunError();
+  error.set("expected", std::string(expectedName(run.kind)));
   error.set("found", std::string(foundName(facts.found)));
   error.set("world", facts.world);
   error.set("cell", facts.cell);
-  const std::optional<std::string> hint = runHintFor(lastRunError());
+  const std::optional<std::string> hint = runHintFor(run);
   error.set("hint", hint ? val(*hint) : val::null());
   return error;
 }
@@ -498,7 +501,7 @@ val readWorlds(const std::string& text) {
   } else {
     val error = inputErrorOf(text, std::move(report));
     // The world the error stopped in is no world read.
-    if (zevarev_input_error.expected == ZEVAREV_EXPECTED_CELL) {
+    if (lastRunError().kind == DiagnosticKind::CellExpected) {
       val stopped = worlds.call<val>("pop");
       error.set("size", stopped["size"]);
       error.set("cells", stopped["cells"]);

@@ -1,9 +1,10 @@
-// The rules of the hints. Each reads the diagnostic's message lines, which
-// are fixed texts, and looks at the source around its position; the first
-// rule that recognises the mistake gives the hint. A syntax error's rules
-// go by what the parser expected there (its "expecting" line) and by the
-// tokens of program text around the place, not by the wording of the
-// report; the last rules answer every report, so that each has a hint. An
+// The rules of the hints. Each answers the kinds of report it names (see
+// base/diagnostic_kinds.def), reads the report's arguments and looks at the
+// source around its position; the first rule that recognises the mistake
+// gives the hint. A syntax error's rules go by what the parser found and
+// expected there and by the tokens of program text around the place, never
+// by the wording of the report; the last rules answer every report, so that
+// each has a hint. An
 // edit a rule offers is kept only when it mends the report (`editMends`).
 //
 // Columns are the compiler's: a tab advances to the next multiple of 8 plus
@@ -108,53 +109,34 @@ int columnOf(std::string_view text, size_t offset) {
   return column;
 }
 
-/// The diagnostic's message lines.
-std::vector<std::string> linesOf(const ParseError& error) { return messageLines(error); }
+using Kind = DiagnosticKind;
 
-/// The first quoted word of the "unexpected" line: `"Return"` gives Return.
-std::optional<std::string> unexpectedWord(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    if (!line.starts_with("unexpected \"")) continue;
-    const size_t end = line.find('"', 12);
-    if (end == std::string::npos) return std::nullopt;
-    return line.substr(12, end - 12);
-  }
-  return std::nullopt;
+bool isSyntaxError(const ParseError& error) {
+  return kindInfo(error.kind()).stage == DiagnosticStage::Syntax;
 }
 
-/// The items of the "expecting" line.
-std::vector<std::string> expectedItems(const std::vector<std::string>& lines) {
-  std::vector<std::string> items;
-  for (const std::string& line : lines) {
-    if (!line.starts_with("expecting ")) continue;
-    std::string rest = line.substr(10);
-    size_t at = 0;
-    while (at <= rest.size()) {
-      size_t comma = rest.find(", ", at);
-      size_t orWord = rest.find(" or ", at);
-      const size_t end = std::min(comma, orWord);
-      items.push_back(rest.substr(at, end == std::string::npos ? std::string::npos : end - at));
-      if (end == std::string::npos) break;
-      at = end + (end == comma ? 2 : 4);
-    }
-  }
-  return items;
+/// The first token that a syntax error found, when it is one of the text:
+/// `Return` of `unexpected "Return"`.
+std::optional<std::string> unexpectedWord(const ParseError& error) {
+  if (!isSyntaxError(error)) return std::nullopt;
+  const std::vector<Message>& found = error.syntax().found;
+  if (found.empty() || !found.front().quoted) return std::nullopt;
+  return found.front().text;
 }
 
-bool expects(const std::vector<std::string>& lines, std::string_view item) {
-  const std::vector<std::string> items = expectedItems(lines);
+/// What a syntax error expected, as its report names each.
+const std::vector<std::string>& expectedItems(const ParseError& error) {
+  return error.syntax().expected;
+}
+
+bool expects(const ParseError& error, std::string_view item) {
+  const std::vector<std::string>& items = expectedItems(error);
   return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-/// The text of a "State 'X' ..." message, X and the rest.
-std::optional<std::pair<std::string, std::string>> stateMessage(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    if (!line.starts_with("State '")) continue;
-    const size_t end = line.find("' ", 7);
-    if (end == std::string::npos) continue;
-    return std::make_pair(line.substr(7, end - 7), line.substr(end + 2));
-  }
-  return std::nullopt;
+/// The name of the state that a checker's report is about.
+std::string_view nameOf(const ParseError& error) {
+  return error.texts().empty() ? std::string_view() : std::string_view(error.texts().front());
 }
 
 /// The source with comments blanked out (line breaks kept), so that a scan
@@ -227,12 +209,12 @@ struct HintSource::Facts {
   DeclaredStates states;
   std::map<std::string, std::optional<CloseName>, std::less<>> closeNames;
   // What the check of the edits offered has spent so far, and the reports
-  // of the source itself (its offset and message lines each), found when
-  // the first edit is checked.
+  // of the source itself (each with its offset, in their order), found
+  // when the first edit is checked.
   size_t editsChecked = 0;
   size_t bytesChecked = 0;
   bool reportsKnown = false;
-  std::vector<std::pair<size_t, std::vector<std::string>>> reports;
+  std::vector<std::pair<size_t, ParseError>> reports;
 };
 
 HintSource::HintSource(std::string_view text) : text_(text) {}
@@ -415,16 +397,13 @@ Hint editAt(const HintContext& context, size_t offset, size_t width, std::string
 bool isKeyword(std::string_view word);
 bool isKnownName(const HintContext& context, std::string_view name);
 
-bool atEndOfInput(const std::vector<std::string>& lines) {
-  return std::find(lines.begin(), lines.end(), "unexpected end of input") != lines.end();
-}
+bool atEndOfInput(const ParseError& error) { return error.kind() == Kind::UnexpectedEnd; }
 
 // ---- The rules ----
 
 std::optional<Hint> misspeltName(const HintContext& context) {
-  const auto message = stateMessage(linesOf(context.error));
-  if (!message || message->second != "not declared." || message->first == "main") return std::nullopt;
-  const std::string& name = message->first;
+  const std::string name(nameOf(context.error));
+  if (name == "main") return std::nullopt;
   const std::optional<CloseName> close = closeNameOf(context, name);
   const std::string best = close ? close->name : std::string();
   const bool bestIsBuiltin = close && close->builtin;
@@ -440,8 +419,6 @@ std::optional<Hint> misspeltName(const HintContext& context) {
 }
 
 std::optional<Hint> mainMissing(const HintContext& context) {
-  const auto message = stateMessage(linesOf(context.error));
-  if (!message || message->first != "main" || message->second != "not declared.") return std::nullopt;
   if (context.error.position().line() != 1 || context.error.position().column() != 1) {
     return std::nullopt;
   }
@@ -462,9 +439,8 @@ std::optional<Hint> mainMissing(const HintContext& context) {
 }
 
 std::optional<Hint> callMissing(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  const std::optional<std::string> word = unexpectedWord(lines);
-  if (!word || !expects(lines, "statement")) return std::nullopt;
+  const std::optional<std::string> word = unexpectedWord(context.error);
+  if (!word || !expects(context.error, "statement")) return std::nullopt;
   const Scanned& scanned = context.source.facts().scanned;
   bool known = std::find(builtinNames.begin(), builtinNames.end(), *word) != builtinNames.end();
   for (const auto& [state, at] : declaredStates(context, scanned)) known = known || state == *word;
@@ -494,8 +470,7 @@ std::optional<Hint> callMissing(const HintContext& context) {
 }
 
 std::optional<Hint> keywordSlip(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  const std::optional<std::string> word = unexpectedWord(lines);
+  const std::optional<std::string> word = unexpectedWord(context.error);
   if (!word || word->empty() || !isNameChar((*word)[0])) return std::nullopt;
   for (const std::string_view keyword : kKeywords) {
     if (*word == keyword) return std::nullopt;
@@ -518,7 +493,7 @@ std::optional<Hint> keywordSlip(const HintContext& context) {
 }
 
 std::optional<Hint> semicolonAfterBrace(const HintContext& context) {
-  const std::optional<std::string> word = unexpectedWord(linesOf(context.error));
+  const std::optional<std::string> word = unexpectedWord(context.error);
   if (!word || *word != ";") return std::nullopt;
   const Scanned& scanned = context.source.facts().scanned;
   const size_t at = sourceOffset(context.source, context.error.position().line(),
@@ -532,7 +507,7 @@ std::optional<Hint> semicolonAfterBrace(const HintContext& context) {
 }
 
 std::optional<Hint> missingSemicolon(const HintContext& context) {
-  if (!expects(linesOf(context.error), ";")) return std::nullopt;
+  if (!expects(context.error, ";")) return std::nullopt;
   const Scanned& scanned = context.source.facts().scanned;
   const size_t at = sourceOffset(context.source, context.error.position().line(),
                                  context.error.position().column());
@@ -567,8 +542,7 @@ std::optional<Hint> missingSemicolon(const HintContext& context) {
 }
 
 std::optional<Hint> thenWithoutBraces(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  if (!expects(lines, "{") || atEndOfInput(lines)) return std::nullopt;
+  if (!expects(context.error, "{") || atEndOfInput(context.error)) return std::nullopt;
   const Scanned& scanned = context.source.facts().scanned;
   const size_t at = sourceOffset(context.source, context.error.position().line(),
                                  context.error.position().column());
@@ -616,11 +590,7 @@ std::optional<Hint> nestedComment(const HintContext& context) {
 }
 
 std::optional<Hint> missingBrace(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  if (std::find(lines.begin(), lines.end(), "unexpected end of input") == lines.end() ||
-      !expects(lines, "}")) {
-    return std::nullopt;
-  }
+  if (!atEndOfInput(context.error) || !expects(context.error, "}")) return std::nullopt;
   const Scanned& scanned = context.source.facts().scanned;
   std::vector<size_t> open;
   for (size_t i = 0; i < scanned.text.size(); ++i) {
@@ -635,72 +605,57 @@ std::optional<Hint> missingBrace(const HintContext& context) {
 }
 
 std::optional<Hint> stateInsideState(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  const std::optional<std::string> word = unexpectedWord(lines);
-  if (!word || *word != "state" || !expects(lines, "}")) return std::nullopt;
+  const std::optional<std::string> word = unexpectedWord(context.error);
+  if (!word || *word != "state" || !expects(context.error, "}")) return std::nullopt;
   return hintAt(context, "a state is declared on its own, not inside another: close the state "
                          "before with `}` first.");
 }
 
 std::optional<Hint> returnValue(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  const bool boolean = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-    return line.starts_with("expecting ") && line.find("boolean") != std::string::npos;
+  const std::vector<std::string>& items = expectedItems(context.error);
+  const bool boolean = std::any_of(items.begin(), items.end(), [](const std::string& item) {
+    return item.find("boolean") != std::string::npos;
   });
   if (!boolean) return std::nullopt;
   return hintAt(context, "a state returns `true` or `false`: `return true;`.");
 }
 
 std::optional<Hint> elseAlone(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  const std::optional<std::string> word = unexpectedWord(lines);
+  const std::optional<std::string> word = unexpectedWord(context.error);
   if (!word || *word != "else") return std::nullopt;
   return hintAt(context, "`else` comes right after the `}` of a `then` block: "
                          "`then { ... } else { ... }`.");
 }
 
 std::optional<Hint> noReturn(const HintContext& context) {
-  const auto message = stateMessage(linesOf(context.error));
-  if (!message || !message->second.starts_with("contains no return statement")) return std::nullopt;
-  return hintAtName(context, message->first,
-                    "the body of " + backticked(message->first) +
+  const std::string_view name = nameOf(context.error);
+  return hintAtName(context, name,
+                    "the body of " + backticked(name) +
                         " repeats from the top until a `return` runs, and it has none: add "
                         "`return true;` (or `return false;`) where its work is done, usually in "
                         "a `then` block.");
 }
 
 std::optional<Hint> declaredTwice(const HintContext& context) {
-  const auto message = stateMessage(linesOf(context.error));
-  if (!message || !message->second.starts_with("already declared")) return std::nullopt;
-  return hintAtName(context, message->first,
+  return hintAtName(context, nameOf(context.error),
                     "two states cannot share a name: rename one of them, and the calls that "
                     "mean it.");
 }
 
 std::optional<Hint> builtinAsState(const HintContext& context) {
-  const auto message = stateMessage(linesOf(context.error));
-  if (!message || message->second != "has the name of a builtin operation.") return std::nullopt;
-  return hintAtName(context, message->first,
-                    backticked(message->first) +
+  const std::string name(nameOf(context.error));
+  return hintAtName(context, name,
+                    backticked(name) +
                         " is a builtin operation already: give the state a name of its own, such "
-                        "as `my_" + message->first + "`.");
+                        "as `my_" + name + "`.");
 }
 
 std::optional<Hint> unreachableStatement(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  if (std::find(lines.begin(), lines.end(), "Unreachable statement") == lines.end()) {
-    return std::nullopt;
-  }
   return hintAt(context, "nothing after a `return` in the same block ever runs: the state leaves "
                          "there. Move this statement before the `return`, or remove it.");
 }
 
 std::optional<Hint> noCallResult(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  if (std::find(lines.begin(), lines.end(), "There is no call result for then/else statement.") ==
-      lines.end()) {
-    return std::nullopt;
-  }
   return hintAt(context, "`then` decides on the result of the call right before it in the same "
                          "state: put a call such as `call if_empty_left;` just before it.");
 }
@@ -747,12 +702,10 @@ size_t tokenBefore(const std::string& text, size_t offset) {
   return start;
 }
 
-/// The "in ..." line of a syntax error, empty for none.
-std::string contextOf(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    if (line.starts_with("in ")) return line;
-  }
-  return {};
+/// Where a syntax error was ("in call statement"), empty for no one place.
+std::string_view contextOf(const ParseError& error) {
+  const std::vector<std::string>& notes = error.syntax().notes;
+  return notes.size() == 1 ? std::string_view(notes.front()) : std::string_view();
 }
 
 
@@ -849,8 +802,7 @@ constexpr std::array<std::string_view, 6> kBlockEnds = {"end", "endif", "fi", "d
 
 /// `#`, `--` or a lone `/` where a comment was meant, at any place.
 std::optional<Hint> otherComment(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  if (atEndOfInput(lines)) return std::nullopt;
+  if (atEndOfInput(context.error)) return std::nullopt;
   const std::string& text = context.source.facts().scanned.text;
   const size_t at = placeOf(context);
   const std::string_view token = tokenAt(text, at);
@@ -862,8 +814,7 @@ std::optional<Hint> otherComment(const HintContext& context) {
 
 /// A `/*` that the end of the program reaches before its `*/`.
 std::optional<Hint> commentNeverClosed(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  if (!atEndOfInput(lines) || !expects(lines, "\"*/\"")) return std::nullopt;
+  if (!atEndOfInput(context.error) || !expects(context.error, "\"*/\"")) return std::nullopt;
   const Scanned& scanned = context.source.facts().scanned;
   if (scanned.blockComments.empty() || scanned.blockComments.back().closed) return std::nullopt;
   const size_t start = scanned.blockComments.back().start;
@@ -876,9 +827,8 @@ std::optional<Hint> commentNeverClosed(const HintContext& context) {
 
 /// A word of another language where a statement or a state must stand.
 std::optional<Hint> otherLanguageWord(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  const bool statementPlace = expects(lines, "statement");
-  const bool declarationPlace = expects(lines, "declaration");
+  const bool statementPlace = expects(context.error, "statement");
+  const bool declarationPlace = expects(context.error, "declaration");
   if (!statementPlace && !declarationPlace) return std::nullopt;
   const std::string& text = context.source.facts().scanned.text;
   const size_t at = placeOf(context);
@@ -961,9 +911,8 @@ std::optional<Hint> otherLanguageWord(const HintContext& context) {
 
 /// A `,` where a statement ends: two calls joined as in a list.
 std::optional<Hint> commaForSemicolon(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  const std::optional<std::string> word = unexpectedWord(lines);
-  if (!word || *word != "," || !expects(lines, ";")) return std::nullopt;
+  const std::optional<std::string> word = unexpectedWord(context.error);
+  if (!word || *word != "," || !expects(context.error, ";")) return std::nullopt;
   return editAt(context, placeOf(context), 1, ";",
                 "each call is a statement of its own and ends with `;`, as in `call move_right; "
                 "call move_left;`: a `,` joins nothing here.");
@@ -972,8 +921,7 @@ std::optional<Hint> commaForSemicolon(const HintContext& context) {
 /// A statement after the `}` that closed its state: one `}` too many, or a
 /// statement outside every state.
 std::optional<Hint> outsideAnyState(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  if (!expects(lines, "declaration") || atEndOfInput(lines)) return std::nullopt;
+  if (!expects(context.error, "declaration") || atEndOfInput(context.error)) return std::nullopt;
   const std::string& text = context.source.facts().scanned.text;
   const size_t at = placeOf(context);
   const std::string_view token = tokenAt(text, at);
@@ -1008,8 +956,7 @@ std::optional<Hint> doubleSemicolon(const HintContext& context) {
 
 /// `else if`, and a condition after `then`.
 std::optional<Hint> conditionAfterThen(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  if (!expects(lines, "{") || atEndOfInput(lines)) return std::nullopt;
+  if (!expects(context.error, "{") || atEndOfInput(context.error)) return std::nullopt;
   const std::string& text = context.source.facts().scanned.text;
   const size_t at = placeOf(context);
   const size_t before = tokenBefore(text, at);
@@ -1056,8 +1003,7 @@ std::optional<Hint> conditionAfterThen(const HintContext& context) {
 
 /// What follows a state's name where its `{` must be.
 std::optional<Hint> stateHeading(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  if (!expects(lines, "{")) return std::nullopt;
+  if (!expects(context.error, "{")) return std::nullopt;
   const std::string& text = context.source.facts().scanned.text;
   const size_t at = placeOf(context);
   const size_t name = tokenBefore(text, at);
@@ -1094,8 +1040,7 @@ std::optional<Hint> stateHeading(const HintContext& context) {
 
 /// A name that begins with a digit.
 std::optional<Hint> nameWithDigitFirst(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  if (!expects(lines, "name")) return std::nullopt;
+  if (!expects(context.error, "name")) return std::nullopt;
   const std::string& text = context.source.facts().scanned.text;
   const size_t at = placeOf(context);
   const std::string_view word = tokenAt(text, at);
@@ -1108,15 +1053,15 @@ std::optional<Hint> nameWithDigitFirst(const HintContext& context) {
                                  : std::string(rest) + "_" + std::string(word.substr(0, digits));
   const std::string advice = "a name begins with a letter or `_`, never with a digit: " +
                              backticked(better) + ", say, in place of " + backticked(word) + ".";
-  if (contextOf(lines) == "in declaration") return editAt(context, at, word.size(), better, advice);
+  if (contextOf(context.error) == "in declaration") return editAt(context, at, word.size(), better, advice);
   return hintOver(context, at, word.size(), advice);
 }
 
 /// What follows the called name where the `;` must be, on the same line:
 /// `()`, a `-`, a second word, a number.
 std::optional<Hint> afterCalledName(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  if (!expects(lines, ";") || contextOf(lines) != "in call statement" || atEndOfInput(lines)) {
+  if (!expects(context.error, ";") || contextOf(context.error) != "in call statement" ||
+      atEndOfInput(context.error)) {
     return std::nullopt;
   }
   const std::string& text = context.source.facts().scanned.text;
@@ -1185,10 +1130,6 @@ std::optional<Hint> afterCalledName(const HintContext& context) {
 
 /// Statements after a `then … else` whose blocks both return.
 std::optional<Hint> afterBothBranchesReturn(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  if (std::find(lines.begin(), lines.end(), "Unreachable statement") == lines.end()) {
-    return std::nullopt;
-  }
   const std::string& text = context.source.facts().scanned.text;
   if (previousSignificant(text, placeOf(context)).first != '}') return std::nullopt;
   return hintAt(context, "both blocks of the `then … else` before this statement end in a "
@@ -1198,12 +1139,10 @@ std::optional<Hint> afterBothBranchesReturn(const HintContext& context) {
 
 /// A keyword used as the name of a state to call.
 std::optional<Hint> keywordCalled(const HintContext& context) {
-  const auto message = stateMessage(linesOf(context.error));
-  if (!message || message->second != "not declared." || !isKeyword(message->first)) {
-    return std::nullopt;
-  }
-  return hintAtName(context, message->first,
-                    backticked(message->first) + " is a keyword, not the name of a state: `call` "
+  const std::string_view name = nameOf(context.error);
+  if (!isKeyword(name)) return std::nullopt;
+  return hintAtName(context, name,
+                    backticked(name) + " is a keyword, not the name of a state: `call` "
                     "is followed by the name of a builtin or a state, as in `call move_right;`.");
 }
 
@@ -1229,9 +1168,8 @@ constexpr std::array<OtherWord, 15> kOtherWords = {{
 
 /// A name that is neither a builtin nor a state, with no close one.
 std::optional<Hint> unknownName(const HintContext& context) {
-  const auto message = stateMessage(linesOf(context.error));
-  if (!message || message->second != "not declared." || message->first == "main") return std::nullopt;
-  const std::string& name = message->first;
+  const std::string name(nameOf(context.error));
+  if (name == "main") return std::nullopt;
   if (closeNameOf(context, name)) return std::nullopt;
   const std::string declare = " To give a name to steps of your own, declare a state: `state " +
                               name + " { … }`.";
@@ -1289,15 +1227,14 @@ std::optional<Hint> unknownName(const HintContext& context) {
 /// A state whose name the generated C code keeps for itself, or one with
 /// a character outside ASCII.
 std::optional<Hint> unusableStateName(const HintContext& context) {
-  const auto message = stateMessage(linesOf(context.error));
-  if (!message) return std::nullopt;
-  if (message->second == "has a name that the generated C code reserves.") {
-    return hintAtName(context, message->first,
-                      backticked(message->first) + " is a name the compiler needs for itself: "
-                      "give the state another, such as `my_" + message->first + "`.");
+  const std::string name(nameOf(context.error));
+  if (context.error.kind() == Kind::StateNameReserved) {
+    return hintAtName(context, name,
+                      backticked(name) + " is a name the compiler needs for itself: "
+                      "give the state another, such as `my_" + name + "`.");
   }
-  if (message->second == "has a name with a character outside ASCII.") {
-    return hintAtName(context, message->first,
+  if (context.error.kind() == Kind::StateNameOutsideAscii) {
+    return hintAtName(context, name,
                       "a state's name may hold only the letters a to z and A to Z, digits and "
                       "`_`: no accents and no letters of other alphabets.");
   }
@@ -1307,16 +1244,15 @@ std::optional<Hint> unusableStateName(const HintContext& context) {
 /// Where no rule knows the mistake: what the parser could have read at
 /// the place, from what it expected there.
 std::optional<Hint> whatMayStand(const HintContext& context) {
-  const std::vector<std::string> lines = linesOf(context.error);
-  std::vector<std::string> items = expectedItems(lines);
+  const std::vector<std::string>& items = expectedItems(context.error);
   if (items.empty()) return std::nullopt;
-  const std::string where = contextOf(lines);
+  const std::string_view where = contextOf(context.error);
   std::vector<std::string> described;
   for (const std::string& item : items) described.push_back(describeExpected(item, where));
   const std::string may = joined(described);
   const std::string& text = context.source.facts().scanned.text;
   const size_t at = placeOf(context);
-  if (atEndOfInput(lines)) {
+  if (atEndOfInput(context.error)) {
     return hintAt(context, "the program ends here, but first must come " + may + ".");
   }
   const std::string_view token = tokenAt(text, at);
@@ -1334,81 +1270,82 @@ std::optional<Hint> readTheReport(const HintContext& context) {
 }  // namespace
 
 const std::vector<HintRule>& hintRules() {
+  const std::vector<DiagnosticKind> kSyntax = {Kind::UnexpectedText, Kind::UnexpectedEnd};
   static const std::vector<HintRule> rules = {
-      {"keyword called", "a keyword called as a state", "call call;", keywordCalled},
+      {"keyword called", "a keyword called as a state", "call call;", {Kind::StateNotDeclared}, keywordCalled},
       {"misspelt name", "a called name close to a builtin or a declared state",
-       "call move_rihgt;", misspeltName},
+       "call move_rihgt;", {Kind::StateNotDeclared}, misspeltName},
       {"unknown name", "a called name that is neither a builtin nor a state", "call pick_up;",
-       unknownName},
-      {"main missing", "no state main, or main spelt otherwise", "state Main { ... }", mainMissing},
+       {Kind::StateNotDeclared}, unknownName},
+      {"main missing", "no state main, or main spelt otherwise", "state Main { ... }", {Kind::MainNotDeclared}, mainMissing},
       {"other comment", "a comment begun with `#`, `--` or a lone `/`", "# turn back",
-       otherComment},
-      {"comment never closed", "a `/*` without its `*/`", "/* to do", commentNeverClosed},
+       {}, otherComment},
+      {"comment never closed", "a `/*` without its `*/`", "/* to do", {Kind::UnexpectedEnd}, commentNeverClosed},
       {"other language", "`if`, `while`, `repeat`, `forever`, `end`, `def` or `function`, or "
-       "`true;` alone", "if (x) { ... }", otherLanguageWord},
-      {"call missing", "a builtin or a state named without `call`", "move_left;", callMissing},
+       "`true;` alone", "if (x) { ... }", kSyntax, otherLanguageWord},
+      {"call missing", "a builtin or a state named without `call`", "move_left;", {Kind::UnexpectedText}, callMissing},
       {"comma for semicolon", "two calls joined by `,`", "call move_right, call move_left;",
-       commaForSemicolon},
+       {Kind::UnexpectedText}, commaForSemicolon},
       {"keyword slip", "a keyword in the wrong case or misspelt", "Return true; / cal move_left;",
-       keywordSlip},
+       {Kind::UnexpectedText}, keywordSlip},
       {"outside any state", "a `}` too many, or a statement outside every state",
-       "state main { ... } }", outsideAnyState},
-      {"; after }", "a `;` after a closing brace", "state main { ... };", semicolonAfterBrace},
-      {";;", "two `;` in a row", "call move_left;;", doubleSemicolon},
+       "state main { ... } }", {Kind::UnexpectedText}, outsideAnyState},
+      {"; after }", "a `;` after a closing brace", "state main { ... };", {Kind::UnexpectedText}, semicolonAfterBrace},
+      {";;", "two `;` in a row", "call move_left;;", {}, doubleSemicolon},
       {"condition after then", "`else if`, or a test after `then`", "then if_empty_left { ... }",
-       conditionAfterThen},
+       {Kind::UnexpectedText}, conditionAfterThen},
       {"state heading", "`()`, `:`, a space or no `{` after a state's name", "state main() {",
-       stateHeading},
-      {"digit first", "a name beginning with a digit", "state 2walk { ... }", nameWithDigitFirst},
+       kSyntax, stateHeading},
+      {"digit first", "a name beginning with a digit", "state 2walk { ... }", kSyntax, nameWithDigitFirst},
       {"after the called name", "`()`, `-`, a second word or a number after a called name",
-       "call move_left();", afterCalledName},
+       "call move_left();", {Kind::UnexpectedText}, afterCalledName},
       {"missing ;", "a call or return without its `;`", "call move_left\\n return true;",
-       missingSemicolon},
+       kSyntax, missingSemicolon},
       {"then without braces", "`then` or `else` without a braced block", "then return true;",
-       thenWithoutBraces},
-      {"nested comment", "a block comment inside another", "/* a /* b */ c */", nestedComment},
+       {Kind::UnexpectedText}, thenWithoutBraces},
+      {"nested comment", "a block comment inside another", "/* a /* b */ c */", {}, nestedComment},
       {"missing }", "a block or state never closed", "state main { call move_left;",
-       missingBrace},
+       {Kind::UnexpectedEnd}, missingBrace},
       {"state in a state", "a state declared inside another", "state a { state b { } }",
-       stateInsideState},
-      {"return value", "a return without true or false", "return;", returnValue},
-      {"else alone", "`else` without a `then` block before it", "call x; else { ... }", elseAlone},
-      {"no return", "a state that never returns", "state walk { call move_right; }", noReturn},
+       {Kind::UnexpectedText}, stateInsideState},
+      {"return value", "a return without true or false", "return;", kSyntax, returnValue},
+      {"else alone", "`else` without a `then` block before it", "call x; else { ... }", {Kind::UnexpectedText}, elseAlone},
+      {"no return", "a state that never returns", "state walk { call move_right; }", {Kind::NoReturn}, noReturn},
       {"declared twice", "two states with one name", "state a { ... } state a { ... }",
-       declaredTwice},
+       {Kind::StateDeclaredTwice}, declaredTwice},
       {"builtin as a state", "a state named like a builtin", "state move_left { ... }",
-       builtinAsState},
+       {Kind::StateNamedLikeBuiltin}, builtinAsState},
       {"unusable name", "a state name the compiler keeps, or one outside ASCII", "state END { ... }",
-       unusableStateName},
+       {Kind::StateNameReserved, Kind::StateNameOutsideAscii}, unusableStateName},
       {"after then and else", "a statement after a `then … else` whose blocks both return",
-       "then { return true; } else { return false; } call move_left;", afterBothBranchesReturn},
+       "then { return true; } else { return false; } call move_left;", {Kind::UnreachableStatement}, afterBothBranchesReturn},
       {"unreachable", "a statement after a return", "return true; call move_left;",
-       unreachableStatement},
+       {Kind::UnreachableStatement}, unreachableStatement},
       {"no call result", "`then` with no call before it", "state main { then { ... } }",
-       noCallResult},
+       {Kind::NoCallResult}, noCallResult},
       {"what may stand", "any other syntax error: what the parser can read at the place",
-       "state main { % }", whatMayStand},
-      {"read the report", "any other report", "", readTheReport},
+       "state main { % }", kSyntax, whatMayStand},
+      {"read the report", "any other report", "", {}, readTheReport},
   };
   return rules;
 }
 
 namespace {
 
-/// The offset of each report of `text`, with its message lines: its syntax
+/// The offset of each report of `text`, with the report: its syntax
 /// error, or the checker's reports when it parses.
-std::vector<std::pair<size_t, std::vector<std::string>>> reportsOf(std::string_view text) {
+std::vector<std::pair<size_t, ParseError>> reportsOf(std::string_view text) {
   static const std::string kName = "edited.kog";
   std::vector<size_t> starts{text.starts_with("\xEF\xBB\xBF") ? size_t{3} : size_t{0}};
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') starts.push_back(i + 1);
   }
-  std::vector<std::pair<size_t, std::vector<std::string>>> reports;
+  std::vector<std::pair<size_t, ParseError>> reports;
   const auto add = [&](const ParseError& error) {
     const size_t line = static_cast<size_t>(std::max(1, error.position().line()));
     const size_t start = starts[std::min(line, starts.size()) - 1];
     const size_t offset = start + offsetOf(text.substr(start), error.position().column());
-    reports.emplace_back(offset, messageLines(error));
+    reports.emplace_back(offset, error);
   };
   const std::variant<Program, ParseError> parsed = parseProgram(kName, text);
   if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
@@ -1417,6 +1354,10 @@ std::vector<std::pair<size_t, std::vector<std::string>>> reportsOf(std::string_v
     checkProgram(kName, std::get<Program>(parsed), [&](ParseError&& error) { add(error); });
   }
   return reports;
+}
+
+bool byOffset(const std::pair<size_t, ParseError>& a, const std::pair<size_t, ParseError>& b) {
+  return a.first < b.first;
 }
 
 enum class EditCheck { kMends, kFails, kNotTried };
@@ -1438,9 +1379,9 @@ EditCheck editMends(const HintContext& context, const Hint& hint) {
       facts.bytesChecked += text.size();
       facts.reports = reportsOf(text);
     } else {
-      facts.reports.emplace_back(placeOf(context), messageLines(context.error));
+      facts.reports.emplace_back(placeOf(context), context.error);
     }
-    std::sort(facts.reports.begin(), facts.reports.end());
+    std::stable_sort(facts.reports.begin(), facts.reports.end(), byOffset);
   }
   if (facts.bytesChecked + text.size() > budget) return EditCheck::kNotTried;
   ++facts.editsChecked;
@@ -1454,17 +1395,18 @@ EditCheck editMends(const HintContext& context, const Hint& hint) {
   edited += text.substr(std::min(at + width, text.size()));
   const size_t place = placeOf(context);
   const size_t last = std::max(place, at + width);
-  const std::vector<std::string> lines = messageLines(context.error);
-  for (const auto& [offset, message] : reportsOf(edited)) {
+  for (const auto& edit : reportsOf(edited)) {
+    const size_t offset = edit.first;
+    const ParseError& report = edit.second;
     // Back to the source's offsets: within the replacement, its start.
     const size_t original = offset < at                         ? offset
                             : offset >= at + replacement.size() ? offset - replacement.size() + width
                                                                 : at;
-    if (original == place && message == lines) return EditCheck::kFails;
+    if (original == place && report.sameReport(context.error)) return EditCheck::kFails;
     if (original > last) continue;
-    const auto found = std::lower_bound(facts.reports.begin(), facts.reports.end(),
-                                        std::make_pair(original, message));
-    if (found == facts.reports.end() || found->first != original || found->second != message) {
+    const auto [from, to] = std::equal_range(facts.reports.begin(), facts.reports.end(),
+                                             std::make_pair(original, report), byOffset);
+    if (std::none_of(from, to, [&](const auto& known) { return known.second.sameReport(report); })) {
       return EditCheck::kFails;
     }
   }
@@ -1476,6 +1418,7 @@ EditCheck editMends(const HintContext& context, const Hint& hint) {
 std::optional<Hint> hintFor(const HintContext& context) {
   if (context.source.text().size() > kLargestHintedSource) return std::nullopt;
   for (const HintRule& rule : hintRules()) {
+    if (!rule.answers(context.error.kind())) continue;
     std::optional<Hint> hint = rule.find(context);
     if (!hint) continue;
     if (hint->replacement) {
@@ -1521,16 +1464,19 @@ std::string formatHint(const Hint& hint, const HintSource& source) {
 
 const std::vector<RunHintRule>& runHintRules() {
   static const std::vector<RunHintRule> rules = {
-      {"Robot has moved out of signal range.", "a walk to the right that never finds a gap"},
-      {"The left gripper already holds something.", "pick_up_left twice without putting down"},
-      {"The right gripper already holds something.", "pick_up_right twice without putting down"},
-      {"The ground already contains rocks.", "put_down_left onto a rock"},
-      {"There is no call result to remember.", "remember as a state's first call"},
-      {"There is no remembered value", "recall before any remember"},
-      {"Recursion is not possible", "a state that calls itself"},
-      {"Robot is caught in an endless loop.", "move_right, move_left, again and again"},
-      {"The run was stopped after ", "a run longer than --max-calls"},
-      {"Input error", "a world's cells without its size, or the number of worlds left out"},
+      {Kind::OutOfSignalRange, "a walk to the right that never finds a gap"},
+      {Kind::LeftGripperFull, "pick_up_left twice without putting down"},
+      {Kind::RightGripperFull, "pick_up_right twice without putting down"},
+      {Kind::GroundFull, "put_down_left onto a rock"},
+      {Kind::NothingToRemember, "remember as a state's first call"},
+      {Kind::NothingRemembered, "recall before any remember"},
+      {Kind::Recursion, "a state that calls itself"},
+      {Kind::EndlessLoop, "move_right, move_left, again and again"},
+      {Kind::CallLimit, "a run longer than --max-calls"},
+      {Kind::RunsExpected, "the number of worlds left out, or not a number"},
+      {Kind::SizeExpected, "a world's size left out, or more worlds told than given"},
+      {Kind::CellExpected, "fewer cells than the world's size"},
+      {Kind::WorldTooLarge, "a world's size far larger than meant"},
   };
   return rules;
 }
@@ -1552,10 +1498,10 @@ std::optional<std::string> inputHint(const RunErrorFacts& facts) {
                                 ? "the input had a word that is no whole number"
                                 : "the input had a number too large";
   const std::string worldName = "world " + std::to_string(input.world);
-  switch (input.expected) {
-    case Input::Expected::kRuns:
+  switch (facts.kind) {
+    case Kind::RunsExpected:
       return "the first number of the input says how many worlds follow, and " + found + "." + shape;
-    case Input::Expected::kSize:
+    case Kind::SizeExpected:
       if (input.found == Input::Found::kEnd && input.world == 1) {
         // One number and nothing after it: a cell, most likely, without the
         // count of worlds and the size before it.
@@ -1568,15 +1514,17 @@ std::optional<std::string> inputHint(const RunErrorFacts& facts) {
                "ended where " + worldName + " should begin." + shape;
       }
       return worldName + " begins with its size, and " + found + "." + shape;
-    case Input::Expected::kCell: {
+    case Kind::CellExpected: {
       const std::string size = std::to_string(facts.worldSize);
       return worldName + " has size " + size + ", so " + size +
              (facts.worldSize == 1 ? " cell" : " cells") + " must follow its size; after " +
              std::to_string(input.cell - 1) + " of them " + found + "." + shape;
     }
-    case Input::Expected::kRoom:
+    case Kind::WorldTooLarge:
       return worldName + " would have " + std::to_string(facts.worldSize) +
              " cells, more than the simulator can hold: is its size the number you meant?" + shape;
+    default:
+      break;
   }
   return shape.substr(1);
 }
@@ -1584,64 +1532,60 @@ std::optional<std::string> inputHint(const RunErrorFacts& facts) {
 }  // namespace
 
 std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
-  if (facts.error == "Input error" && facts.input) return inputHint(facts);
+  if (kindInfo(facts.kind).stage == DiagnosticStage::Input && facts.input) return inputHint(facts);
   const auto holding = [](int rock) {
     return rock == 0 ? std::string("nothing") : "rock " + std::to_string(rock);
   };
   const std::string where = "cell " + std::to_string(facts.robot);
-  const std::string& error = facts.error;
-  if (error == "Robot has moved out of signal range.") {
-    return "the robot stepped onto " + where + ", beyond the ground it can reach: for a world of " +
-           std::to_string(facts.worldSize) + " cells, cells " +
-           std::to_string(-(500 + facts.worldSize)) + " to " +
-           std::to_string(499 + 2 * facts.worldSize) +
-           ". A walk that looks for something needs a way to stop when it never finds it.";
+  switch (facts.kind) {
+    case Kind::OutOfSignalRange:
+      return "the robot stepped onto " + where + ", beyond the ground it can reach: for a world of " +
+             std::to_string(facts.worldSize) + " cells, cells " +
+             std::to_string(-(500 + facts.worldSize)) + " to " +
+             std::to_string(499 + 2 * facts.worldSize) +
+             ". A walk that looks for something needs a way to stop when it never finds it.";
+    case Kind::LeftGripperFull:
+    case Kind::RightGripperFull: {
+      const bool left = facts.kind == Kind::LeftGripperFull;
+      return std::string("the ") + (left ? "left" : "right") + " gripper held " +
+             holding(left ? facts.left : facts.right) + " when the robot, on " + where +
+             ", tried to pick up with it again. A gripper holds one rock: put it down first, or " +
+             "use the other gripper.";
+    }
+    case Kind::GroundFull:
+      return where + " already holds " + holding(facts.cell.value_or(0)) +
+             ", and a cell holds one rock at most: the robot must stand on an empty cell to put "
+             "a rock down. Its grippers held " + holding(facts.left) + " (left) and " +
+             holding(facts.right) + " (right).";
+    case Kind::NothingToRemember:
+      return "`remember` keeps the result of the call just before it in the same state, and "
+             "this state had made no call yet.";
+    case Kind::NothingRemembered:
+      return "`recall` gives back what `remember` kept, and nothing had been remembered yet in "
+             "this run (each world starts with nothing remembered).";
+    case Kind::Recursion: {
+      std::string chain;
+      for (const std::string& state : facts.states) chain += (chain.empty() ? "" : " \u2192 ") + state;
+      const std::string again = facts.states.empty() ? "a state" : "`" + facts.states.back() + "`";
+      return (chain.empty() ? "" : chain + ": ") + again +
+             " was called while it was still running. A state cannot call itself, not even "
+             "through other states; to do something again and again, let a state's body repeat "
+             "(it does, until a `return` runs).";
+    }
+    case Kind::EndlessLoop:
+      if (facts.earlierCall == 0) return std::nullopt;
+      return "at call " + std::to_string(facts.earlierCall) +
+             (facts.earlierLine > 0 ? ", on line " + std::to_string(facts.earlierLine) : "") +
+             ", the robot stood exactly as now: the same cells, the same place, the same "
+             "grippers and the same call about to run. From there it can only do the same "
+             "again, for ever (in the trace, step " + std::to_string(facts.earlierCall) +
+             " shows the same situation as the last step).";
+    case Kind::CallLimit:
+      return "the run made as many calls as it may. If it should end, look for a loop that "
+             "never meets its `return`; if it is only long, allow more calls (--max-calls).";
+    default:
+      return std::nullopt;
   }
-  if (error == "The left gripper already holds something." ||
-      error == "The right gripper already holds something.") {
-    const bool left = error[4] == 'l';
-    return std::string("the ") + (left ? "left" : "right") + " gripper held " +
-           holding(left ? facts.left : facts.right) + " when the robot, on " + where +
-           ", tried to pick up with it again. A gripper holds one rock: put it down first, or " +
-           "use the other gripper.";
-  }
-  if (error == "The ground already contains rocks.") {
-    return where + " already holds " + holding(facts.cell.value_or(0)) +
-           ", and a cell holds one rock at most: the robot must stand on an empty cell to put "
-           "a rock down. Its grippers held " + holding(facts.left) + " (left) and " +
-           holding(facts.right) + " (right).";
-  }
-  if (error == "There is no call result to remember.") {
-    return "`remember` keeps the result of the call just before it in the same state, and "
-           "this state had made no call yet.";
-  }
-  if (error == "There is no remembered value") {
-    return "`recall` gives back what `remember` kept, and nothing had been remembered yet in "
-           "this run (each world starts with nothing remembered).";
-  }
-  if (error == "Recursion is not possible") {
-    std::string chain;
-    for (const std::string& state : facts.states) chain += (chain.empty() ? "" : " \u2192 ") + state;
-    const std::string again = facts.states.empty() ? "a state" : "`" + facts.states.back() + "`";
-    return (chain.empty() ? "" : chain + ": ") + again +
-           " was called while it was still running. A state cannot call itself, not even "
-           "through other states; to do something again and again, let a state's body repeat "
-           "(it does, until a `return` runs).";
-  }
-  if (error == "Robot is caught in an endless loop.") {
-    if (facts.earlierCall == 0) return std::nullopt;
-    return "at call " + std::to_string(facts.earlierCall) +
-           (facts.earlierLine > 0 ? ", on line " + std::to_string(facts.earlierLine) : "") +
-           ", the robot stood exactly as now: the same cells, the same place, the same "
-           "grippers and the same call about to run. From there it can only do the same "
-           "again, for ever (in the trace, step " + std::to_string(facts.earlierCall) +
-           " shows the same situation as the last step).";
-  }
-  if (error.starts_with("The run was stopped after ")) {
-    return "the run made as many calls as it may. If it should end, look for a loop that "
-           "never meets its `return`; if it is only long, allow more calls (--max-calls).";
-  }
-  return std::nullopt;
 }
 
 }  // namespace dodar

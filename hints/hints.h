@@ -4,6 +4,7 @@
 // first rule of `hintRules()` that recognises the mistake.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,12 +80,18 @@ struct HintContext {
 };
 
 /// One row of the table of hints: a name, the mistake it answers, an example
-/// of it, and the rule that recognises it.
+/// of it, the kinds of report it answers (none: every kind; the last such
+/// row is the general hint) and the rule that recognises the mistake.
 struct HintRule {
   std::string_view name;
   std::string_view mistake;
   std::string_view example;
+  std::vector<DiagnosticKind> kinds;
   std::optional<Hint> (*find)(const HintContext&);
+
+  bool answers(DiagnosticKind kind) const {
+    return kinds.empty() || std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+  }
 };
 
 /// Every rule for diagnostics, in the order they are tried.
@@ -102,7 +109,9 @@ std::string formatHint(const Hint& hint, const HintSource& source);
 
 /// What the simulator knew when a run-time error stopped it.
 struct RunErrorFacts {
-  /// The simulator's text and line.
+  /// The kind of the error (of stage Run or Input), its text as the
+  /// simulator wrote it and its line.
+  DiagnosticKind kind = DiagnosticKind::OutOfSignalRange;
   std::string error;
   int line = 0;
   /// The robot's cell, what lies there (when the cell is on the strip) and
@@ -119,12 +128,11 @@ struct RunErrorFacts {
   /// stands now, and its line.
   unsigned long long earlierCall = 0;
   int earlierLine = 0;
-  /// For an input error (`error` "Input error"), as the reader noted it:
-  /// what it expected, in which world (from 1) and which cell (from 1), and
-  /// what it found instead; the size of the world it was reading is in
-  /// `worldSize`.
+  /// For an input error (of stage Input, which tells what the reader
+  /// expected), as the reader noted it: in which world (from 1) and which
+  /// cell (from 1), and what it found instead; the size of the world it was
+  /// reading is in `worldSize`.
   struct InputError {
-    enum class Expected { kRuns, kSize, kCell, kRoom } expected = Expected::kRuns;
     enum class Found { kEnd, kReadError, kWord, kRange, kTooLarge } found = Found::kEnd;
     int world = 0;
     int cell = 0;
@@ -132,10 +140,10 @@ struct RunErrorFacts {
   std::optional<InputError> input;
 };
 
-/// One row of the table of run-time hints: the simulator's text it answers
-/// (a prefix) and an example of the mistake.
+/// One row of the table of run-time hints: the kind of error it answers and
+/// an example of the mistake.
 struct RunHintRule {
-  std::string_view error;
+  DiagnosticKind kind;
   std::string_view example;
 };
 const std::vector<RunHintRule>& runHintRules();

@@ -4,7 +4,9 @@
 # `dodar::preludeText()`. The bytes are written as numbers, so no text of the
 # runtime can end a literal early.
 #
-# Run as: cmake -DDIRECTORY=runtime -DPIECES=prelude_pieces.txt
+# A piece that the build makes (run_kinds.c) is read from GENERATED instead.
+#
+# Run as: cmake -DDIRECTORY=runtime -DGENERATED=build/runtime -DPIECES=prelude_pieces.txt
 #               -DJOINED=prelude.c -DOUTPUT=prelude_text.cc -P embed_prelude.cmake
 
 file(STRINGS "${PIECES}" names REGEX "^[^#]")
@@ -14,7 +16,11 @@ endif()
 # The pieces are ASCII text, which CMake's strings carry unchanged.
 file(WRITE "${JOINED}.part" "")
 foreach(name IN LISTS names)
-  file(READ "${DIRECTORY}/${name}" piece)
+  if(EXISTS "${DIRECTORY}/${name}")
+    file(READ "${DIRECTORY}/${name}" piece)
+  else()
+    file(READ "${GENERATED}/${name}" piece)
+  endif()
   if(piece STREQUAL "")
     message(FATAL_ERROR "${DIRECTORY}/${name} is empty")
   endif()

@@ -11,10 +11,10 @@
 
 /* A run-time error of a world run on its own (see zevarev_run_world)
  * returns through this; otherwise it returns at once. */
-void hosted_error(const char *err, int linenr);
+void hosted_error(int kind, const char *err, int linenr);
 /* After the report of a run-time error, before the process ends. */
 void hosted_error_reported(void);
-/* An input error: what was expected (ZEVAREV_EXPECTED_...) and, for a
+/* An input error: its kind (ZEVAREV_KIND_..., what was expected) and, for a
  * cell, its number from 1; then, once its report is written and before the
  * process ends, what was found instead (read_number's status). */
 void hosted_input_expected(int expected, int cell);
@@ -27,6 +27,7 @@ int hosted_world_read(void);
 void hosted_input_error_caught(void);
 
 #include "runtime/simulator.c"
+#include "runtime/run_kinds.c"
 #include "runtime/loop_watch.c"
 #include "runtime/operations.c"
 #include "runtime/states.c"

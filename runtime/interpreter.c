@@ -155,13 +155,14 @@ void stop_after_calls(int at) NEVER_RETURNS;
 void stop_after_calls(int at)
 {
     static char message[96];
+    char calls[32];
 
     if (loaded->max_calls == 1)
-        strcpy(message, "The run was stopped after 1 call, the most it may make.");
+        strcpy(calls, "1 call");
     else
-        sprintf(message, "The run was stopped after %llu calls, the most it may make.",
-                loaded->max_calls);
-    die(message, line_of_place(at));
+        sprintf(calls, "%llu calls", loaded->max_calls);
+    sprintf(message, ZEVAREV_TEXT_CallLimit, calls);
+    die(ZEVAREV_KIND_CallLimit, message, line_of_place(at));
 }
 
 /* Called through a pointer that no optimiser sees through, so that it stays
@@ -258,7 +259,7 @@ const char *plain_name(const char *name)
 }
 
 /* Notes what the simulator knows at the error, for a hint. */
-void note_error_facts(const char *err, int linenr)
+void note_error_facts(int kind, const char *err, int linenr)
 {
     struct zevarev_error_facts *facts = &zevarev_last_error;
     const struct state_frame *frame;
@@ -268,6 +269,7 @@ void note_error_facts(const char *err, int linenr)
     /* Copied: some texts are made in the frame that reports them. */
     strncpy(facts->error, err, sizeof facts->error - 1);
     facts->error[sizeof facts->error - 1] = '\0';
+    facts->kind = kind;
     facts->line = linenr;
     facts->pos = pos;
     facts->cell_known = world != NULL && pos >= -alloc_offset && pos < alloc_size - alloc_offset;
@@ -277,7 +279,7 @@ void note_error_facts(const char *err, int linenr)
     facts->size = size;
     facts->earlier_call = 0;
     facts->earlier_line = 0;
-    if (strcmp(err, "Robot is caught in an endless loop.") == 0 && loop_power > 0) {
+    if (kind == ZEVAREV_KIND_EndlessLoop && loop_power > 0) {
         facts->earlier_call = 1ULL << (loop_power - 1);
         facts->earlier_line = line_of_place(kept_place);
     }
@@ -291,7 +293,7 @@ void note_error_facts(const char *err, int linenr)
     kept = facts->state_count;
     for (frame = running_frame; frame != NULL && kept > 0; frame = frame->caller)
         facts->states[--kept] = plain_name(frame->name);
-    if (strcmp(err, "Recursion is not possible") == 0) {
+    if (kind == ZEVAREV_KIND_Recursion) {
         for (frame = running_frame; frame != NULL; frame = frame->caller) {
             if (frame->line == linenr) {
                 facts->states[facts->state_count++] = plain_name(frame->name);
@@ -302,12 +304,14 @@ void note_error_facts(const char *err, int linenr)
 }
 
 struct zevarev_input_facts zevarev_input_error;
+/* The kind of the input error being reported. */
+int input_kind;
 
-void hosted_input_expected(int expected, int cell)
+void hosted_input_expected(int kind, int cell)
 {
     memset(&zevarev_input_error, 0, sizeof zevarev_input_error);
-    zevarev_input_error.expected = expected;
-    zevarev_input_error.world = expected == ZEVAREV_EXPECTED_RUNS ? 0 : run_number;
+    input_kind = kind;
+    zevarev_input_error.world = kind == ZEVAREV_KIND_RunsExpected ? 0 : run_number;
     zevarev_input_error.cell = cell;
     zevarev_input_error.size = size;
     zevarev_input_error.offset = in_word_start;
@@ -322,6 +326,7 @@ void hosted_input_error_reported(int status)
                                                        : ZEVAREV_FOUND_TOO_LARGE;
     memset(&zevarev_last_error, 0, sizeof zevarev_last_error);
     strcpy(zevarev_last_error.error, "Input error");
+    zevarev_last_error.kind = input_kind;
     zevarev_last_error.size = zevarev_input_error.size;
     hosted_input_error_caught();
     if (zevarev_error_reported != NULL)
@@ -334,9 +339,9 @@ void hosted_error_reported(void)
         zevarev_error_reported();
 }
 
-void hosted_error(const char *err, int linenr)
+void hosted_error(int kind, const char *err, int linenr)
 {
-    note_error_facts(err, linenr);
+    note_error_facts(kind, err, linenr);
     if (world_catcher != NULL)
         longjmp(*world_catcher, 1);
 }

@@ -98,7 +98,9 @@ int zevarev_read_input_number(int *value, const char **found);
 /* What the simulator knew at the last run-time error, for a hint. */
 #define ZEVAREV_FACT_STATES 32
 struct zevarev_error_facts {
-    /* The error's text and line. */
+    /* The error's kind (its row in base/diagnostic_kinds.def), text and
+     * line. */
+    int kind;
     char error[128];
     int line;
     /* The robot's cell, whether it lies on the strip and what it holds,
@@ -121,17 +123,15 @@ struct zevarev_error_facts {
 };
 extern struct zevarev_error_facts zevarev_last_error;
 
-/* What an input error of the simulator's reader expected, and what it found
- * instead, as its report tells them: the number of runs, a world's size, a
- * cell (numbered from 1) of world `world`, or room for a world too large;
- * and the end of the input, a read error, a word that is no number, or a
- * number out of range. zevarev_last_error.error is then "Input error". */
-enum { ZEVAREV_EXPECTED_RUNS = 1, ZEVAREV_EXPECTED_SIZE, ZEVAREV_EXPECTED_CELL,
-       ZEVAREV_EXPECTED_ROOM };
+/* What an input error of the simulator's reader found instead of what it
+ * expected (which its kind, zevarev_last_error.kind, tells: the number of
+ * runs, a world's size, a cell numbered from 1 of world `world`, or room for
+ * a world too large): the end of the input, a read error, a word that is no
+ * number, or a number out of range. zevarev_last_error.error is then
+ * "Input error". */
 enum { ZEVAREV_FOUND_END = 1, ZEVAREV_FOUND_READ_ERROR, ZEVAREV_FOUND_WORD,
        ZEVAREV_FOUND_RANGE, ZEVAREV_FOUND_TOO_LARGE };
 struct zevarev_input_facts {
-    int expected;
     int world;
     int cell;
     int found;

@@ -243,7 +243,7 @@ unsigned long loop_check(int place, int last_result, int linenr,
         && gripper[0] == kept_gripper[0] && gripper[1] == kept_gripper[1]
         && remembered == kept_remembered && stack_depth == kept_depth && stack_as_kept()
         && strip_as_kept())
-        die("Robot is caught in an endless loop.", linenr);
+        die(ZEVAREV_KIND_EndlessLoop, ZEVAREV_TEXT_EndlessLoop, linenr);
     if (calls_to_go != 0)
         return calls_to_go;
     if (loop_rounds > 0) {

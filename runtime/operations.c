@@ -8,7 +8,7 @@ void reach_further(int linenr)
     int last = alloc_size - alloc_offset - 1;
 
     if (pos < first || pos > last)
-        fail("Robot has moved out of signal range.", linenr);
+        fail(ZEVAREV_KIND_OutOfSignalRange, ZEVAREV_TEXT_OutOfSignalRange, linenr);
     if (pos < reach_first)
         reach_to(pos - first < REACH_STEP ? first : pos - (REACH_STEP - 1), reach_last);
     else
@@ -37,10 +37,9 @@ ROBOT_INLINE ZEVAREV_BOOL do_move(int dir, int linenr)
 void gripper_full(int x, int linenr) NEVER_RETURNS;
 void gripper_full(int x, int linenr)
 {
-    char message[64];
-
-    sprintf(message, "The %s gripper already holds something.", gripper_names[x]);
-    fail(message, linenr);
+    if (x == 0)
+        fail(ZEVAREV_KIND_LeftGripperFull, ZEVAREV_TEXT_LeftGripperFull, linenr);
+    fail(ZEVAREV_KIND_RightGripperFull, ZEVAREV_TEXT_RightGripperFull, linenr);
 }
 
 ROBOT_INLINE ZEVAREV_BOOL do_pick_up(int x, int linenr)
@@ -55,7 +54,7 @@ ROBOT_INLINE ZEVAREV_BOOL do_pick_up(int x, int linenr)
 ROBOT_INLINE ZEVAREV_BOOL do_put_down(int x, int linenr)
 {
     if (world[pos] != EMPTY)
-        fail("The ground already contains rocks.", linenr);
+        fail(ZEVAREV_KIND_GroundFull, ZEVAREV_TEXT_GroundFull, linenr);
     world[pos] = gripper[x];
     if (pos + alloc_offset < rock_low)
         rock_low = pos + alloc_offset;
@@ -72,11 +71,12 @@ ZEVAREV_BOOL do_trace(int linenr)
     return 1;
 }
 
-/* result itself when it is a boolean; otherwise the run fails with message. */
-ROBOT_INLINE ZEVAREV_BOOL validate_result(int result, const char *message, int linenr)
+/* result itself when it is a boolean; otherwise the run fails with the
+ * report of kind, whose text is message. */
+ROBOT_INLINE ZEVAREV_BOOL validate_result(int result, int kind, const char *message, int linenr)
 {
     if (WATCH_UNLIKELY((unsigned int)result > 1))
-        die(message, linenr);
+        die(kind, message, linenr);
     return result;
 }
 
@@ -84,12 +84,13 @@ ROBOT_INLINE ZEVAREV_BOOL validate_result(int result, const char *message, int l
 void recursion_error(int linenr) NEVER_RETURNS;
 void recursion_error(int linenr)
 {
-    die("Recursion is not possible", linenr);
+    die(ZEVAREV_KIND_Recursion, ZEVAREV_TEXT_Recursion, linenr);
 }
 
 ROBOT_INLINE ZEVAREV_BOOL do_remember(int last_result, int linenr)
 {
-    remembered = validate_result(last_result, "There is no call result to remember.", linenr);
+    remembered = validate_result(last_result, ZEVAREV_KIND_NothingToRemember,
+                                 ZEVAREV_TEXT_NothingToRemember, linenr);
     return remembered;
 }
 
@@ -121,7 +122,8 @@ ROBOT_INLINE ZEVAREV_BOOL do_remember(int last_result, int linenr)
     OPERATION(if_tilt_left, gripper[0] > gripper[1], gripper[0] > gripper[1]) \
     OPERATION(if_tilt_right, gripper[0] < gripper[1], gripper[0] < gripper[1]) \
     OPERATION(remember, do_remember(last_result, linenr), remembered) \
-    OPERATION(recall, validate_result(remembered, "There is no remembered value", linenr), \
+    OPERATION(recall, validate_result(remembered, ZEVAREV_KIND_NothingRemembered, \
+                                      ZEVAREV_TEXT_NothingRemembered, linenr), \
               remembered) \
     OPERATION(trace, do_trace(linenr), NOT_SHOWN)
 
@@ -132,7 +134,8 @@ ROBOT_INLINE ZEVAREV_BOOL near_if(unsigned long given, int linenr)
 {
     int result = GIVEN_RESULT(given);
 
-    return validate_result(result, "There is no call result for then/else statement", linenr);
+    return validate_result(result, ZEVAREV_KIND_ThenWithoutResult, ZEVAREV_TEXT_ThenWithoutResult,
+                           linenr);
 }
 
 ROBOT_OUT_OF_LINE ZEVAREV_BOOL far_if(unsigned long given, int linenr)

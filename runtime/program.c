@@ -34,9 +34,9 @@ void runs(void)
         return;
     if (status != READ_OK) {
         report_starts();
-        fputs("Input error: expected the number of runs, found ", stderr);
+        fputs(ZEVAREV_TEXT_RunsExpected, stderr);
 #ifdef ZEVAREV_HOSTED
-        hosted_input_expected(ZEVAREV_EXPECTED_RUNS, 0);
+        hosted_input_expected(ZEVAREV_KIND_RunsExpected, 0);
 #endif
         input_failed(status);
     }

@@ -63,11 +63,15 @@ void report_ends(void)
         report_lost_output();
 }
 
-void die(const char *err, int linenr)
+/* Reports the run-time error of kind (a ZEVAREV_KIND_...), whose text is
+ * err, and ends the run. */
+void die(int kind, const char *err, int linenr)
 {
 #ifdef ZEVAREV_HOSTED
     /* dodar, running one world on its own, takes the error back here. */
-    hosted_error(err, linenr);
+    hosted_error(kind, err, linenr);
+#else
+    (void)kind;
 #endif
     report_starts();
     if (trace_on)
@@ -82,9 +86,9 @@ void die(const char *err, int linenr)
     exit(1);
 }
 
-void fail(const char *err, int linenr)
+void fail(int kind, const char *err, int linenr)
 {
-    die(err, linenr);
+    die(kind, err, linenr);
     exit(1);
 }
 

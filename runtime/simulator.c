@@ -111,8 +111,8 @@ int trace_on;
 #else
 #define NEVER_RETURNS
 #endif
-void die(const char *err, int linenr) NEVER_RETURNS;
-void fail(const char *err, int linenr) NEVER_RETURNS;
+void die(int kind, const char *err, int linenr) NEVER_RETURNS;
+void fail(int kind, const char *err, int linenr) NEVER_RETURNS;
 void dump(FILE *f);
 int output_lost(void);
 void report_starts(void);

@@ -60,7 +60,7 @@ int zevarev_read_worlds(void (*take_world)(void *data, int run, int size, const 
     world_taker = NULL;
     /* An input error inside a world leaves its strip, with the cells read
      * before it. */
-    if (!read_all && zevarev_input_error.expected == ZEVAREV_EXPECTED_CELL)
+    if (!read_all && zevarev_last_error.kind == ZEVAREV_KIND_CellExpected)
         take_world(data, run_number, size, world, zevarev_input_error.cell - 1);
     release_strip();
     return read_all;

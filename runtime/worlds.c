@@ -251,10 +251,10 @@ void input_failed(int status)
 void world_too_large(void)
 {
     report_starts();
-    fprintf(stderr, "Input error: world %d is too large (%d cells)\n", run_number, size);
+    fprintf(stderr, ZEVAREV_TEXT_WorldTooLarge, run_number, size);
     report_ends();
 #ifdef ZEVAREV_HOSTED
-    hosted_input_expected(ZEVAREV_EXPECTED_ROOM, 0);
+    hosted_input_expected(ZEVAREV_KIND_WorldTooLarge, 0);
     hosted_input_error_reported(READ_OK);
 #endif
     exit(1);
@@ -308,9 +308,9 @@ void read_world(FILE *f)
     status = read_number(f, &size);
     if (status != READ_OK) {
         report_starts();
-        fprintf(stderr, "Input error: expected the size of world %d, found ", run_number);
+        fprintf(stderr, ZEVAREV_TEXT_SizeExpected, run_number);
 #ifdef ZEVAREV_HOSTED
-        hosted_input_expected(ZEVAREV_EXPECTED_SIZE, 0);
+        hosted_input_expected(ZEVAREV_KIND_SizeExpected, 0);
 #endif
         input_failed(status);
     }
@@ -328,9 +328,9 @@ void read_world(FILE *f)
         status = read_number(f, &world[i]);
         if (status != READ_OK) {
             report_starts();
-            fprintf(stderr, "Input error: expected cell %d of world %d, found ", i + 1, run_number);
+            fprintf(stderr, ZEVAREV_TEXT_CellExpected, i + 1, run_number);
 #ifdef ZEVAREV_HOSTED
-            hosted_input_expected(ZEVAREV_EXPECTED_CELL, i + 1);
+            hosted_input_expected(ZEVAREV_KIND_CellExpected, i + 1);
 #endif
             input_failed(status);
         }

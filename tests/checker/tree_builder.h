@@ -44,17 +44,16 @@ inline L<StateDecl> state(int line, std::string_view name, const Statements& bod
 /// An error as the tests compare it: line, column and message text.
 using Found = std::tuple<int, int, std::string>;
 
-/// The (line, column, text) of every error. An error with anything but
-/// exactly one message of kind Message, or a source name other than
-/// `sourceName`, shows up as a marker text so that comparisons fail.
+/// The (line, column, text) of every error. An error of a kind that is not
+/// the checker's, or a source name other than `sourceName`, shows up as a
+/// marker text so that comparisons fail.
 inline std::vector<Found> summarize(const std::vector<ParseError>& errors,
                                     std::string_view sourceName = kSource) {
   std::vector<Found> found;
   for (const ParseError& error : errors) {
-    const auto& messages = error.messages();
-    std::string text = messages.size() == 1 && messages[0].kind == MessageKind::Message
-                           ? messages[0].text
-                           : "<not a single Message entry>";
+    std::string text = kindInfo(error.kind()).stage == DiagnosticStage::Check
+                           ? renderKind(error.kind(), error.texts())
+                           : "<not a checker's kind>";
     if (error.position().sourceName() != sourceName) {
       text = "<source name " + std::string(error.position().sourceName()) + "> " + text;
     }

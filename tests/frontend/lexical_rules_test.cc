@@ -31,7 +31,7 @@ std::ostream& operator<<(std::ostream& out, const Expected& e) {
 std::vector<Expected> entriesOf(const Record& record) {
   std::vector<Expected> entries;
   const ParseError error = record.toParseError();
-  for (const Message& m : error.messages()) entries.push_back({m.kind, m.text});
+  for (const Message& m : error.messages()) entries.push_back({m.kind, m.shown()});
   return entries;
 }
 

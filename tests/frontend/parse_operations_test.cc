@@ -25,7 +25,7 @@ std::string entries(const Record& record) {
     out += ' ';
     out += std::to_string(static_cast<int>(m.kind));
     out += '[';
-    out += m.text;
+    out += m.shown();
     out += ']';
   }
   return out;

@@ -93,16 +93,6 @@ class Places {
   std::vector<std::vector<std::pair<int, size_t>>> lines_;
 };
 
-/// X of a message "State 'X' ...".
-std::optional<std::string> stateName(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    if (!line.starts_with("State '")) continue;
-    const size_t end = line.find("' ", 7);
-    if (end != std::string::npos) return line.substr(7, end - 7);
-  }
-  return std::nullopt;
-}
-
 /// A name by the compiler's byte classes.
 bool isName(std::string_view word) {
   return !word.empty() && isNameStart(static_cast<unsigned char>(word.front())) &&
@@ -118,11 +108,10 @@ bool isBlank(char c) {
 /// must be what it covers.
 void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const ParseError& error,
                                  std::string_view text, size_t offset, std::string_view shown) {
-  const std::vector<std::string> lines = messageLines(error);
   const std::string_view covered = text.substr(offset, static_cast<size_t>(hint.width));
   const std::string& replacement = *hint.replacement;
   if (rule == "misspelt name") {
-    require(stateName(lines) == std::string(covered),
+    require(!error.texts().empty() && error.texts().front() == covered,
             "the edit of a misspelt name covers another word", shown);
   } else if (rule == "main missing") {
     require(isName(covered) && replacement == "main", "the edit to main covers no state name", shown);

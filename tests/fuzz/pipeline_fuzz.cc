@@ -346,8 +346,8 @@ int runPipeline(std::string_view input) {
     const std::vector<ParseError> errors = checkProgram(kSourceName, program);
     for (const ParseError& error : errors) {
       reachable.requireInside(error.position(), "checker error position outside the input");
-      require(error.messages().size() == 1 && error.messages()[0].kind == MessageKind::Message,
-              "a checker error holds other than one free-text message", formatReport(error));
+      require(kindInfo(error.kind()).stage == DiagnosticStage::Check,
+              "a checker error of a kind that is not the checker's", formatReport(error));
       reports += formatReport(error);
     }
     accepted = errors.empty();

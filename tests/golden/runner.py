@@ -53,13 +53,17 @@ SETUP_TIMEOUT = 60
 RUN_TIMEOUT = 120
 
 
-def runtime_prelude(repo=REPO):
+def runtime_prelude(dodar, repo=REPO):
     """The simulator prelude as the build joins it: the runtime's pieces in
-    the order that runtime/prelude_pieces.txt gives."""
+    the order that runtime/prelude_pieces.txt gives, a piece that the build
+    makes (run_kinds.c) read from the build of `dodar` (its runtime/ folder
+    beside it)."""
     folder = Path(repo) / "runtime"
+    made = Path(dodar).resolve().parent / "runtime"
     names = [line for line in (folder / "prelude_pieces.txt").read_text().splitlines()
              if line and not line.startswith("#")]
-    return b"".join((folder / name).read_bytes() for name in names)
+    return b"".join((folder / name if (folder / name).exists() else made / name).read_bytes()
+                    for name in names)
 
 
 def latin1(data):
@@ -506,7 +510,7 @@ class Config:
         # The runtime's pieces, unless a file is named.
         self.prelude_path = Path(prelude) if prelude else REPO / "runtime"
         if prelude is None:
-            self.prelude = latin1(runtime_prelude())
+            self.prelude = latin1(runtime_prelude(self.dodar))
         else:
             self.prelude = (
                 latin1(self.prelude_path.read_bytes()) if self.prelude_path.is_file() else None

@@ -155,7 +155,7 @@ class Config:
             "x86_64-w64-mingw32-gcc", "x86_64-w64-mingw32-gcc-posix", "x86_64-w64-mingw32-gcc-win32"
         )
         self.update = options.update
-        self.prelude = runner.latin1(runner.runtime_prelude())
+        self.prelude = runner.latin1(runner.runtime_prelude(self.dodar))
 
 
 def fixture_environment(config, root, mode, status, script):
