@@ -25,7 +25,7 @@
 //   engine.readWorlds(worldsText)
 //       -> {worlds: [{size, cells}], error: null or {message, line, column,
 //           expected, found, world, cell, hint[, size, cells]}}
-//   engine.readTrace(traceText, text)
+//   engine.readTrace(traceText, text [, {frameColumns: true}])
 //       -> {version, count, line, op, pos, left, right, remembered, result, cellAt,
 //           cellBefore, cellAfter, frame, names, isState, frames, runs, reports}
 //
@@ -82,6 +82,9 @@
 // which does not say). runs: {number, size, cells, offset, first, count,
 // end, error: {line, message}, repeats, rootFrame} (repeats: the step an
 // endless loop repeats, or 0); reports: the lines beside the trace's.
+// With {frameColumns: true}, frames stay columns: {state (an index into
+// frameStates, which the result holds too), parent, calledAt, depth,
+// returns (1, 0, or -1 for not known)}, each a typed array.
 // A text that is no trace of the program throws an Error that says why.
 //
 // Each run has an instance of the WebAssembly of its own, made from the one
@@ -280,12 +283,16 @@ async function createDodarEngine(settings = {}) {
       });
     },
 
-    readTrace(traceText, text) {
+    readTrace(traceText, text, options = {}) {
       // As bytes, which the engine takes in one copy: a string it would
-      // take a character at a time.
-      const bytes = new TextEncoder().encode(String(traceText));
+      // take a character at a time. The bytes may come as they are, as
+      // from a file, in UTF-8.
+      const bytes = traceText instanceof Uint8Array ? traceText : new TextEncoder().encode(String(traceText));
       const read = withChecker((core) => core.readTraceText(bytes, String(text)));
       if (read.error !== undefined) throw new Error(read.error);
+      // The frames as they come, typed arrays that a worker hands over
+      // without copying: a run of many states has hundreds of thousands.
+      if (options.frameColumns) return read;
       const { state, parent, calledAt, depth, returns } = read.frames;
       const frames = new Array(state.length);
       for (let f = 0; f < state.length; f++) {

@@ -2,6 +2,7 @@
 // overview of the whole strip (which pans the strip), and each world's end
 // drawn small beside what its run printed.
 import { stateBefore } from "./trace.js";
+import { worldSaid } from "./outcome.js";
 import { $, MOST_WORLDS_SHOWN, RUN_LIMIT, page } from "./page.js";
 import { chooseRun, goTo, render, stopPlaying } from "./watch.js";
 
@@ -44,7 +45,7 @@ export function showEnds(trace) {
     const said = document.createElement("span");
     said.className = "said" + (run.error ? " failed" : "");
     said.textContent = cut ? `(after its first ${Number(limited[1]).toLocaleString("en")} steps; the output has its end)`
-      : run.error ? `Error on line ${run.error.line}: ${run.error.message}` : run.end === "" ? "(an empty line: no rock left)" : run.end;
+      : run.error ? `Error on line ${run.error.line}: ${run.error.message}` : run.end === "" ? "(an empty line: no rock left)" : worldSaid(run.end);
     const picture = document.createElement("div");
     picture.className = "mini";
     picture.setAttribute("role", "img");

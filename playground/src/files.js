@@ -36,21 +36,24 @@ export async function openFiles(files) {
     if (file.size > FILE_LIMIT) { say(`${file.name} is larger than the page takes (${FILE_LIMIT / 1048576} MB).`); return; }
   }
   for (const file of files) {
+    // A trace, which may be tens of megabytes, is read by the worker.
+    if ((await file.slice(0, 14).text()) === "zevarev-trace ") { traceFile = file; continue; }
     const text = await file.text();
-    if (text.startsWith("zevarev-trace ")) traceFile = { file, text };
-    else if (/\.cases$/i.test(file.name) || /^\s*case\s*:/m.test(text)) openExercise(text, file.name);
+    if (/\.cases$/i.test(file.name) || /^\s*case\s*:/m.test(text)) openExercise(text, file.name);
     else if (/\.kog$/i.test(file.name)) setProgram(text, file.name);
     else setWorldsText(text);
   }
-  if (traceFile) openTrace(traceFile.text, traceFile.file.name);
+  if (traceFile) openTrace(traceFile, traceFile.name);
 }
 
-export async function openTrace(text, name = "the trace") {
+/** Replays `trace`, a trace's text or a file of it, on the program in the
+ * editor. */
+export async function openTrace(trace, name = "the trace") {
   stopPlaying();
   const program = programText();
   let result;
   try {
-    result = await page.runner.parse(text, program);
+    result = await page.runner.parse(trace, program);
   } catch (error) {
     say(`${name} was not opened: ${error.message}`);
     return;

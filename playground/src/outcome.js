@@ -39,3 +39,20 @@ export function stepLabel(run, s) {
   const atEnd = s === run.count && !run.partial && (run.end !== null || run.error);
   return `step ${s.toLocaleString("en")} of ${run.count.toLocaleString("en")}${run.partial ? "+" : ""}${atEnd ? ", the end" : ""}`;
 }
+
+/** The most cells of a world's line that the page writes out in a
+ * sentence; the output keeps the whole line. */
+export const MOST_CELLS_SAID = 60;
+
+/** A world's line as printed ("3 - 5"), cut after `most` cells with how
+ * many there are in all: a line of 10,000 cells in a label costs the page
+ * a long layout, and no one reads it there. */
+export function worldSaid(line, most = MOST_CELLS_SAID) {
+  let at = -1;
+  for (let cells = 0; cells < most; cells++) {
+    at = line.indexOf(" ", at + 1);
+    if (at === -1) return line;
+  }
+  const all = line.split(" ").length;
+  return `${line.slice(0, at)} … (${all.toLocaleString("en")} cells in all)`;
+}

@@ -63,7 +63,8 @@ export class Runner {
     return this.post({ kind: "prove", name, text, cells, model: model || null }, progress);
   }
 
-  /** The trace `traceText` read against the program `text`: {parsed}. */
+  /** The trace `traceText` (its text, or a File of it) read against the
+   * program `text`: {parsed}. */
   parse(traceText, text) {
     return this.post({ kind: "parse", traceText, text });
   }

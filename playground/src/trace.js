@@ -17,9 +17,24 @@ export function stateBefore(t, run, s) {
       remembered: t.remembered[last], frame: t.frame[last] };
 }
 
+/** Frame `f` of the trace, whose frames are columns (engine.readTrace's
+ * frameColumns): {state, parent, calledAt, depth, returns}, `returns` true,
+ * false or null when not known; the same object each time it is asked. */
+export function frameAt(t, f) {
+  if (!t.frameCache) t.frameCache = new Map();
+  let frame = t.frameCache.get(f);
+  if (!frame) {
+    const { state, parent, calledAt, depth, returns } = t.frames;
+    frame = { state: t.frameStates[state[f]], parent: parent[f], calledAt: calledAt[f], depth: depth[f],
+      returns: returns[f] < 0 ? null : returns[f] === 1 };
+    t.frameCache.set(f, frame);
+  }
+  return frame;
+}
+
 /** The stack of states from `frame` down: [{state, calledAt}], main first. */
 export function stackOf(t, frame) {
   const stack = [];
-  for (let f = frame; f >= 0; f = t.frames[f].parent) stack.unshift(t.frames[f]);
+  for (let f = frame; f >= 0; f = frameAt(t, f).parent) stack.unshift(frameAt(t, f));
   return stack;
 }

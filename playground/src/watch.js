@@ -2,12 +2,12 @@
 // grippers and the waiting states, Step, Step back, To breakpoint, To the
 // end and Play.
 import { breakpointLines, markRunLines } from "./editor.js";
-import { stackOf } from "./trace.js";
+import { frameAt, stackOf } from "./trace.js";
 import { describeStep, lastOrFailed, moveTo, nextBreakpoint, startOf, stepFrom, stepsDue } from "./steps.js";
 import { cellsShown, drawOverview, drawStrip } from "./draw.js";
 import { $, page, say } from "./page.js";
 import { makeTrace, setRunning, showRunHint } from "./runs.js";
-import { stepLabel, stoppedAt } from "./outcome.js";
+import { stepLabel, stoppedAt, worldSaid } from "./outcome.js";
 
 /** The end of the run shown (To the end), or of the first, made first. */
 export async function toEnd() {
@@ -99,7 +99,7 @@ export function render() {
   } else if (run.partial) {
     where.append(run.partial === "stopped" ? " The run was stopped after this step." : " The steps after this one are on their way.");
   } else if (!run.error && s === run.count) {
-    where.append(`The run of world ${run.number} ended: ${run.end || "an empty world"}`);
+    where.append(`The run of world ${run.number} ended: ${run.end ? worldSaid(run.end) : "an empty world"}`);
   }
   if (run.error && run.error.line && !failedHere && s === run.count) marks.push({ line: run.error.line, kind: "error" });
   if (failedHere && run.repeats) {
@@ -144,11 +144,11 @@ export function render() {
   // end of the run, this step's own and those it waited in.
   if (s > 0 || ended) {
     const returned = (from, kept) => {
-      for (let f = from; f >= 0 && !kept.has(t.frames[f]); f = t.frames[f].parent) {
+      for (let f = from; f >= 0 && !kept.has(frameAt(t, f)); f = frameAt(t, f).parent) {
         const li = document.createElement("li");
         li.className = "returned";
-        const value = t.frames[f].returns;
-        li.textContent = `${t.frames[f].state}: returned${value === null ? "" : " " + value}`;
+        const value = frameAt(t, f).returns;
+        li.textContent = `${frameAt(t, f).state}: returned${value === null ? "" : " " + value}`;
         items.push(li);
       }
     };

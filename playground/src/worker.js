@@ -5,9 +5,16 @@
 // run that never ends is ended by ending the worker.
 const ready = createDodarEngine();
 
-/** The typed arrays of a trace read, to hand over without copying. */
+/** The typed arrays of a trace read, its frames' and runs' too, to hand
+ * over without copying. */
 function buffersOf(trace) {
-  return Object.values(trace).filter((value) => ArrayBuffer.isView(value)).map((array) => array.buffer);
+  const arrays = [...Object.values(trace), ...Object.values(trace.frames), ...trace.runs.map((run) => run.cells)];
+  return arrays.filter((value) => ArrayBuffer.isView(value)).map((array) => array.buffer);
+}
+
+/** The trace of the program `text` read, its frames as columns. */
+function readTrace(engine, traceText, text) {
+  return engine.readTrace(traceText, text, { frameColumns: true });
 }
 
 /** `dodar --prove=cells` of the program, one size of world after another:
@@ -32,7 +39,9 @@ onmessage = async (event) => {
   try {
     const engine = await ready;
     if (kind === "parse") {
-      const parsed = engine.readTrace(traceText, text);
+      // A file is read here, not on the page: a trace may be 30 MB.
+      const bytes = typeof traceText === "string" ? traceText : new Uint8Array(await traceText.arrayBuffer());
+      const parsed = readTrace(engine, bytes, text);
       postMessage({ id, result: { parsed } }, buffersOf(parsed));
       return;
     }
@@ -54,7 +63,7 @@ onmessage = async (event) => {
     // wrote besides it.
     let parsed = null, parseError = null;
     try {
-      parsed = engine.readTrace(result.trace, text);
+      parsed = readTrace(engine, result.trace, text);
     } catch (error) {
       parseError = error.message;
     }

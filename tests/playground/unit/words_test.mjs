@@ -2,7 +2,7 @@
 // proof's report read from dodar's lines.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { runSummary, namingWorld, stepLabel } from "../../../playground/src/outcome.js";
+import { runSummary, namingWorld, stepLabel, worldSaid } from "../../../playground/src/outcome.js";
 import { readProof, endInWords } from "../../../playground/src/proof-words.js";
 
 test("how Run went, for each way a run ends", () => {
@@ -47,4 +47,12 @@ test("a proof's report, read", () => {
     "Error on line 3: The run was stopped after 100000000 calls, the most it may make."].map(endInWords),
   ["the strip ends as: empty, rock 3", "the strip ends as: rock 4, empty (from cell -1)",
     "stops with an error on line 5: The ground already contains rocks.", "was stopped on line 3 after 100,000,000 calls, without an end"]);
+});
+
+test("a long world's line is cut in sentences, a short one kept", () => {
+  assert.equal(worldSaid("1 - 3"), "1 - 3");
+  assert.equal(worldSaid("1 2 3", 3), "1 2 3");
+  assert.equal(worldSaid("1 2 3 4 5", 3), "1 2 3 … (5 cells in all)");
+  assert.equal(worldSaid(Array(10000).fill("7").join(" ")).endsWith("7 … (10,000 cells in all)"), true);
+  assert.equal(worldSaid(""), "");
 });
