@@ -1,4 +1,5 @@
 import { openExercise } from "./exercise.js";
+import { isPack, openPack } from "./lesson.js";
 import { $, FILE_LIMIT, page, say } from "./page.js";
 import { programName, programText, setProgram } from "./program-panel.js";
 import { showTrace } from "./runs.js";
@@ -38,6 +39,7 @@ export async function openFiles(files) {
   for (const file of files) {
     const text = await file.text();
     if (text.startsWith("zevarev-trace 1")) traceFile = { file, text };
+    else if (isPack(text)) openPack(text, null, file.name);
     else if (/\.cases$/i.test(file.name) || /^\s*case\s*:/m.test(text)) openExercise(text, file.name);
     else if (/\.kog$/i.test(file.name)) setProgram(text, file.name);
     else setWorldsText(text);

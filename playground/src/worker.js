@@ -30,7 +30,7 @@ function proveBySize(engine, id, name, text, cells, model) {
 }
 
 onmessage = async (event) => {
-  const { id, kind, name, text, stdin, trace, maxCalls, casesName, casesText, traceText, cells, model } = event.data;
+  const { id, kind, name, text, stdin, trace, maxCalls, casesName, casesText, traceText, cells, model, exercise } = event.data;
   try {
     if (kind === "parse") {
       const parsed = parseTrace(traceText, text);
@@ -40,7 +40,7 @@ onmessage = async (event) => {
     const engine = await ready;
     if (kind === "test") {
       postMessage({ id, result: engine.test(casesName, casesText, name, text,
-                                            { maxCalls, model: model || undefined }) });
+                                            { maxCalls, model: model || undefined, exercise: exercise || undefined }) });
       return;
     }
     if (kind === "prove") {
