@@ -724,7 +724,7 @@ async function main() {
           .filter((b) => !b.getAttribute("aria-keyshortcuts") || !b.title).map((b) => b.id)), []);
       check(`${width} px: the Keys help lists them`, await page.$$eval("#keys-list li", (l) => l.map((e) => e.textContent)),
         ["Ctrl+Enter Run", "Esc Stop", "Alt+← Step back", "Alt+→ Step", "Alt+P Play", "Alt+B To breakpoint", "Alt+End To the end",
-          "Alt+O Open file", "Alt+L Copy share link", "Alt+T Large text", "Alt+W Add a world"]);
+          "Alt+N Lessons", "Alt+O Open file", "Alt+L Copy share link", "Alt+T Large text", "Alt+W Add a world"]);
       await page.click(".cm-content");
       await page.keyboard.press("Escape");
       const path = [];
