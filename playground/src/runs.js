@@ -243,6 +243,7 @@ export function forgetRun() {
   $("announce").textContent = "";
   $("where").replaceChildren();
   $("strip").replaceChildren();
+  $("strip-box").setAttribute("role", "img");
   $("strip-box").setAttribute("aria-label", "The strip around the robot");
   const canvas = $("overview");
   canvas.getContext("2d").clearRect(0, 0, canvas.width, canvas.height);

@@ -657,12 +657,13 @@ async function main() {
       await page.keyboard.down("Alt");
       await page.keyboard.press("ArrowLeft");
       await page.keyboard.up("Alt");
-      await page.waitForFunction(() => document.getElementById("announce").textContent.startsWith("step 2"), { timeout: 3000 }).catch(() => {});
-      check("a step is said politely, the program's labels are not read", await page.evaluate(() => [
+      await page.waitForFunction(() => document.getElementById("announce").textContent.startsWith("Step 2"), { timeout: 3000 }).catch(() => {});
+      check("a step is said politely in one sentence, the program's labels are not read", await page.evaluate(() => [
         document.getElementById("announce").textContent, document.getElementById("announce").getAttribute("aria-live"),
         document.getElementById("step-label").getAttribute("aria-live"),
         [...document.querySelectorAll(".cm-content .run-label")].map((l) => l.getAttribute("aria-hidden"))]),
-      ["step 2 of 3: just ran line 4: move_right. runs next line 5: put_down_left.", "polite", "off", ["true", "true"]]);
+      ["Step 2, line 4: move right. The robot is on cell 1; its left gripper holds rock 7 and its right gripper is empty.",
+        "polite", "off", ["true", "true"]]);
 
       // The ring of a button reached by Tab, on a card and on the header.
       const rings = [];
