@@ -106,7 +106,7 @@ export function insertion(text, cursor, entry) {
   if (entry.topLevel) {
     const depth = depths(lines);
     let end = index;
-    if (depth[index] > 0 || code(line.text).endsWith("{")) {
+    if (depth[index] > 0 || depth[index + 1] > 0) {
       end = lines.findIndex((l, i) => i >= index && depth[i] > 0 && depth[i + 1] === 0);
       if (end < 0) end = lines.length - 1;
     }
