@@ -116,7 +116,7 @@ export function verdictWords(program) {
     summary: solved ? "Solved!" : `${passed} of ${cases.length} world${cases.length === 1 ? "" : "s"} pass${cases.length === 1 ? "es" : ""}.`,
     shown,
     hidden: hiddenWords(hiddenCases.filter(passes).length, hiddenCases.length),
-    more: !solved && shown.every((c) => c.passed)
+    more: !solved && shown.length > 0 && shown.every((c) => c.passed)
       ? "Your program must work on other worlds too, not only on the ones shown." : "",
   };
 }

@@ -15,6 +15,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { REPO, launchBrowser, openPage } = require("./browser");
+const { checkLessons } = require("./lessons_browser");
 
 function option(name) {
   const at = process.argv.indexOf(name);
@@ -1073,6 +1074,9 @@ async function main() {
       }
       await page.close();
     }
+
+    // The lessons, as a student meets them (lessons_browser.js).
+    await checkLessons(browser, pageFile, check);
   } finally {
     await close();
     fs.rmSync(work, { recursive: true, force: true });
