@@ -76,6 +76,7 @@ export function openExercise(name) {
   store("lesson", JSON.stringify({ id: page.lesson.id, name }));
   document.body.classList.add("lessons");
   $("lesson-card").hidden = false;
+  $("palette").open = true;
   showLesson();
 }
 
@@ -169,6 +170,7 @@ function picture(label, cells, from, robot) {
     slot.className = "goal-slot";
     const bot = document.createElement("span");
     bot.className = "goal-bot" + (c === robot ? " here" : "");
+    if (c === robot) bot.append(document.createElement("span"), document.createElement("span"));
     const cell = document.createElement("span");
     cell.className = "goal-cell" + (v ? " rock" : "");
     cell.textContent = v ? String(v) : "";

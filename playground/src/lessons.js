@@ -113,7 +113,7 @@ export function verdictWords(program) {
   const passed = cases.filter(passes).length;
   return {
     solved,
-    summary: solved ? "Solved!" : `${passed} of ${cases.length} world${cases.length === 1 ? "" : "s"} pass${cases.length === 1 ? "es" : ""}.`,
+    summary: solved ? (cases.length === 1 ? "The world passes." : `All ${cases.length} worlds pass.`) : `${passed} of ${cases.length} world${cases.length === 1 ? "" : "s"} pass${cases.length === 1 ? "es" : ""}.`,
     shown,
     hidden: hiddenWords(hiddenCases.filter(passes).length, hiddenCases.length),
     more: !solved && shown.length > 0 && shown.every((c) => c.passed)

@@ -85,6 +85,9 @@ function startLessons(lessonLink, linked) {
   } else if (!reopenLesson() && !stored("welcomed")) {
     $("welcome").showModal();
   }
+  // On a phone the palette stands above the program: closed outside the
+  // lessons, so that the program and the robot's strip share the screen.
+  if (!inLesson() && matchMedia("(max-width: 800px)").matches) $("palette").open = false;
 }
 
 async function start() {

@@ -13,6 +13,8 @@ const path = require("path");
 const { REPO, openPage } = require("./browser");
 
 const text = (page, selector) => page.$eval(selector, (e) => e.innerText.trim());
+/** The sign of an exercise solved, or null while it is not shown. */
+const solvedSign = (page) => page.$eval("#lesson-solved", (e) => (e.hidden ? null : e.querySelector(".big").textContent));
 const verdict = (page) => page.$$eval("#lesson-verdict p", (ps) => ps.map((p) => p.textContent));
 
 /** Presses a control as the student would: a tap on a phone, a click at a desk. */
@@ -88,9 +90,8 @@ async function firstThree(browser, pageFile, check, width, height, touch) {
   check(`${at}: the palette writes at the cursor, indented`, await page.evaluate(() => playground.program()),
     "state main {\n    call move_right;\n    return true;\n}\n");
   check(`${at}: the stale verdict says so`, await page.$eval("#lesson-stale", (e) => !e.hidden), true);
-  check(`${at}: exercise 1 solved`, [await checkProgram(page, touch), await page.$eval("#lesson-solved", (e) => !e.hidden),
-    await text(page, "#lesson-next")], [["Solved!", "✓ an empty strip: passes.", "1 more world, not shown, passes."], true,
-    "Next: Three steps"]);
+  check(`${at}: exercise 1 solved`, [await checkProgram(page, touch), await solvedSign(page), await text(page, "#lesson-next")],
+    [["All 2 worlds pass.", "✓ an empty strip: passes.", "1 more world, not shown, passes."], "Solved!", "Next: Three steps"]);
 
   // A step said in one sentence; the strip's cells named and reached by
   // the arrow keys.
@@ -114,11 +115,13 @@ async function firstThree(browser, pageFile, check, width, height, touch) {
   check(`${at}: Next opens exercise 2 with its starter`, [await text(page, "#lesson-title"), await page.evaluate(() => playground.program()),
     await page.$$eval("#lesson-verdict p", (p) => p.length)], ["Three steps", "state main {\n    call move_right;\n    return true;\n}\n", 0]);
   for (let i = 0; i < 2; i++) await (touch ? (await paletteButton(page, "move_right")).tap() : (await paletteButton(page, "move_right")).click());
-  check(`${at}: exercise 2 solved`, (await checkProgram(page, touch))[0], "Solved!");
+  await checkProgram(page, touch);
+  check(`${at}: exercise 2 solved`, await solvedSign(page), "Solved!");
   await press(page, "#lesson-next", touch);
   check(`${at}: exercise 3 opens`, await text(page, "#lesson-title"), "To the left");
   for (let i = 0; i < 2; i++) await (touch ? (await paletteButton(page, "move_left")).tap() : (await paletteButton(page, "move_left")).click());
-  check(`${at}: exercise 3 solved`, (await checkProgram(page, touch))[0], "Solved!");
+  await checkProgram(page, touch);
+  check(`${at}: exercise 3 solved`, await solvedSign(page), "Solved!");
   check(`${at}: the lesson view: axe-core finds nothing serious`, await seriousViolations(page), []);
   if (touch) {
     check(`${at}: nothing scrolls sideways, every tap target 24 px or more`, await page.evaluate(() => [
@@ -171,7 +174,7 @@ async function byKeyboard(browser, pageFile, check) {
   check("keyboard: Esc and Tab go on to Run", await tabTo("run"), "run");
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => !document.getElementById("lesson-solved").hidden, { timeout: 10000 }).catch(() => {});
-  check("keyboard: Run checks the lesson, which is solved", [await page.evaluate(() => playground.program()), (await verdict(page))[0]],
+  check("keyboard: Run checks the lesson, which is solved", [await page.evaluate(() => playground.program()), await solvedSign(page)],
     ["state main {\n    call move_right;\n    return true;\n}\n", "Solved!"]);
   check("keyboard: Shift+Tab back to Next", await tabTo("lesson-next", true), "lesson-next");
   await page.keyboard.press("Enter");

@@ -58,7 +58,7 @@ const verdict = (name, visibility, passed, detail = "") =>
 
 test("a check's verdicts in words, the hidden worlds counted, not shown", () => {
   assert.deepEqual(verdictWords({ compile_errors: null, cases: [verdict("an empty strip", "visible", true), verdict("x", "hidden", true)] }),
-    { solved: true, summary: "Solved!", shown: [{ name: "an empty strip", passed: true, text: "an empty strip: passes." }],
+    { solved: true, summary: "All 2 worlds pass.", shown: [{ name: "an empty strip", passed: true, text: "an empty strip: passes." }],
       hidden: "1 more world, not shown, passes.", more: "" });
   const onlyHidden = verdictWords({ compile_errors: null, cases: [verdict("a", "visible", true), verdict("secret world", "hidden", false, "the robot should stand on cell 1")] });
   assert.equal(onlyHidden.summary, "1 of 2 worlds pass.");
