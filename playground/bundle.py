@@ -3,9 +3,11 @@
 in place of its <!--@ENGINE@--> line, the page's script, which esbuild
 bundled from src/main.js with the editor, in place of <!--@APP@-->, and the
 script of the runs' worker, bundled from src/worker.js, in place of
-<!--@WORKER@--> (as text: the page makes the worker of it and the engine).
+<!--@WORKER@--> (as text: the page makes the worker of it and the engine),
+and the built-in course, an exercise pack, in place of <!--@COURSE@--> (as
+text too: the page reads it with the engine).
 
-  bundle.py TEMPLATE ENGINE_JS APP_JS WORKER_JS OUTPUT
+  bundle.py TEMPLATE ENGINE_JS APP_JS WORKER_JS COURSE_PACK OUTPUT
 """
 import re
 import sys
@@ -21,15 +23,16 @@ def script(text, attributes=""):
 
 
 def main():
-    if len(sys.argv) != 6:
+    if len(sys.argv) != 7:
         raise SystemExit(__doc__)
-    template, engine, app, worker, output = (Path(argument) for argument in sys.argv[1:])
+    template, engine, app, worker, course, output = (Path(argument) for argument in sys.argv[1:])
     text = template.read_text()
-    for marker in ("<!--@ENGINE@-->", "<!--@APP@-->", "<!--@WORKER@-->"):
+    for marker in ("<!--@ENGINE@-->", "<!--@APP@-->", "<!--@WORKER@-->", "<!--@COURSE@-->"):
         if text.count(marker) != 1:
             raise SystemExit(f"{template}: {marker} must stand there once")
     text = text.replace("<!--@ENGINE@-->", script(engine.read_text(), ' id="dodar-engine"'), 1)
     text = text.replace("<!--@WORKER@-->", script(worker.read_text(), ' type="text/plain" id="playground-worker"'), 1)
+    text = text.replace("<!--@COURSE@-->", script(course.read_text(), ' type="text/plain" id="course-pack"'), 1)
     text = text.replace("<!--@APP@-->", script(app.read_text()), 1)
     partial = output.with_name(output.name + ".part")
     partial.write_text(text)

@@ -5,6 +5,7 @@ import { stateBefore } from "./trace.js";
 import { worldSaid } from "./outcome.js";
 import { $, MOST_WORLDS_SHOWN, RUN_LIMIT, page } from "./page.js";
 import { chooseRun, goTo, render, stopPlaying } from "./watch.js";
+import { cellName } from "./narration.js";
 
 /** A rock with its number as large as fits `width` by `height` rem, on
  * as many lines (up to three) as make it largest. */
@@ -108,10 +109,19 @@ export function drawStrip(run, pos, left, right, failed, sizes) {
   }
   page.first = Math.max(lowest, Math.min(highest - count + 1, page.first));
   const strip = $("strip");
+  const hadFocus = strip.contains(document.activeElement);
+  // One cell is reached by Tab (the one last looked at, or the robot's),
+  // the arrow keys go to the others.
+  const inView = (c) => c !== null && c >= page.first && c < page.first + count;
+  const focused = inView(page.cellFocus) ? page.cellFocus : inView(pos) ? pos : page.first;
   const slots = [];
   for (let c = page.first; c < page.first + count; c++) {
     const slot = document.createElement("div");
     slot.className = "slot";
+    slot.setAttribute("role", "img");
+    slot.dataset.cell = String(c);
+    slot.tabIndex = c === focused ? 0 : -1;
+    slot.setAttribute("aria-label", cellName(c, page.world[c + run.offset] || 0, c === pos));
     const bot = document.createElement("div");
     bot.className = "bot";
     if (c === pos) {
@@ -140,6 +150,10 @@ export function drawStrip(run, pos, left, right, failed, sizes) {
     slots.push(slot);
   }
   strip.replaceChildren(...slots);
+  // A group of cells, each a picture with its name, once there are
+  // cells; a picture without them.
+  box.setAttribute("role", "group");
+  if (hadFocus) slots[focused - page.first].focus({ preventScroll: true });
   box.setAttribute("aria-label", `The strip, cells ${page.first} to ${page.first + count - 1}; the robot at cell ${pos}`);
 }
 
@@ -215,6 +229,23 @@ $("overview").addEventListener("keydown", (event) => {
   panTo(to);
 });
 $("overview").addEventListener("pointermove", (event) => { if (event.buttons) overviewPan(event); });
+// The arrow keys from cell to cell, the strip following past its edges.
+$("strip").addEventListener("keydown", (event) => {
+  const from = event.target.dataset && event.target.dataset.cell;
+  const step = { ArrowLeft: -1, ArrowRight: 1 }[event.key];
+  if (!page.trace || from === undefined || !step || event.altKey || event.ctrlKey || event.metaKey) return;
+  event.preventDefault();
+  const run = page.trace.runs[page.runIndex];
+  const to = Math.max(-run.offset, Math.min(run.size + run.offset - 1, Number(from) + step));
+  page.cellFocus = to;
+  const shown = cellsShown();
+  if (to < page.first) panTo(to);
+  else if (to >= page.first + shown) panTo(to - shown + 1);
+  else render();
+});
+$("strip").addEventListener("focusin", (event) => {
+  if (event.target.dataset && event.target.dataset.cell !== undefined) page.cellFocus = Number(event.target.dataset.cell);
+});
 $("pan-left").addEventListener("click", () => panTo(page.first - Math.max(1, cellsShown() - 1)));
 $("pan-right").addEventListener("click", () => panTo(page.first + Math.max(1, cellsShown() - 1)));
 $("follow").addEventListener("change", () => { if (page.trace) render(); });

@@ -130,11 +130,14 @@ export function markRunLines(view, marks) {
 function scrollEditorTo(view, pos) {
   view.requestMeasure({
     read(v) {
+      // The document may have changed since the measure was asked for.
+      if (pos > v.state.doc.length) return null;
       const block = v.lineBlockAt(pos), scroller = v.scrollDOM;
       const top = v.documentTop + block.top - scroller.getBoundingClientRect().top + scroller.scrollTop;
       return { top, bottom: top + block.height, now: scroller.scrollTop, height: scroller.clientHeight };
     },
     write(m, v) {
+      if (!m) return;
       const margin = Math.min(50, Math.max(0, (m.height - (m.bottom - m.top)) / 2));
       if (m.top - margin < m.now) v.scrollDOM.scrollTop = Math.max(0, m.top - margin);
       else if (m.bottom + margin > m.now + m.height) v.scrollDOM.scrollTop = m.bottom + margin - m.height;

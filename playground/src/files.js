@@ -1,4 +1,5 @@
 import { openExercise } from "./exercise.js";
+import { isPack, openPack } from "./lesson.js";
 import { $, FILE_LIMIT, page, say } from "./page.js";
 import { programName, programText, setProgram } from "./program-panel.js";
 import { showTrace } from "./runs.js";
@@ -39,7 +40,8 @@ export async function openFiles(files) {
     // A trace, which may be tens of megabytes, is read by the worker.
     if ((await file.slice(0, 14).text()) === "zevarev-trace ") { traceFile = file; continue; }
     const text = await file.text();
-    if (/\.cases$/i.test(file.name) || /^\s*case\s*:/m.test(text)) openExercise(text, file.name);
+    if (isPack(text)) openPack(text, null, file.name);
+    else if (/\.cases$/i.test(file.name) || /^\s*case\s*:/m.test(text)) openExercise(text, file.name);
     else if (/\.kog$/i.test(file.name)) setProgram(text, file.name);
     else setWorldsText(text);
   }

@@ -13,6 +13,7 @@ export const KEYS = [
   ["play", "Alt+P", "Alt+P"],
   ["continue", "Alt+B", "Alt+B"],
   ["to-end", "Alt+End", "Alt+End"],
+  ["lessons-button", "Alt+N", "Alt+N"],
   ["open-button", "Alt+O", "Alt+O"],
   ["share-button", "Alt+L", "Alt+L"],
   ["large-button", "Alt+T", "Alt+T"],

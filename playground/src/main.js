@@ -5,7 +5,9 @@
 // do the work: program-panel (the editor and its reports), worlds-view,
 // exercise, proof, runs (Run and the traced runs to watch), watch (the step
 // shown, stepping and playing), draw (the strip and each world's end),
-// files (files, traces and the share link).
+// files (files, traces and the share link), lesson (an exercise of a
+// course beside the program, and the first screen's way into it) and
+// palette-view (the buttons that write the language's words).
 import { createEditor } from "./editor.js";
 import { KEYS, controlsOf, keyOf } from "./keys.js";
 import { Runner } from "./runner.js";
@@ -18,6 +20,10 @@ import { canProve, prove, showProofAbout } from "./proof.js";
 import { run, runByKey } from "./runs.js";
 import { chooseRun, goTo, play, render, step, stopPlaying, toBreakpoint, toEnd } from "./watch.js";
 import { setWorldsText, showWorlds } from "./worlds-view.js";
+import { builtInCourse, checkLesson, inLesson, leaveLessons, lessonProgramChanged, openPack, reopenLesson, showHint, toNext }
+  from "./lesson.js";
+import { showPalette } from "./palette-view.js";
+import { readLessonLink } from "./share.js";
 
 const EXAMPLE = `// Carry the rock in cell 0 one cell to the right.
 state main {
@@ -50,15 +56,52 @@ function showKeys() {
   $("keys-list").replaceChildren(...help);
 }
 
+/** The lesson of a link, or the one the browser kept; the first screen
+ * on a first visit without a link. */
+function startLessons(lessonLink, linked) {
+  $("welcome-start").addEventListener("click", () => {
+    store("welcomed", "1");
+    $("welcome").close();
+    openPack(builtInCourse());
+    $("lesson-title").focus();
+  });
+  $("welcome-play").addEventListener("click", () => { store("welcomed", "1"); $("welcome").close(); });
+  $("welcome").addEventListener("cancel", () => store("welcomed", "1"));
+  $("lessons-button").addEventListener("click", () => {
+    if (!inLesson()) openPack(builtInCourse());
+    $("lesson-title").focus();
+  });
+  $("lesson-check").addEventListener("click", checkLesson);
+  $("lesson-hint").addEventListener("click", showHint);
+  $("lesson-next").addEventListener("click", toNext);
+  $("lesson-leave").addEventListener("click", () => { leaveLessons(); $("lessons-button").focus(); });
+  if (lessonLink) {
+    store("welcomed", "1");
+    if (lessonLink.error) say(lessonLink.error);
+    const text = lessonLink.packText ?? builtInCourse();
+    if (lessonLink.error || !openPack(text, lessonLink.lesson, "The link's exercises")) openPack(builtInCourse());
+  } else if (linked) {
+    store("lesson", "");   // the link's program is shown in the free play
+  } else if (!reopenLesson() && !stored("welcomed")) {
+    $("welcome").showModal();
+  }
+  // On a phone the palette stands above the program: closed outside the
+  // lessons, so that the program and the robot's strip share the screen.
+  if (!inLesson() && matchMedia("(max-width: 800px)").matches) $("palette").open = false;
+}
+
 async function start() {
   // The editor first, so that one can write at once; the engine's
   // WebAssembly compiles meanwhile.
   const engineReady = createDodarEngine();
-  const linked = fromLink();
+  const lessonLink = readLessonLink(location.hash.slice(1));
+  const linked = lessonLink ? null : fromLink();
   forgetLink();
   const ownProgram = stored("program");
-  page.editor = createEditor($("editor"), linked ? linked.program : ownProgram ?? EXAMPLE, programChanged, runByKey,
+  const changed = () => { programChanged(); lessonProgramChanged(); };
+  page.editor = createEditor($("editor"), linked ? linked.program : ownProgram ?? EXAMPLE, changed, runByKey,
                              (text) => (page.engine ? page.engine.outline(programName(), text) : []));
+  showPalette();
   $("name").value = linked ? linked.name : stored("name") || "program.kog";
   $("worlds-text").value = linked ? linked.worlds : stored("worlds") ?? EXAMPLE_WORLDS;
   showWorlds();
@@ -87,6 +130,7 @@ async function start() {
   save();
   // A link may hold a trace of its program to replay.
   if (linked && linked.trace !== null) openTrace(linked.trace, "the link's trace");
+  startLessons(lessonLink, linked);
   $("exercise-check").addEventListener("click", checkExercise);
   $("exercise-close").addEventListener("click", closeExercise);
   $("prove-button").addEventListener("click", prove);

@@ -31,6 +31,7 @@ export const page = {
   world: null,            // the strip at page.at
   at: 0,
   first: 0,               // the strip's first cell shown
+  cellFocus: null,        // the strip's cell last focused, or null
   playing: false,
   playingRun: false,      // the playing is Run's, which keeps Run pressed
   whole: null,            // the whole run on its way, while its first steps show

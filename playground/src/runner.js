@@ -50,9 +50,10 @@ export class Runner {
   /** The engine's test of the program on a cases file (with the model,
    * {name, text}, that a proof line of the cases file asks for, when the
    * exercise carries one): {status, stdout, stderr, report}, or
-   * {stopped: true}. */
-  test(casesName, casesText, name, text, model = null) {
-    return this.post({ kind: "test", casesName, casesText, name, text, model });
+   * {stopped: true}. With `exercise`, `casesText` is an exercise pack, and
+   * the cases are that exercise's. */
+  test(casesName, casesText, name, text, model = null, exercise = null) {
+    return this.post({ kind: "test", casesName, casesText, name, text, model, exercise });
   }
 
   /** `dodar --prove=cells [--model]` of the program, against `model`

@@ -3,6 +3,7 @@
 import { markRunLines } from "./editor.js";
 import { showEnds } from "./draw.js";
 import { checkExercise } from "./exercise.js";
+import { checkLesson } from "./lesson.js";
 import { $, RUN_LIMIT, WATCH_LIMIT, page, say } from "./page.js";
 import { checkNow, codeMarked, programName, programText } from "./program-panel.js";
 import { chooseRun, goTo, playRun, render, stopPlaying } from "./watch.js";
@@ -81,7 +82,7 @@ export async function run() {
   $("outcome").textContent = summary.text;
   showRunHint(result.hint);
   markInputError(result.stderr);
-  const checked = page.exercise ? await checkExercise() : null;
+  const checked = page.exercise ? await checkExercise() : page.lesson ? await checkLesson() : null;
   if (traced && !(checked && checked.stopped)) showRunEnds(traced, limit, summary);
   else setRunning(false);
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
@@ -242,6 +243,7 @@ export function forgetRun() {
   $("announce").textContent = "";
   $("where").replaceChildren();
   $("strip").replaceChildren();
+  $("strip-box").setAttribute("role", "img");
   $("strip-box").setAttribute("aria-label", "The strip around the robot");
   const canvas = $("overview");
   canvas.getContext("2d").clearRect(0, 0, canvas.width, canvas.height);

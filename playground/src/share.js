@@ -49,3 +49,27 @@ export function readLink(hash) {
     return { error: "This link's program cannot be read (it may have been cut short); nothing was opened from it." };
   }
 }
+
+/** The link to the page at `address` that opens the pack `packText` (or,
+ * without it, the built-in course) at its exercise `lesson`. */
+export function lessonLinkTo(address, { packText = null, lesson = null }) {
+  const params = new URLSearchParams();
+  if (packText !== null) params.set("pack", encode(packText));
+  if (lesson) params.set("lesson", lesson);
+  return address.replace(/#.*$/, "") + "#" + params.toString();
+}
+
+/** What a lesson link's hash opens: {packText (null: the built-in course),
+ * lesson (an exercise's name, or null)}; null when it opens no lesson;
+ * {error} when its pack cannot be read. */
+export function readLessonLink(hash) {
+  if (!hash || hash.length > LINK_LIMIT) return null;
+  const params = new URLSearchParams(hash);
+  if (!params.has("pack") && !params.has("lesson")) return null;
+  let packText = null;
+  if (params.has("pack")) {
+    try { packText = decode(params.get("pack")); }
+    catch { return { error: "This link's exercises cannot be read (it may have been cut short); the first course opens instead." }; }
+  }
+  return { packText, lesson: params.get("lesson") || null };
+}

@@ -8,6 +8,7 @@ import { cellsShown, drawOverview, drawStrip } from "./draw.js";
 import { $, page, say } from "./page.js";
 import { makeTrace, setRunning, showRunHint } from "./runs.js";
 import { stepLabel, stoppedAt, worldSaid } from "./outcome.js";
+import { robotSentence, stepSentence } from "./narration.js";
 
 /** The end of the run shown (To the end), or of the first, made first. */
 export async function toEnd() {
@@ -142,6 +143,7 @@ export function render() {
   // States that returned with this step, the innermost first: those of
   // the step before that this step's state no longer waits in, and at the
   // end of the run, this step's own and those it waited in.
+  const spokenReturns = [];
   if (s > 0 || ended) {
     const returned = (from, kept) => {
       for (let f = from; f >= 0 && !kept.has(frameAt(t, f)); f = frameAt(t, f).parent) {
@@ -150,6 +152,7 @@ export function render() {
         const value = frameAt(t, f).returns;
         li.textContent = `${frameAt(t, f).state}: returned${value === null ? "" : " " + value}`;
         items.push(li);
+        spokenReturns.push({ state: frameAt(t, f).state, value });
       }
     };
     const before = s > 1 ? t.frame[last - 1] : run.rootFrame;
@@ -157,7 +160,7 @@ export function render() {
     if (ended) returned(frame, new Set());
   }
   $("stack").replaceChildren(...items);
-  announceStep();
+  announceStep(narrate(run, s, last, { pos, left, right, failedHere, returned: spokenReturns }));
   const outcome = $("outcome");
   showRunHint(s === run.count && run.error ? t.hint : null);
   if (t.summary && s === run.count) { outcome.className = t.summary.kind; outcome.textContent = t.summary.text; }
@@ -174,16 +177,33 @@ export function render() {
   } else if (!page.whole) { outcome.className = ""; outcome.textContent = ""; }
 }
 
-/** Says the step shown to a screen reader, once the steps stop changing:
- * a step, a slider's drag or the end of playing, not each frame of it. */
+/** The step shown as one sentence (narration.js), with the run's end. */
+function narrate(run, s, last, { pos, left, right, failedHere, returned }) {
+  const t = page.trace;
+  if (s === 0) return `Before the first step of world ${run.number}. ${robotSentence(pos, left, right)}`;
+  const words = [stepSentence({ number: s, line: t.line[last], name: t.names[t.op[last]], isState: Boolean(t.isState[t.op[last]]),
+    result: t.result[last], pos, left, right, returned })];
+  if (failedHere) words.push(stoppedAt(t.line[last], run.error.message));
+  else if (s === run.count && run.end !== null) words.push(`That was the last step of world ${run.number}.`);
+  return words.join(" ");
+}
+
+/** Says the step shown to a screen reader: a step or a slider's drag once
+ * the steps stop changing; while playing, the step shown every two
+ * seconds, which a screen reader has time to say. */
 export let announceTimer = 0;
-export function announceStep() {
+let lastSaid = 0;
+export function announceStep(sentence) {
   clearTimeout(announceTimer);
-  if (page.playing) return;
+  if (page.playing) {
+    if (performance.now() - lastSaid < 2000) return;
+    lastSaid = performance.now();
+    $("announce").textContent = sentence;
+    return;
+  }
   announceTimer = setTimeout(() => {
     if (!page.trace || page.playing) return;
-    const where = $("where").textContent.trim();
-    $("announce").textContent = `${$("step-label").textContent}${where ? ": " + where : ""}`;
+    $("announce").textContent = sentence;
   }, 150);
 }
 

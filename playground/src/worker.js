@@ -35,7 +35,7 @@ function proveBySize(engine, id, name, text, cells, model) {
 }
 
 onmessage = async (event) => {
-  const { id, kind, name, text, stdin, trace, maxCalls, casesName, casesText, traceText, cells, model } = event.data;
+  const { id, kind, name, text, stdin, trace, maxCalls, casesName, casesText, traceText, cells, model, exercise } = event.data;
   try {
     const engine = await ready;
     if (kind === "parse") {
@@ -47,7 +47,7 @@ onmessage = async (event) => {
     }
     if (kind === "test") {
       postMessage({ id, result: engine.test(casesName, casesText, name, text,
-                                            { maxCalls, model: model || undefined }) });
+                                            { maxCalls, model: model || undefined, exercise: exercise || undefined }) });
       return;
     }
     if (kind === "prove") {

@@ -33,10 +33,12 @@ async function launchBrowser() {
 /** A page at the address `address` (file:), at a size between a laptop and
  * a projector unless told; it must need nothing from any network: requests
  * other than file:, blob: and data: fail and are counted as problems, as
- * are the page's errors. With `ready`, waits for that selector. */
-async function openPage(browser, address, { width = 1400, height = 900, ready = null } = {}) {
+ * are the page's errors. With `ready`, waits for that selector;
+ * `prepare(page)` is awaited before the page loads. */
+async function openPage(browser, address, { width = 1400, height = 900, ready = null, prepare = null } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height });
+  if (prepare) await prepare(page);
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
   page.on("console", (message) => { if (message.type() === "error") problems.push(message.text()); });

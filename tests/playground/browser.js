@@ -6,10 +6,20 @@
 const shared = require("../browser/browser");
 
 /** The page at `file` (a path, or a file: address with its link), in
- * `browser` (or a context of it), ready to use. */
-function openPage(browser, file, width = 1400, height = 900) {
+ * `browser` (or a context of it), ready to use; past its first screen,
+ * which a first visit shows, unless `firstVisit`. With `touch`, as a
+ * phone's touch screen. */
+function openPage(browser, file, width = 1400, height = 900, { firstVisit = false, touch = false } = {}) {
+  const prepare = async (page) => {
+    if (touch) await page.setViewport({ width, height, isMobile: true, hasTouch: true });
+    if (!firstVisit) {
+      await page.evaluateOnNewDocument(() => {
+        try { localStorage.setItem("dodar-playground:welcomed", "1"); } catch { /* no storage: the screen shows */ }
+      });
+    }
+  };
   return shared.openPage(browser, file.startsWith("file:") ? file : "file://" + file,
-    { width, height, ready: "body[data-ready]" });
+    { width, height, ready: "body[data-ready]", prepare });
 }
 
 module.exports = { REPO: shared.REPO, launchBrowser: shared.launchBrowser, openPage };

@@ -15,6 +15,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { REPO, launchBrowser, openPage } = require("./browser");
+const { checkLessons } = require("./lessons_browser");
 
 function option(name) {
   const at = process.argv.indexOf(name);
@@ -251,6 +252,10 @@ async function main() {
         ["No problems: the program is ready to run.", ""]);
       await typeProgram(page, "state walk_on { return true; }\n");
       const before = await page.evaluate(() => [playground.program(), playground.name(), playground.worlds()]);
+      // As a person reloads: not within the moment after the last key, when
+      // headless chromium may start the new page before the old one's
+      // storage has reached it.
+      await sleep(400);
       await page.reload();
       await page.waitForSelector("body[data-ready]");
       check("a reload loses nothing", await page.evaluate(() => [playground.program(), playground.name(), playground.worlds()]), before);
@@ -673,12 +678,13 @@ async function main() {
       await page.keyboard.down("Alt");
       await page.keyboard.press("ArrowLeft");
       await page.keyboard.up("Alt");
-      await page.waitForFunction(() => document.getElementById("announce").textContent.startsWith("step 2"), { timeout: 3000 }).catch(() => {});
-      check("a step is said politely, the program's labels are not read", await page.evaluate(() => [
+      await page.waitForFunction(() => document.getElementById("announce").textContent.startsWith("Step 2"), { timeout: 3000 }).catch(() => {});
+      check("a step is said politely in one sentence, the program's labels are not read", await page.evaluate(() => [
         document.getElementById("announce").textContent, document.getElementById("announce").getAttribute("aria-live"),
         document.getElementById("step-label").getAttribute("aria-live"),
         [...document.querySelectorAll(".cm-content .run-label")].map((l) => l.getAttribute("aria-hidden"))]),
-      ["step 2 of 3: just ran line 4: move_right. runs next line 5: put_down_left.", "polite", "off", ["true", "true"]]);
+      ["Step 2, line 4: move right. The robot is on cell 1; its left gripper holds rock 7 and its right gripper is empty.",
+        "polite", "off", ["true", "true"]]);
 
       // The ring of a button reached by Tab, on a card and on the header.
       const rings = [];
@@ -740,7 +746,7 @@ async function main() {
           .filter((b) => !b.getAttribute("aria-keyshortcuts") || !b.title).map((b) => b.id)), []);
       check(`${width} px: the Keys help lists them`, await page.$$eval("#keys-list li", (l) => l.map((e) => e.textContent)),
         ["Ctrl+Enter Run", "Esc Stop", "Alt+← Step back", "Alt+→ Step", "Alt+P Play", "Alt+B To breakpoint", "Alt+End To the end",
-          "Alt+O Open file", "Alt+L Copy share link", "Alt+T Large text", "Alt+W Add a world"]);
+          "Alt+N Lessons", "Alt+O Open file", "Alt+L Copy share link", "Alt+T Large text", "Alt+W Add a world"]);
       await page.click(".cm-content");
       await page.keyboard.press("Escape");
       const path = [];
@@ -1135,6 +1141,9 @@ async function main() {
       }
       await page.close();
     }
+
+    // The lessons, as a student meets them (lessons_browser.js).
+    await checkLessons(browser, pageFile, check);
   } finally {
     await close();
     fs.rmSync(work, { recursive: true, force: true });
