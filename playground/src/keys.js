@@ -18,7 +18,23 @@ export const KEYS = [
   ["share-button", "Alt+L", "Alt+L"],
   ["large-button", "Alt+T", "Alt+T"],
   ["add-world", "Alt+W", "Alt+W"],
+  ["pan-left", "Alt+PageUp", "Alt+PgUp"],
+  ["pan-right", "Alt+PageDown", "Alt+PgDn"],
+  // A lesson's or an exercise's controls: one of each shows at a time.
+  ["lesson-check", "Alt+K", "Alt+K"],
+  ["exercise-check", "Alt+K", "Alt+K"],
+  ["lesson-hint", "Alt+H", "Alt+H"],
+  ["lesson-next", "Alt+Shift+N", "Alt+Shift+N"],
+  ["lesson-leave", "Alt+Shift+L", "Alt+Shift+L"],
+  ["exercise-close", "Alt+Shift+C", "Alt+Shift+C"],
+  ["prove-button", "Alt+Shift+P", "Alt+Shift+P"],
 ];
+
+/** Whether `control` can be pressed now: shown, with every box around it,
+ * and not off. */
+export function pressable(control) {
+  return Boolean(control) && !control.disabled && control.closest("[hidden]") === null;
+}
 
 /** The key of a keydown `event` as aria-keyshortcuts writes it
  * ("Alt+ArrowLeft", "Control+Enter"), whatever the keyboard's layout makes

@@ -9,7 +9,7 @@
 // course beside the program, and the first screen's way into it) and
 // palette-view (the buttons that write the language's words).
 import { createEditor } from "./editor.js";
-import { KEYS, controlsOf, keyOf } from "./keys.js";
+import { KEYS, controlsOf, keyOf, pressable } from "./keys.js";
 import { Runner } from "./runner.js";
 import { forgetCellSizes } from "./draw.js";
 import { canTest, checkExercise, closeExercise, openExercise, showExercise } from "./exercise.js";
@@ -46,8 +46,12 @@ function showKeys() {
     const control = $(id);
     control.setAttribute("aria-keyshortcuts", key);
     control.title = words;
+    // Skip is To the end while Run plays; a key of two controls (only one
+    // of which shows at a time) is listed once.
     if (id === "skip") continue;
+    if (help.some((item) => item.dataset.key === key)) continue;
     const item = document.createElement("li");
+    item.dataset.key = key;
     const kbd = document.createElement("kbd");
     kbd.textContent = words;
     item.append(kbd, ` ${control.textContent.replace(/…$/, "")}`);
@@ -177,7 +181,7 @@ async function start() {
   // too. A key whose control is off or hidden does nothing, and goes on to
   // where it was typed (Escape closes the editor's suggestions).
   document.addEventListener("keydown", (event) => {
-    const [id] = controlsOf(keyOf(event)).filter((c) => !$(c).hidden && !$(c).disabled);
+    const [id] = controlsOf(keyOf(event)).filter((c) => pressable($(c)));
     if (!id) return;
     event.preventDefault();
     event.stopPropagation();

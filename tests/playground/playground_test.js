@@ -742,11 +742,15 @@ async function main() {
         [["step 1 of 3", "step 2 of 3", "step 1 of 3", "step 3 of 3, the end", "step 3 of 3, the end", "The robot finished its world."],
           read(example("hello.kog"))]);
       check(`${width} px: every button of the header and of Run and watch says its key`, await page.evaluate(() =>
-        [...document.querySelectorAll("header button, #watch-card .controls button, #skip, #add-world")]
+        [...document.querySelectorAll("header button, #watch-card .controls button, #skip, #add-world, #pan-left, #pan-right, " +
+          "#lesson-card button[id], #exercise button[id], #prove-button")]
           .filter((b) => !b.getAttribute("aria-keyshortcuts") || !b.title).map((b) => b.id)), []);
       check(`${width} px: the Keys help lists them`, await page.$$eval("#keys-list li", (l) => l.map((e) => e.textContent)),
         ["Ctrl+Enter Run", "Esc Stop", "Alt+← Step back", "Alt+→ Step", "Alt+P Play", "Alt+B To breakpoint", "Alt+End To the end",
-          "Alt+N Lessons", "Alt+O Open file", "Alt+L Copy share link", "Alt+T Large text", "Alt+W Add a world"]);
+          "Alt+N Lessons", "Alt+O Open file", "Alt+L Copy share link", "Alt+T Large text", "Alt+W Add a world",
+          "Alt+PgUp ◀ Look left", "Alt+PgDn Look right ▶", "Alt+K Check", "Alt+H Show a hint", "Alt+Shift+N Next",
+          "Alt+Shift+L Leave the lessons and just play", "Alt+Shift+C Close the exercise",
+          "Alt+Shift+P Prove on every small world"]);
       await page.click(".cm-content");
       await page.keyboard.press("Escape");
       const path = [];
@@ -756,6 +760,19 @@ async function main() {
       }
       check(`${width} px: Tab from the editor reaches Run`, path[path.length - 1], "run");
       check(`${width} px keys: nothing failed`, problems, []);
+      await page.close();
+    }
+    // A lesson's keys, typed in the editor: a hint, then Check.
+    {
+      const { page, problems } = await openPage(browser, "file://" + pageFile + "#lesson=one-step");
+      await page.waitForFunction(() => !document.getElementById("lesson-card").hidden);
+      await page.click(".cm-content");
+      await page.keyboard.down("Alt"); await page.keyboard.press("h"); await page.keyboard.press("k"); await page.keyboard.up("Alt");
+      await page.waitForFunction(() => document.getElementById("lesson-verdict").textContent !== "");
+      check("a lesson's keys in the editor: a hint shown, the program checked, nothing typed",
+        [await page.$$eval("#lesson-hints li", (l) => l.length), /pass/.test(await text(page, "lesson-verdict")),
+          await page.evaluate(() => playground.program())], [1, true, "state main {\n    return true;\n}\n"]);
+      check("a lesson's keys: nothing failed", problems, []);
       await page.close();
     }
 

@@ -16,8 +16,9 @@ test("a keydown as aria-keyshortcuts writes it, a letter by its place", () => {
   for (const [event, key] of cases) assert.equal(keyOf(event), key, JSON.stringify(event));
 });
 
-test("every key presses its control, and only Alt+End two: Skip while Run plays, else To the end", () => {
+test("every key presses its control; Alt+End and Alt+K two, of which one shows at a time", () => {
   assert.deepEqual(controlsOf("Alt+End"), ["skip", "to-end"]);
-  for (const [id, key] of KEYS) if (key !== "Alt+End") assert.deepEqual(controlsOf(key), [id]);
+  assert.deepEqual(controlsOf("Alt+K"), ["lesson-check", "exercise-check"]);
+  for (const [id, key] of KEYS) if (key !== "Alt+End" && key !== "Alt+K") assert.deepEqual(controlsOf(key), [id]);
   assert.deepEqual(controlsOf("P"), []);
 });
