@@ -27,6 +27,22 @@ std::optional<DiagnosticKind> kindNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<DiagnosticKind> runKindOfText(std::string_view text) {
+  for (const KindInfo& info : kKinds) {
+    if (info.stage != DiagnosticStage::Run) continue;
+    const size_t hole = info.format.find("%s");
+    if (hole == std::string_view::npos) {
+      if (text == info.format) return info.kind;
+      continue;
+    }
+    const std::string_view before = info.format.substr(0, hole), after = info.format.substr(hole + 2);
+    if (text.size() > before.size() + after.size() && text.starts_with(before) && text.ends_with(after)) {
+      return info.kind;
+    }
+  }
+  return std::nullopt;
+}
+
 std::string renderKind(DiagnosticKind kind, const std::vector<std::string>& texts) {
   const std::string_view format = kindInfo(kind).format;
   std::string text;

@@ -37,6 +37,12 @@ std::span<const KindInfo> diagnosticKinds();
 const KindInfo& kindInfo(DiagnosticKind kind);
 std::optional<DiagnosticKind> kindNamed(std::string_view name);
 
+/// The run-time error whose message is `text`, as a run's report and a
+/// trace's error line give it ("Robot is caught in an endless loop.", "The
+/// run was stopped after 100 calls, the most it may make."); nothing for
+/// any other text.
+std::optional<DiagnosticKind> runKindOfText(std::string_view text);
+
 /// The kind's format with each `%s` replaced by the next of `texts`.
 std::string renderKind(DiagnosticKind kind, const std::vector<std::string>& texts);
 

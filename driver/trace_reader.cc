@@ -281,7 +281,8 @@ class Reader {
     const int32_t line = numberAt();
     TraceRun& run = currentRun();
     finishCount();
-    run.error = TraceError{line, std::string(line_.substr(p_ + 1))};
+    const std::string message(line_.substr(p_ + 1));
+    run.error = TraceError{line, message, runKindOfText(message)};
     if (run.error->message.find("endless loop") != std::string::npos && run.count > 1) {
       run.repeats = repeatedStep(run);
     }

@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/diagnostic_kind.h"
+
 namespace dodar {
 
 /// A cell that no step changed, in TraceSteps::cellAt.
@@ -42,6 +44,8 @@ struct TraceFrame {
 struct TraceError {
   int32_t line;
   std::string message;
+  /// Its kind, known from its message.
+  std::optional<DiagnosticKind> kind;
 };
 
 /// One run of the trace: its world and the steps it made.

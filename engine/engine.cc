@@ -580,6 +580,7 @@ val traceOf(const std::string& traceText, const std::string& programText) {
       val error = val::object();
       error.set("line", run.error->line);
       error.set("message", run.error->message);
+      error.set("kind", run.error->kind ? val(std::string(kindInfo(*run.error->kind).name)) : val::null());
       r.set("error", error);
     } else {
       r.set("error", val::null());

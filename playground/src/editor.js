@@ -68,7 +68,9 @@ export function breakpointLines(view) {
 
 // ---- The lines of the step shown --------------------------------------------
 
-const LABELS = { now: "just ran", next: "runs next", error: "failed" };
+// A call that the run stopped at (an endless loop, the call limit) did not
+// fail: the run stopped before it.
+const LABELS = { now: "just ran", next: "runs next", error: "failed", stopped: "stopped here" };
 
 /** The label at the end of a marked line. */
 class RunLabel extends WidgetType {

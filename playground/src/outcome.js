@@ -9,6 +9,18 @@ export function stoppedAt(line, message) {
   return `The robot stopped at line ${line}: ${words.charAt(0).toLowerCase()}${words.slice(1)}${/[.!?]$/.test(words) ? "" : "."}`;
 }
 
+/** How a run stopped by `error` ({line, message, kind}) at the call on
+ * `callLine` ended, in a sentence. The report of a recursion names the
+ * line of the state called again, not of the call: the sentence names
+ * both, each for what it is. */
+export function errorSentence(error, callLine) {
+  if (error.kind === "Recursion" && callLine && callLine !== error.line) {
+    return `The robot stopped at line ${callLine}: it called the state of line ${error.line} while that state was ` +
+      "still running, and recursion is not possible.";
+  }
+  return stoppedAt(error.line, error.message);
+}
+
 /** A sentence for a student of how Run went: {kind, text}, from what the
  * run printed, the number of `worlds` and whether the program `hasProblems`. */
 export function runSummary(result, worlds, hasProblems) {

@@ -8,7 +8,7 @@ import { $, RUN_LIMIT, WATCH_LIMIT, page, say } from "./page.js";
 import { checkNow, codeMarked, programName, programText } from "./program-panel.js";
 import { chooseRun, goTo, playRun, render, stopPlaying } from "./watch.js";
 import { markInputError, showWorlds } from "./worlds-view.js";
-import { namingWorld, runSummary } from "./outcome.js";
+import { errorSentence, namingWorld, runSummary } from "./outcome.js";
 
 export function setRunning(running) {
   $("stop").disabled = !running;
@@ -107,6 +107,11 @@ function showRunEnds(traced, limit, summary) {
   }
   const trace = traced.parsed;
   trace.hint = traced.hint || null;
+  // A recursion is told at its call, which the trace knows.
+  const failed = trace.runs.find((r) => r.error);
+  if (failed && failed.error.kind === "Recursion" && failed.count > 0) {
+    summary = { kind: "error", text: errorSentence(failed.error, trace.line[failed.first + failed.count - 1]) };
+  }
   trace.summary = namingWorld(summary, trace.runs, page.worlds.length);
   if (cutShort(trace)) {
     say(`The strip shows the first ${limit.toLocaleString("en")} steps of a long world's run, not its end: ` +

@@ -7,7 +7,7 @@ import { describeStep, lastOrFailed, moveTo, nextBreakpoint, startOf, stepFrom, 
 import { cellsShown, drawOverview, drawStrip } from "./draw.js";
 import { $, page, say } from "./page.js";
 import { makeTrace, setRunning, showRunHint } from "./runs.js";
-import { stepLabel, stoppedAt, worldSaid } from "./outcome.js";
+import { errorSentence, stepLabel, worldSaid } from "./outcome.js";
 import { robotSentence, stepSentence } from "./narration.js";
 
 /** The end of the run shown (To the end), or of the first, made first. */
@@ -86,8 +86,10 @@ export function render() {
   if (s > 0) {
     const line = t.line[last];
     if (failedHere) {
-      where.append(tag("error", "failed"), ` line ${line}: ${t.names[t.op[last]]}. ${run.error.message}`);
-      marks.push({ line, kind: "error" });
+      const stopped = run.error.kind === "EndlessLoop" || run.error.kind === "CallLimit";
+      where.append(tag(stopped ? "stopped" : "error", stopped ? "stopped at" : "failed"),
+        ` line ${line}: ${t.names[t.op[last]]}. ${run.error.message}`);
+      marks.push({ line, kind: stopped ? "stopped" : "error" });
     } else {
       where.append(tag("now", "just ran"), ` line ${line}: ${describeStep(t, last)}. `);
       marks.push({ line, kind: "now" });
@@ -107,7 +109,7 @@ export function render() {
     const button = document.createElement("button");
     button.className = "button";
     button.type = "button";
-    button.textContent = `Show step ${run.repeats}`;
+    button.textContent = `Show it before step ${run.repeats}`;
     button.addEventListener("click", () => goTo(run.repeats - 1));
     where.append(` Before this step the robot, the grippers, the strip and the waiting states are as they were before step ${run.repeats}, so it would repeat steps ${run.repeats} to ${s - 1} for ever. `, button);
   }
@@ -169,7 +171,10 @@ export function render() {
     outcome.className = "";
     outcome.textContent = page.playing ? `The robot is on its way in world ${run.number}.` : "";
   }
-  else if (s === run.count && run.error) { outcome.className = "error"; outcome.textContent = stoppedAt(run.error.line, run.error.message); }
+  else if (s === run.count && run.error) {
+    outcome.className = "error";
+    outcome.textContent = errorSentence(run.error, s > 0 ? t.line[last] : 0);
+  }
   else if (s === run.count && run.end !== null) { outcome.className = "ok"; outcome.textContent = `The robot finished world ${run.number}.`; }
   else if (run.partial === "stopped") {
     outcome.className = "";
@@ -183,7 +188,7 @@ function narrate(run, s, last, { pos, left, right, failedHere, returned }) {
   if (s === 0) return `Before the first step of world ${run.number}. ${robotSentence(pos, left, right)}`;
   const words = [stepSentence({ number: s, line: t.line[last], name: t.names[t.op[last]], isState: Boolean(t.isState[t.op[last]]),
     result: t.result[last], pos, left, right, returned })];
-  if (failedHere) words.push(stoppedAt(t.line[last], run.error.message));
+  if (failedHere) words.push(errorSentence(run.error, t.line[last]));
   else if (s === run.count && run.end !== null) words.push(`That was the last step of world ${run.number}.`);
   return words.join(" ");
 }

@@ -1,6 +1,7 @@
 // The report format of `ParseError`: the worked examples and the rules for
 // sorting, joining and dropping message texts.
 #include "base/diagnostic.h"
+#include "base/diagnostic_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,23 @@ TEST(FormatReportTest, WritesTheSourceNameUnchanged) {
   const std::string name = "my \"odd\" dir/p.kog";
   EXPECT_EQ(formatReport(ParseError(SourcePos(name, 12, 345), message("x"))),
             "my \"odd\" dir/p.kog:12:345: error:    \n    x\n\n");
+}
+
+TEST(RunKindTest, KnowsEachRunTimeErrorByItsMessageAndNothingElse) {
+  const struct {
+    std::string_view text;
+    std::optional<DiagnosticKind> kind;
+  } cases[] = {
+      {"Robot is caught in an endless loop.", DiagnosticKind::EndlessLoop},
+      {"Recursion is not possible", DiagnosticKind::Recursion},
+      {"The run was stopped after 1 call, the most it may make.", DiagnosticKind::CallLimit},
+      {"The run was stopped after 100000000 calls, the most it may make.", DiagnosticKind::CallLimit},
+      {"The run was stopped after , the most it may make.", std::nullopt},
+      {"Robot is caught in an endless loop", std::nullopt},
+      {"There is no call result for then/else statement.", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& one : cases) EXPECT_EQ(runKindOfText(one.text), one.kind) << one.text;
 }
 
 }  // namespace

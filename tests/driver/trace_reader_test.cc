@@ -195,6 +195,7 @@ TEST(TraceReaderTest, KeepsWhatTheRunWroteBesideTheTrace) {
   ASSERT_TRUE(t.runs[0].error);
   EXPECT_EQ(t.runs[0].error->line, 8);
   EXPECT_EQ(t.runs[0].error->message, "Robot has moved out of signal range.");
+  EXPECT_EQ(t.runs[0].error->kind, DiagnosticKind::OutOfSignalRange);
   EXPECT_EQ(t.runs[0].count, 1);
 }
 

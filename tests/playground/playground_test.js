@@ -321,7 +321,7 @@ async function main() {
       await press(page, "step");
       await page.evaluate(() => playground.goTo(1e9));
       check("stepped to the error: its hint", [await text(page, "outcome"), await marked(page, "run-hint")],
-        ["The robot stopped at line 9: recursion is not possible.", "Hint: " + runHint]);
+        ["The robot stopped at line 15: it called the state of line 9 while that state was still running, and recursion is not possible.", "Hint: " + runHint]);
       check("with a run's hint at 390 px: axe-core", await axeViolations(page), []);
       await page.click("#large-button");
       const hintsShown = () => page.evaluate(() =>
@@ -509,10 +509,11 @@ async function main() {
       check("past the first run's end, the second run starts", await page.$eval("#run-select", (s) => s.value), "1");
       for (let i = 0; i < 7; i++) await press(page, "step");
       check("the endless loop: the failed step and the step it repeats", await text(page, "where"),
-        "failed line 7: pick_up_right. Robot is caught in an endless loop. Before this step the robot, the grippers, " +
-        "the strip and the waiting states are as they were before step 4, so it would repeat steps 4 to 6 for ever. Show step 4");
-      check("the error's line is marked", await page.$$eval(".cm-line.run-error", (l) => l.map((e) => e.textContent.trim())),
-        ["call pick_up_right;failed"]);
+        "stopped at line 7: pick_up_right. Robot is caught in an endless loop. Before this step the robot, the grippers, " +
+        "the strip and the waiting states are as they were before step 4, so it would repeat steps 4 to 6 for ever. Show it before step 4");
+      check("the line it stopped at is marked, and the call it stopped at is not said to have failed",
+        await page.$$eval(".cm-line.run-stopped, .cm-line.run-error", (l) => l.map((e) => e.className.match(/run-\w+/)[0] + " " + e.textContent.trim())),
+        ["run-stopped call pick_up_right;stopped here"]);
       check("the outcome, in words", await text(page, "outcome"), "The robot stopped at line 7: the robot is caught in an endless loop.");
       await press(page, "back");
       check("one step back from the error", [await text(page, "where"), await text(page, "outcome")],
@@ -520,7 +521,8 @@ async function main() {
       await page.click("#where button").catch(() => {});
       await press(page, "step");
       await page.click("#where button");
-      check("Show step 4: the step before it", await text(page, "step-label"), "step 3 of 7");
+      check("Show it before step 4: the step before it, with step 4 next", [await text(page, "step-label"),
+        /runs next line \d+/.test(await text(page, "where"))], ["step 3 of 7", true]);
 
       // The waiting states of a recursion error.
       await page.evaluate((p, w) => { playground.setProgram(p, "error_recursion.kog"); playground.setWorlds(w); },
@@ -532,7 +534,8 @@ async function main() {
       check("the recursion: both states wait, and the error says where", [
         await page.$$eval("#stack li", (l) => l.map((e) => e.textContent)), await text(page, "outcome")],
       [["main: waits at line 5 for walk", "walk: waits at line 15 for walk", "walk: running"],
-        "The robot stopped at line 9: recursion is not possible."]);
+        "The robot stopped at line 15: it called the state of line 9 while that state was still running, and recursion is not possible."]);
+      check("...and the step says the same line", (await text(page, "where")).match(/line \d+/g), ["line 15"]);
 
       // Return values: `no` returns false after its remember, and at the
       // end of a run every state has returned.

@@ -2,7 +2,7 @@
 // proof's report read from dodar's lines.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { runSummary, namingWorld, stepLabel, worldSaid } from "../../../playground/src/outcome.js";
+import { runSummary, namingWorld, stepLabel, worldSaid, errorSentence } from "../../../playground/src/outcome.js";
 import { readProof, endInWords } from "../../../playground/src/proof-words.js";
 
 test("how Run went, for each way a run ends", () => {
@@ -55,4 +55,11 @@ test("a long world's line is cut in sentences, a short one kept", () => {
   assert.equal(worldSaid("1 2 3 4 5", 3), "1 2 3 … (5 cells in all)");
   assert.equal(worldSaid(Array(10000).fill("7").join(" ")).endsWith("7 … (10,000 cells in all)"), true);
   assert.equal(worldSaid(""), "");
+});
+
+test("a recursion is told at its call, with the state's line for what it is", () => {
+  assert.equal(errorSentence({ line: 9, message: "Recursion is not possible", kind: "Recursion" }, 15),
+    "The robot stopped at line 15: it called the state of line 9 while that state was still running, and recursion is not possible.");
+  assert.equal(errorSentence({ line: 7, message: "Robot is caught in an endless loop.", kind: "EndlessLoop" }, 7),
+    "The robot stopped at line 7: the robot is caught in an endless loop.");
 });
