@@ -173,6 +173,8 @@ RunErrorFacts lastRunError() {
   facts.worldSize = noted.size;
   if (noted.states_left_out > 0) facts.states = {"main", "\u2026"};
   for (int i = 0; i < noted.state_count; ++i) facts.states.emplace_back(noted.states[i]);
+  facts.callLine = noted.call_line;
+  if (noted.rocks_known) facts.rocks = std::make_pair(noted.rock_first, noted.rock_last);
   facts.earlierCall = noted.earlier_call;
   facts.earlierLine = noted.earlier_line;
   if (kindInfo(facts.kind).stage == DiagnosticStage::Input) {

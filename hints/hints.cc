@@ -20,6 +20,7 @@
 #include "base/builtins.h"
 #include "checker/checker.h"
 #include "frontend/parser.h"
+#include "hints/other_words.h"
 
 namespace dodar {
 
@@ -356,6 +357,11 @@ Hint hintAtName(const HintContext& context, std::string_view name, std::string t
                          context.error.position().column(), name, std::move(text));
 }
 
+std::string capitalised(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
 std::string backticked(std::string_view word) {
   std::string text(1, '`');
   text += word;
@@ -391,11 +397,15 @@ std::optional<CloseName> closeNameOf(const HintContext& context, const std::stri
 
 std::string_view tokenAt(const std::string& text, size_t offset);
 size_t nextTokenFrom(const std::string& text, size_t offset);
+size_t tokenBefore(const std::string& text, size_t offset);
 size_t placeOf(const HintContext& context);
 Hint editAt(const HintContext& context, size_t offset, size_t width, std::string replacement,
             std::string text);
+Hint hintOver(const HintContext& context, size_t offset, size_t width, std::string text);
 bool isKeyword(std::string_view word);
 bool isKnownName(const HintContext& context, std::string_view name);
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool atEndOfInput(const ParseError& error) { return error.kind() == Kind::UnexpectedEnd; }
 
@@ -550,6 +560,19 @@ std::optional<Hint> thenWithoutBraces(const HintContext& context) {
   if (where == std::string::npos) return std::nullopt;
   const std::string_view word = wordBefore(scanned.text, where + 1);
   if (word != "then" && word != "else") return std::nullopt;
+  const std::string_view token = tokenAt(scanned.text, at);
+  const std::string_view after = tokenAt(scanned.text, nextTokenFrom(scanned.text, at + 1));
+  if (token == ";" && after == "{") {
+    return editAt(context, at, 1, "",
+                  "no `;` follows " + backticked(word) + ": its block comes straight after it, `" +
+                      std::string(word) + " { … }`.");
+  }
+  if (token == "[" || token == ":" || token == "(") {
+    return hintOver(context, at, 1,
+                    "a block stands in braces, `{` and `}`, not " +
+                        std::string(token == "[" ? "in `[ ]`" : token == ":" ? "after `:`" : "in `( )`") +
+                        ": `" + std::string(word) + " { … }`, with its statements inside.");
+  }
   // The statement that stands there, shown in its braces.
   std::string statement = "return true;";
   const size_t end = scanned.text.find_first_of(";\n{}", at);
@@ -589,6 +612,37 @@ std::optional<Hint> nestedComment(const HintContext& context) {
   return std::nullopt;
 }
 
+/// The indentation of the line that holds `offset`: its leading blanks,
+/// a tab counted to the next multiple of 8.
+int indentationAt(const HintSource& source, size_t offset) {
+  const std::string_view text = lineOf(source, positionOf(source, offset).first);
+  size_t blanks = 0;
+  while (blanks < text.size() && (text[blanks] == ' ' || text[blanks] == '\t')) ++blanks;
+  return columnOf(text, blanks) - 1;
+}
+
+/// After the `{` at `unclosed`, the first block whose `{` ends its line and
+/// whose `}`, first on its own line, is indented less than the `{`'s line:
+/// the lines of that `{` and that `}`.
+std::optional<std::pair<int, int>> misplacedClose(const HintContext& context, size_t unclosed) {
+  const std::string& text = context.source.facts().scanned.text;
+  std::vector<size_t> open;
+  for (size_t i = unclosed + 1; i < text.size(); ++i) {
+    if (text[i] == '{') open.push_back(i);
+    if (text[i] != '}' || open.empty()) continue;
+    const size_t opener = open.back();
+    open.pop_back();
+    const auto [openLine, openColumn] = positionOf(context.source, opener);
+    const auto [closeLine, closeColumn] = positionOf(context.source, i);
+    if (openLine == closeLine) continue;
+    if (indentationAt(context.source, i) + 1 != closeColumn) continue;  // not first on its line
+    if (indentationAt(context.source, i) < indentationAt(context.source, opener)) {
+      return std::make_pair(openLine, closeLine);
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<Hint> missingBrace(const HintContext& context) {
   if (!atEndOfInput(context.error) || !expects(context.error, "}")) return std::nullopt;
   const Scanned& scanned = context.source.facts().scanned;
@@ -599,14 +653,30 @@ std::optional<Hint> missingBrace(const HintContext& context) {
   }
   if (open.empty()) return std::nullopt;
   const auto [line, column] = positionOf(context.source, open.back());
-  return Hint{"a `}` is missing: the `{` on line " + std::to_string(line) +
-                  " is never closed. Every `{` needs its `}`.",
-              line, column, 1, std::nullopt};
+  std::string text = "a `}` is missing: the `{` on line " + std::to_string(line) +
+                     " is never closed. Every `{` needs its `}`.";
+  // A `}` that stands at the indentation of a line before its `{` line was
+  // most likely meant for an outer block: the inner block lacks its own.
+  if (const std::optional<std::pair<int, int>> suspect = misplacedClose(context, open.back())) {
+    text += " Perhaps the block that the `{` on line " + std::to_string(suspect->first) +
+            " opens lacks its `}`: the `}` on line " + std::to_string(suspect->second) +
+            " that closes it now is indented as an outer block's.";
+  }
+  return Hint{std::move(text), line, column, 1, std::nullopt};
 }
 
 std::optional<Hint> stateInsideState(const HintContext& context) {
   const std::optional<std::string> word = unexpectedWord(context.error);
   if (!word || *word != "state" || !expects(context.error, "}")) return std::nullopt;
+  const std::string& text = context.source.facts().scanned.text;
+  const size_t at = placeOf(context);
+  const size_t nameAt = nextTokenFrom(text, at + 5);
+  const std::string_view name = tokenAt(text, nameAt);
+  if (isKeyword(name)) {
+    return editAt(context, at, nameAt - at, "",
+                  "`state` declares a new state, outside every other; here, inside a state, "
+                  "leave it out: `" + std::string(name) + " …`.");
+  }
   return hintAt(context, "a state is declared on its own, not inside another: close the state "
                          "before with `}` first.");
 }
@@ -617,12 +687,63 @@ std::optional<Hint> returnValue(const HintContext& context) {
     return item.find("boolean") != std::string::npos;
   });
   if (!boolean) return std::nullopt;
+  const std::string& text = context.source.facts().scanned.text;
+  const size_t at = placeOf(context);
+  const std::string_view token = tokenAt(text, at);
+  std::string lowered;
+  for (const char c : token) lowered += lower(c);
+  if (token == "(") {
+    return hintOver(context, at, 1, "`return` takes no brackets: `return true;` or `return false;`.");
+  }
+  if (token == ";") {
+    return editAt(context, at, 0, " true",
+                  "every return gives the state's result, `true` or `false`: `return true;` "
+                  "(a state's caller may test it with `then`).");
+  }
+  if (!token.empty() && isDigit(token[0])) {
+    return hintOver(context, at, token.size(),
+                    "a state's result is `true` or `false`, not a number: `return true;` or "
+                    "`return false;`.");
+  }
+  if (!token.empty() && isNameChar(token[0]) && isKnownName(context, token)) {
+    return hintOver(context, at, token.size(),
+                    "`return` gives `true` or `false`, not a call's result: to pass on the answer "
+                    "of a test, `call " + std::string(token) +
+                        "; then { return true; } else { return false; }`.");
+  }
+  if (lowered == "none" || lowered == "null" || lowered == "nil" || lowered == "no" ||
+      lowered == "yes" || lowered == "ok") {
+    return hintOver(context, at, token.size(),
+                    "a state's result is `true` or `false`, never " + backticked(token) +
+                        ": `return " + (lowered == "yes" || lowered == "ok" ? "true" : "false") +
+                        ";`.");
+  }
   return hintAt(context, "a state returns `true` or `false`: `return true;`.");
 }
 
 std::optional<Hint> elseAlone(const HintContext& context) {
   const std::optional<std::string> word = unexpectedWord(context.error);
   if (!word || *word != "else") return std::nullopt;
+  const std::string& text = context.source.facts().scanned.text;
+  const size_t at = placeOf(context);
+  if (previousSignificant(text, at).first != '}') {
+    // The block that holds the `else`: is it a `then`'s, never closed?
+    std::vector<size_t> open;
+    for (size_t i = 0; i < at && i < text.size(); ++i) {
+      if (text[i] == '{') open.push_back(i);
+      if (text[i] == '}' && !open.empty()) open.pop_back();
+    }
+    if (!open.empty()) {
+      const size_t keyword = tokenBefore(text, open.back());
+      if (keyword != std::string::npos && tokenAt(text, keyword) == "then") {
+        const int line = positionOf(context.source, keyword).first;
+        return editAt(context, at, 0, "} ",
+                      "the block of the `then` on line " + std::to_string(line) +
+                          " is still open here: close it with `}` before `else`, as in `then { "
+                          "… } else { … }`.");
+      }
+    }
+  }
   return hintAt(context, "`else` comes right after the `}` of a `then` block: "
                          "`then { ... } else { ... }`.");
 }
@@ -712,8 +833,6 @@ std::string_view contextOf(const ParseError& error) {
 bool isKeyword(std::string_view word) {
   return std::find(kKeywords.begin(), kKeywords.end(), word) != kKeywords.end();
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 /// A builtin, or a state the program declares.
 bool isKnownName(const HintContext& context, std::string_view name) {
@@ -833,50 +952,90 @@ std::optional<Hint> otherLanguageWord(const HintContext& context) {
   const std::string& text = context.source.facts().scanned.text;
   const size_t at = placeOf(context);
   const std::string_view word = tokenAt(text, at);
+  if (statementPlace && word == "{") {
+    return editAt(context, at, 1, "",
+                  "a `{` opens a block only after `state NAME`, `then` or `else`: remove this "
+                  "one (and its `}`).");
+  }
   if (word.empty() || !isNameChar(word[0])) return std::nullopt;
+  if (std::all_of(word.begin(), word.end(), isDigit)) {
+    return hintOver(context, at, word.size(), noNumbers(word));
+  }
   std::string lowered;
   for (const char c : word) lowered += lower(c);
   const size_t nextAt = nextTokenFrom(text, at + word.size());
   const std::string_view next = tokenAt(text, nextAt);
-
+  const size_t afterNextAt = nextTokenFrom(text, nextAt + next.size());
+  const std::string_view afterNext = tokenAt(text, afterNextAt);
+  // `steps = 0;`, `steps++;`, `x += 1;`: a variable given a value.
+  const bool assigned = next == "=" || ((next == "+" || next == "-") &&
+                                        (afterNext == "=" || afterNext == next));
   if (declarationPlace) {
-    if (std::find(kOtherDeclarationWords.begin(), kOtherDeclarationWords.end(), lowered) ==
-        kOtherDeclarationWords.end()) {
-      return std::nullopt;
+    const bool variableWord =
+        std::find(kVariableWords.begin(), kVariableWords.end(), lowered) != kVariableWords.end();
+    // `const main = () => {` declares a function, `var count = 0;` a variable.
+    const bool function = afterNext == "=" &&
+                          tokenAt(text, nextTokenFrom(text, afterNextAt + 1)) == "(";
+    if (assigned || (variableWord && !function && !next.empty() && isNameChar(next[0]))) {
+      return hintOver(context, at, word.size(), kNoVariables);
     }
-    return editAt(context, at, word.size(), "state",
-                  "a state begins with the word `state`, not " + backticked(word) +
-                      ", and its body stands in braces: `state main { … }`.");
+    if (variableWord || std::find(kOtherDeclarationWords.begin(), kOtherDeclarationWords.end(),
+                                  lowered) != kOtherDeclarationWords.end()) {
+      return editAt(context, at, word.size(), "state",
+                    "a state begins with the word `state`, not " + backticked(word) +
+                        ", and its body stands in braces: `state main { … }`.");
+    }
+    if (const std::optional<std::string> advice = otherWordAdvice(lowered)) {
+      return hintOver(context, at, word.size(),
+                      "there is no " + backticked(word) + " here: " + *advice);
+    }
+    if (next == "{") {
+      return editAt(context, at, 0, "state ",
+                    "a state's declaration begins with the word `state`: `state " +
+                        std::string(word) + " { … }`.");
+    }
+    return std::nullopt;
+  }
+  if (assigned && !isKnownName(context, word)) {
+    return hintOver(context, at, word.size(), kNoVariables);
   }
   if (lowered == "if" || lowered == "elif" || lowered == "unless") {
+    const std::string noIf = "there is no " + backticked(word);
     const std::string how = "a test is a call, and `then` runs its block when the call gave true "
                             "(and `else` its own when it gave false)";
     if (next == "(") {
       return hintOver(context, at, word.size(),
-                      "there is no `if` and no `(…)` around a test: " + how +
+                      noIf + " and no `(…)` around a test: " + how +
                           ": `call if_empty_left; then { … } else { … }`.");
     }
     if (!next.empty() && isNameChar(next[0])) {
       const size_t after = nextTokenFrom(text, nextAt + next.size());
-      std::string advice = "there is no `if`: " + how + ": `call " + std::string(next) +
+      std::string advice = noIf + ": " + how + ": `call " + std::string(next) +
                            "; then { … }`.";
       if (isKnownName(context, next) && tokenAt(text, after) == "{" &&
           text.find('\n', at) >= after) {
         return editAt(context, at, after - at, "call " + std::string(next) + "; then ", advice);
       }
       if (!isKnownName(context, next)) {
-        advice = "there is no `if`: " + how + ", such as `call if_empty_left; then { … }`.";
+        advice = noIf + ": " + how + ", such as `call if_empty_left; then { … }`.";
       }
       return hintOver(context, at, word.size(), advice);
     }
     return hintOver(context, at, word.size(),
-                    "there is no `if`: " + how + ": `call if_empty_left; then { … }`.");
+                    noIf + ": " + how + ": `call if_empty_left; then { … }`.");
   }
   if (lowered == "while" || lowered == "until" || lowered == "loop") {
     return hintOver(context, at, word.size(),
                     "there is no " + backticked(word) + ": the body of a state runs again and "
                     "again by itself, until a `return` runs. Put what repeats in a state, and "
                     "stop it with a test: `call if_empty_left; then { return true; }`.");
+  }
+  if ((lowered == "repeat" || lowered == "do") && (next == "until" || next == "while")) {
+    return hintOver(context, at, word.size(),
+                    "there is no `repeat " + std::string(next) + "`: the body of a state runs "
+                    "again and again by itself, and a test with a `return` in its block stops "
+                    "it: `call if_empty_left; then { return true; }` at the place where it "
+                    "should stop.");
   }
   if (lowered == "repeat" || lowered == "for" || lowered == "times") {
     const std::string count = !next.empty() && isDigit(next[0]) ? std::string(next) : "3";
@@ -900,11 +1059,12 @@ std::optional<Hint> otherLanguageWord(const HintContext& context) {
                   "a state gives its result with `return`: `return " + std::string(word) + ";`.");
   }
   if (std::find(kVariableWords.begin(), kVariableWords.end(), lowered) != kVariableWords.end()) {
+    return hintOver(context, at, word.size(), kNoVariables);
+  }
+  if (const std::optional<std::string> advice = otherWordAdvice(lowered);
+      advice && !isKnownName(context, word)) {
     return hintOver(context, at, word.size(),
-                    "there are no variables: a program counts nothing, and the robot keeps its "
-                    "rocks in its grippers and on the ground. It remembers one answer, `true` or "
-                    "`false`: `call remember;` keeps the result of the call before it, and `call "
-                    "recall;` gives it back.");
+                    "there is no " + backticked(word) + " here: " + *advice);
   }
   return std::nullopt;
 }
@@ -978,7 +1138,9 @@ std::optional<Hint> conditionAfterThen(const HintContext& context) {
     return std::nullopt;
   }
   const size_t brace = nextTokenFrom(text, at + word.size());
-  if (tokenAt(text, brace) != "{") return std::nullopt;
+  if (tokenAt(text, brace) != "{" && (isKeyword(word) || !isKnownName(context, word))) {
+    return std::nullopt;
+  }
   if (keyword == "else") {
     return hintOver(context, at, word.size(),
                     "`else` takes no test of its own: its block runs when the call before "
@@ -1026,6 +1188,17 @@ std::optional<Hint> stateHeading(const HintContext& context) {
     return editAt(context, at, 1, "{",
                   "a state's body stands in braces, not after `:`: " + shown + ".");
   }
+  const size_t nextAt = nextTokenFrom(text, at + token.size());
+  const std::string_view next = tokenAt(text, nextAt);
+  if (token == ";" && next == "{") {
+    return editAt(context, at, 1, "", "no `;` follows a state's name: " + shown + ".");
+  }
+  if ((token == "-" || token == ".") && nextAt == at + 1 && !next.empty() && isNameChar(next[0])) {
+    const std::string joinedName = std::string(stateName) + "_" + std::string(next);
+    return editAt(context, at, 1, "_",
+                  "a name holds letters, digits and `_`, but no " + backticked(token) +
+                      ": join the words with `_`, `state " + joinedName + " { … }`.");
+  }
   if (!token.empty() && isNameChar(token[0]) && !isKeyword(token)) {
     const size_t gap = name + stateName.size();
     if (text.find('\n', gap) < at) return std::nullopt;
@@ -1047,6 +1220,11 @@ std::optional<Hint> nameWithDigitFirst(const HintContext& context) {
   if (word.empty() || !isDigit(word[0])) return std::nullopt;
   size_t digits = 0;
   while (digits < word.size() && isDigit(word[digits])) ++digits;
+  if (digits == word.size() && contextOf(context.error) == "in call statement") {
+    return hintOver(context, at, word.size(),
+                    "`call` is followed by the name of a builtin or a state, such as `call "
+                    "move_right;`, never a number. " + capitalised(noNumbers(word)));
+  }
   const std::string_view rest = word.substr(digits);
   const std::string better = rest.empty() || !isNameChar(rest[0]) || isDigit(rest[0])
                                  ? "step_" + std::string(word)
@@ -1073,6 +1251,35 @@ std::optional<Hint> afterCalledName(const HintContext& context) {
   if (text.find('\n', nameEnd) < at) return std::nullopt;  // the `;` missing at a line's end
   const std::string_view token = tokenAt(text, at);
   const std::string callOf = "`call " + std::string(called) + ";`";
+  const size_t afterAt = nextTokenFrom(text, at + token.size());
+  const bool lineEnds = text.find('\n', at) < afterAt || afterAt >= text.size();
+  std::string calledLower;
+  for (const char c : called) calledLower += lower(c);
+  if ((token == ":" || token == "." || token == ",") && lineEnds) {
+    return editAt(context, at, 1, ";",
+                  "a statement ends with `;`, not with " + backticked(token) + ": " + callOf + ".");
+  }
+  if (token == "=" || token == "!" || token == "<" || token == ">") {
+    return hintOver(context, at, 1,
+                    "a call compares nothing: a test answers true or false by itself, and the "
+                    "`then` after it runs when it answered true, the `else` when false: `call " +
+                        std::string(called) + "; then { … } else { … }`.");
+  }
+  if (!isKnownName(context, called)) {
+    if (const std::optional<std::string> advice = otherWordAdvice(calledLower)) {
+      if (calledLower == "not" || calledLower == "and" || calledLower == "or" || token == "(") {
+        return hintOver(context, name, called.size(),
+                        "there is no " + backticked(called) + " here: " + *advice);
+      }
+    }
+  }
+  if (isKnownName(context, called)) {
+    if (const std::optional<std::string> advice = otherWordAdvice(std::string(token));
+        advice && (token == "and" || token == "or")) {
+      return hintOver(context, at, token.size(),
+                      "there is no " + backticked(token) + " here: " + *advice);
+    }
+  }
   if (token == "(") {
     const size_t close = nextTokenFrom(text, at + 1);
     const std::string advice = "a call takes nothing in `(…)`: " + callOf + ".";
@@ -1086,6 +1293,12 @@ std::optional<Hint> afterCalledName(const HintContext& context) {
     const size_t wordAt = at + 1;
     const std::string_view word = tokenAt(text, wordAt);
     if (word.empty() || !isNameChar(word[0])) return std::nullopt;
+    if (token == "." && isKnownName(context, word)) {
+      // `robot.move_right`: an operation called as a method of something.
+      return editAt(context, name, wordAt - name, "",
+                    "a builtin or a state is called by its name alone, with nothing and no `.` "
+                    "before it: `call " + std::string(word) + ";`.");
+    }
     const std::string joinedName = std::string(called) + "_" + std::string(word);
     const std::string advice = "a name holds letters, digits and `_`, but no " + backticked(token) +
                                ": " + backticked(std::string(called) + std::string(token) +
@@ -1106,11 +1319,24 @@ std::optional<Hint> afterCalledName(const HintContext& context) {
                   "name: `call " + std::string(token) + ";`.");
   }
   if (isKeyword(token)) return std::nullopt;  // a new statement: the `;` is missing
+  if (isDigit(token[0]) && !isKnownName(context, called)) {
+    return hintOver(context, name, called.size(),
+                    "a call takes no number, and " + backticked(called) +
+                        " is neither a builtin nor a state" +
+                        (otherWordAdvice(calledLower, true) ? ": " + *otherWordAdvice(calledLower, true)
+                                                            : ".") +
+                        " " + capitalised(noNumbers(token)));
+  }
   if (isDigit(token[0])) {
     return editAt(context, nameEnd, at + token.size() - nameEnd, "",
                   "a call takes no number: " + callOf + " does it once. To do it " +
                       std::string(token) + " times, write the call " + std::string(token) +
                       " times.");
+  }
+  if (isKnownName(context, called) && isKnownName(context, token)) {
+    return editAt(context, nameEnd, at - nameEnd, "; call ",
+                  "one call runs one builtin or state: write a call for each, `call " +
+                      std::string(called) + "; call " + std::string(token) + ";`.");
   }
   const std::string joinedName = std::string(called) + "_" + std::string(token);
   const std::string advice = "a name is one word, without spaces: `" + std::string(called) + " " +
@@ -1126,6 +1352,23 @@ std::optional<Hint> afterCalledName(const HintContext& context) {
                   advice + " Join the words with `_`: `" + joinedName + "`.");
   }
   return hintOver(context, at, token.size(), advice);
+}
+
+/// A name in quotes, as a text is written elsewhere: `call "move_right";`.
+std::optional<Hint> quotedName(const HintContext& context) {
+  if (!expects(context.error, "name")) return std::nullopt;
+  const std::string& text = context.source.facts().scanned.text;
+  const size_t at = placeOf(context);
+  const char quote = at < text.size() ? text[at] : 0;
+  if (quote != '"' && quote != '\'') return std::nullopt;
+  const std::string_view word = tokenAt(text, at + 1);
+  if (word.empty() || !isNameChar(word[0]) || at + 1 + word.size() >= text.size() ||
+      text[at + 1 + word.size()] != quote) {
+    return hintOver(context, at, 1, "a name is written without quotes: there are no texts in a "
+                                    "program. `call move_right;`");
+  }
+  return editAt(context, at, word.size() + 2, std::string(word),
+                "a name is written without quotes: `call " + std::string(word) + ";`.");
 }
 
 /// Statements after a `then … else` whose blocks both return.
@@ -1219,6 +1462,9 @@ std::optional<Hint> unknownName(const HintContext& context) {
                       backticked(name) + " is no builtin: `call trace;` prints the line and what "
                       "the robot holds and sees, while it runs." + declare);
   }
+  if (const std::optional<std::string> advice = otherWordAdvice(stem, true)) {
+    return hintAtName(context, name, backticked(name) + " is no builtin: " + *advice + declare);
+  }
   return hintAtName(context, name,
                     backticked(name) + " is neither a builtin nor a state of this program. The "
                     "robot can do: " + kOperations + "." + declare);
@@ -1296,6 +1542,7 @@ const std::vector<HintRule>& hintRules() {
        {Kind::UnexpectedText}, conditionAfterThen},
       {"state heading", "`()`, `:`, a space or no `{` after a state's name", "state main() {",
        kSyntax, stateHeading},
+      {"quoted name", "a name in quotes", "call \"move_right\";", kSyntax, quotedName},
       {"digit first", "a name beginning with a digit", "state 2walk { ... }", kSyntax, nameWithDigitFirst},
       {"after the called name", "`()`, `-`, a second word or a number after a called name",
        "call move_left();", {Kind::UnexpectedText}, afterCalledName},
@@ -1460,132 +1707,6 @@ std::string formatHint(const Hint& hint, const HintSource& source) {
   }
   return "  " + number + " | " + shown + "\n  " + gutter + " | " + caret + "\n  hint: " +
          hint.text + "\n\n";
-}
-
-const std::vector<RunHintRule>& runHintRules() {
-  static const std::vector<RunHintRule> rules = {
-      {Kind::OutOfSignalRange, "a walk to the right that never finds a gap"},
-      {Kind::LeftGripperFull, "pick_up_left twice without putting down"},
-      {Kind::RightGripperFull, "pick_up_right twice without putting down"},
-      {Kind::GroundFull, "put_down_left onto a rock"},
-      {Kind::NothingToRemember, "remember as a state's first call"},
-      {Kind::NothingRemembered, "recall before any remember"},
-      {Kind::Recursion, "a state that calls itself"},
-      {Kind::EndlessLoop, "move_right, move_left, again and again"},
-      {Kind::CallLimit, "a run longer than --max-calls"},
-      {Kind::RunsExpected, "the number of worlds left out, or not a number"},
-      {Kind::SizeExpected, "a world's size left out, or more worlds told than given"},
-      {Kind::CellExpected, "fewer cells than the world's size"},
-      {Kind::WorldTooLarge, "a world's size far larger than meant"},
-  };
-  return rules;
-}
-
-namespace {
-
-/// The hint to an input error: what the input must look like, and where it
-/// went otherwise, with the world and cell numbers of its line.
-std::optional<std::string> inputHint(const RunErrorFacts& facts) {
-  using Input = RunErrorFacts::InputError;
-  const Input& input = *facts.input;
-  const std::string shape =
-      " The input is the number of worlds first, then each world: its size (the number of its "
-      "cells), then its cells, one number each, 0 for an empty cell. `1 3 5 0 2` is one world "
-      "of 3 cells.";
-  const std::string found = input.found == Input::Found::kEnd         ? "the input ended"
-                            : input.found == Input::Found::kReadError ? "the input could not be read"
-                            : input.found == Input::Found::kWord
-                                ? "the input had a word that is no whole number"
-                                : "the input had a number too large";
-  const std::string worldName = "world " + std::to_string(input.world);
-  switch (facts.kind) {
-    case Kind::RunsExpected:
-      return "the first number of the input says how many worlds follow, and " + found + "." + shape;
-    case Kind::SizeExpected:
-      if (input.found == Input::Found::kEnd && input.world == 1) {
-        // One number and nothing after it: a cell, most likely, without the
-        // count of worlds and the size before it.
-        return "the input held only one number, taken as the number of worlds, and ended "
-               "before world 1 began. If it was meant as a cell, the number of worlds and the "
-               "world's size come before the cells." + shape;
-      }
-      if (input.found == Input::Found::kEnd) {
-        return "the first number of the input says there are more worlds than it holds: it "
-               "ended where " + worldName + " should begin." + shape;
-      }
-      return worldName + " begins with its size, and " + found + "." + shape;
-    case Kind::CellExpected: {
-      const std::string size = std::to_string(facts.worldSize);
-      return worldName + " has size " + size + ", so " + size +
-             (facts.worldSize == 1 ? " cell" : " cells") + " must follow its size; after " +
-             std::to_string(input.cell - 1) + " of them " + found + "." + shape;
-    }
-    case Kind::WorldTooLarge:
-      return worldName + " would have " + std::to_string(facts.worldSize) +
-             " cells, more than the simulator can hold: is its size the number you meant?" + shape;
-    default:
-      break;
-  }
-  return shape.substr(1);
-}
-
-}  // namespace
-
-std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
-  if (kindInfo(facts.kind).stage == DiagnosticStage::Input && facts.input) return inputHint(facts);
-  const auto holding = [](int rock) {
-    return rock == 0 ? std::string("nothing") : "rock " + std::to_string(rock);
-  };
-  const std::string where = "cell " + std::to_string(facts.robot);
-  switch (facts.kind) {
-    case Kind::OutOfSignalRange:
-      return "the robot stepped onto " + where + ", beyond the ground it can reach: for a world of " +
-             std::to_string(facts.worldSize) + " cells, cells " +
-             std::to_string(-(500 + facts.worldSize)) + " to " +
-             std::to_string(499 + 2 * facts.worldSize) +
-             ". A walk that looks for something needs a way to stop when it never finds it.";
-    case Kind::LeftGripperFull:
-    case Kind::RightGripperFull: {
-      const bool left = facts.kind == Kind::LeftGripperFull;
-      return std::string("the ") + (left ? "left" : "right") + " gripper held " +
-             holding(left ? facts.left : facts.right) + " when the robot, on " + where +
-             ", tried to pick up with it again. A gripper holds one rock: put it down first, or " +
-             "use the other gripper.";
-    }
-    case Kind::GroundFull:
-      return where + " already holds " + holding(facts.cell.value_or(0)) +
-             ", and a cell holds one rock at most: the robot must stand on an empty cell to put "
-             "a rock down. Its grippers held " + holding(facts.left) + " (left) and " +
-             holding(facts.right) + " (right).";
-    case Kind::NothingToRemember:
-      return "`remember` keeps the result of the call just before it in the same state, and "
-             "this state had made no call yet.";
-    case Kind::NothingRemembered:
-      return "`recall` gives back what `remember` kept, and nothing had been remembered yet in "
-             "this run (each world starts with nothing remembered).";
-    case Kind::Recursion: {
-      std::string chain;
-      for (const std::string& state : facts.states) chain += (chain.empty() ? "" : " \u2192 ") + state;
-      const std::string again = facts.states.empty() ? "a state" : "`" + facts.states.back() + "`";
-      return (chain.empty() ? "" : chain + ": ") + again +
-             " was called while it was still running. A state cannot call itself, not even "
-             "through other states; to do something again and again, let a state's body repeat "
-             "(it does, until a `return` runs).";
-    }
-    case Kind::EndlessLoop:
-      if (facts.earlierCall == 0) return std::nullopt;
-      return "at call " + std::to_string(facts.earlierCall) +
-             (facts.earlierLine > 0 ? ", on line " + std::to_string(facts.earlierLine) : "") +
-             ", the robot stood exactly as now: the same cells, the same place, the same "
-             "grippers and the same call about to run. From there it can only do the same "
-             "again, for ever (in the trace, step " + std::to_string(facts.earlierCall) +
-             " shows the same situation as the last step).";
-    case Kind::CallLimit:
-      return "the run made as many calls as it may. If it should end, look for a loop that "
-             "never meets its `return`; if it is only long, allow more calls (--max-calls).";
-    default:
-      return std::nullopt;
-  }
 }
 
 }  // namespace dodar

@@ -122,8 +122,13 @@ struct RunErrorFacts {
   int right = 0;
   /// The cells of the world the run began with.
   int worldSize = 0;
-  /// The states from main to the one that made the failing call.
+  /// The states from main to the one that made the failing call (after a
+  /// recursion, and the state it called again), and for a recursion the
+  /// line of that call.
   std::vector<std::string> states;
+  int callLine = 0;
+  /// The cells of the first and the last rock on the strip, if any.
+  std::optional<std::pair<int, int>> rocks;
   /// For an endless loop: the earlier call at which the run stood as it
   /// stands now, and its line.
   unsigned long long earlierCall = 0;

@@ -51,6 +51,9 @@ struct machine {
 #define STRETCH_CALLS (~0ULL)
 #endif
 
+/* The line of the state call being made, for the hint of a recursion. */
+int calling_line;
+
 /* Calls the current stretch may still make, and the run after it. */
 unsigned long long calls_allowed;
 unsigned long long calls_left;
@@ -97,6 +100,7 @@ int run_stretch(struct machine *machine)
                 goto stretch_ends;
             if (reached != NULL)
                 reached[at] = 1;
+            calling_line = code[at + 2];
             given = state_enters(&loaded_frames[callee], at, code[at + 2], given);
             waiting_states[depth].resume = at + 3;
             waiting_states[depth].state = state;
@@ -293,6 +297,22 @@ void note_error_facts(int kind, const char *err, int linenr)
     kept = facts->state_count;
     for (frame = running_frame; frame != NULL && kept > 0; frame = frame->caller)
         facts->states[--kept] = plain_name(frame->name);
+    facts->rocks_known = 0;
+    if (world != NULL) {
+        int low = rock_low;
+        int high = rock_high;
+
+        while (low <= high && alloc_world[low] == EMPTY)
+            low++;
+        while (high >= low && alloc_world[high] == EMPTY)
+            high--;
+        if (low <= high) {
+            facts->rocks_known = 1;
+            facts->rock_first = low - alloc_offset;
+            facts->rock_last = high - alloc_offset;
+        }
+    }
+    facts->call_line = kind == ZEVAREV_KIND_Recursion ? calling_line : 0;
     if (kind == ZEVAREV_KIND_Recursion) {
         for (frame = running_frame; frame != NULL; frame = frame->caller) {
             if (frame->line == linenr) {

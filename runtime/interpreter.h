@@ -120,6 +120,14 @@ struct zevarev_error_facts {
     int state_count;
     int states_left_out;
     const char *states[ZEVAREV_FACT_STATES + 1];
+    /* Whether any rock lies on the strip, and the cells of the first and
+     * the last (relative to input cell 0). */
+    int rocks_known;
+    int rock_first;
+    int rock_last;
+    /* After a recursion: the line of the call statement that entered the
+     * state again. */
+    int call_line;
 };
 extern struct zevarev_error_facts zevarev_last_error;
 

@@ -61,7 +61,7 @@ def mistakes_table_kinds(repo):
 
 def faults(repo):
     found = []
-    hints = (repo / "hints" / "hints.cc").read_text()
+    hints = "".join(path.read_text() for path in sorted((repo / "hints").glob("*.cc")))
     all_cases = list(cases(repo))
     names = set()
     for name, stage, hint, fmt in kinds(repo):
@@ -76,7 +76,7 @@ def faults(repo):
         elif not any(with_hints and hinted.search(text) for path, text, with_hints in all_cases):
             found.append(f"{name}: no golden case with --hints shows its hint")
         if hint == "Own" and f"Kind::{name}" not in hints:
-            found.append(f"{name}: no rule of hints/hints.cc names it (mark it General if the "
+            found.append(f"{name}: no rule of hints/*.cc names it (mark it General if the "
                          "general hint explains it)")
     for row, named in mistakes_table_kinds(repo):
         if not named:

@@ -141,7 +141,10 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
     const bool word = !covered.empty() && isNameChar(static_cast<unsigned char>(covered.front()));
     require((word && (replacement == "state" || replacement == "}" ||
                       (replacement.starts_with("call ") && replacement.ends_with("; then ") &&
-                       (covered.starts_with("if") || covered.starts_with("If"))))) ||
+                       (covered.starts_with("if") || covered.starts_with("If") || covered.starts_with("elif"))))) ||
+                (covered == "{" && replacement.empty()) ||
+                (covered.empty() && replacement == "state " && offset < text.size() &&
+                 isNameChar(static_cast<unsigned char>(text[offset]))) ||
                 (covered.empty() && replacement == "return " &&
                  (text.substr(offset).starts_with("true") || text.substr(offset).starts_with("false"))),
             "the edit of a word of another language covers another text", shown);
@@ -159,11 +162,31 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
     require((replacement.empty() && (brackets || blanksThenWord)) ||
                 (replacement == "_" && (covered == "-" || covered == "." ||
                                         std::all_of(covered.begin(), covered.end(), isBlank))) ||
-                (replacement == "{" && covered == ":") || (replacement == " {" && covered.empty()),
+                (replacement == "{" && covered == ":") || (replacement == " {" && covered.empty()) ||
+                (replacement.empty() && (covered == ";" || (covered.ends_with(".") &&
+                                                            isName(covered.substr(0, covered.size() - 1))))) ||
+                (replacement == ";" && (covered == ":" || covered == "." || covered == ",")) ||
+                (replacement == "; call " && std::all_of(covered.begin(), covered.end(), isBlank)),
             "the edit after a name covers another text", shown);
   } else if (rule == "digit first") {
     require(!covered.empty() && covered.front() >= '0' && covered.front() <= '9' && isName(replacement),
             "the edit of a name with a digit first covers another text", shown);
+  } else if (rule == "return value") {
+    require(covered.empty() && replacement == " true" && text.substr(offset).starts_with(";"),
+            "the edit of a return puts no value before its ;", shown);
+  } else if (rule == "else alone") {
+    require(covered.empty() && replacement == "} " && text.substr(offset).starts_with("else"),
+            "the edit of an else closes no block before it", shown);
+  } else if (rule == "quoted name") {
+    require(covered.size() == replacement.size() + 2 && isName(replacement) &&
+                covered.substr(1, replacement.size()) == replacement,
+            "the edit of a quoted name covers another text", shown);
+  } else if (rule == "state in a state") {
+    require(covered.starts_with("state") && replacement.empty() &&
+                std::all_of(covered.begin() + 5, covered.end(), isBlank),
+            "the edit of a state word covers another text", shown);
+  } else if (rule == "then without braces") {
+    require(covered == ";" && replacement.empty(), "the edit after then covers another text", shown);
   } else if (rule == "comma for semicolon") {
     require(covered == "," && replacement == ";", "the edit of a , covers another text", shown);
   } else {
