@@ -771,7 +771,8 @@ async function main() {
       await page.waitForFunction(() => !document.getElementById("lesson-card").hidden);
       await page.click(".cm-content");
       await page.keyboard.down("Alt"); await page.keyboard.press("h"); await page.keyboard.press("k"); await page.keyboard.up("Alt");
-      await page.waitForFunction(() => document.getElementById("lesson-verdict").textContent !== "");
+      await page.waitForFunction(() => /pass/.test(document.getElementById("lesson-verdict").textContent), { timeout: 10000 })
+        .catch(() => {});
       check("a lesson's keys in the editor: a hint shown, the program checked, nothing typed",
         [await page.$$eval("#lesson-hints li", (l) => l.length), /pass/.test(await text(page, "lesson-verdict")),
           await page.evaluate(() => playground.program())], [1, true, "state main {\n    return true;\n}\n"]);
