@@ -160,6 +160,38 @@ std::optional<int> readInputNumber(std::string& found) {
   return std::nullopt;
 }
 
+namespace {
+
+/// The input error that the runtime noted last, as the hints take it.
+RunErrorFacts::InputError inputFound() {
+  using Input = RunErrorFacts::InputError;
+  const zevarev_input_facts& input = zevarev_input_error;
+  Input error;
+  error.found = input.found == ZEVAREV_FOUND_READ_ERROR  ? Input::Found::kReadError
+                : input.found == ZEVAREV_FOUND_WORD      ? Input::Found::kWord
+                : input.found == ZEVAREV_FOUND_RANGE     ? Input::Found::kRange
+                : input.found == ZEVAREV_FOUND_TOO_LARGE ? Input::Found::kTooLarge
+                                                         : Input::Found::kEnd;
+  error.world = input.world;
+  error.cell = input.cell;
+  error.runs = input.runs;
+  if (input.word != nullptr) error.word = input.word;
+  return error;
+}
+
+}  // namespace
+
+std::optional<InputLeftFacts> inputLeft(bool mayWait) {
+  zevarev_input_rest rest;
+  if (zevarev_read_rest(mayWait ? 1 : 0, &rest) == 0) return std::nullopt;
+  InputLeftFacts facts;
+  facts.runs = rest.runs;
+  facts.lastSize = rest.size;
+  facts.left = rest.text;
+  facts.more = rest.more != 0;
+  return facts;
+}
+
 RunErrorFacts lastRunError() {
   const zevarev_error_facts& noted = zevarev_last_error;
   RunErrorFacts facts;
@@ -177,19 +209,23 @@ RunErrorFacts lastRunError() {
   if (noted.rocks_known) facts.rocks = std::make_pair(noted.rock_first, noted.rock_last);
   facts.earlierCall = noted.earlier_call;
   facts.earlierLine = noted.earlier_line;
-  if (kindInfo(facts.kind).stage == DiagnosticStage::Input) {
-    using Input = RunErrorFacts::InputError;
-    const zevarev_input_facts& input = zevarev_input_error;
-    Input error;
-    error.found = input.found == ZEVAREV_FOUND_READ_ERROR ? Input::Found::kReadError
-                  : input.found == ZEVAREV_FOUND_WORD     ? Input::Found::kWord
-                  : input.found == ZEVAREV_FOUND_RANGE    ? Input::Found::kRange
-                  : input.found == ZEVAREV_FOUND_TOO_LARGE ? Input::Found::kTooLarge
-                                                           : Input::Found::kEnd;
-    error.world = input.world;
-    error.cell = input.cell;
-    facts.input = error;
+  if (kindInfo(facts.kind).stage == DiagnosticStage::Input) facts.input = inputFound();
+  return facts;
+}
+
+RunErrorFacts inputErrorFacts(DiagnosticKind kind, int runs, int world, int cell, int size) {
+  RunErrorFacts facts;
+  facts.kind = kind;
+  facts.error = "Input error";
+  facts.worldSize = size;
+  RunErrorFacts::InputError& input = facts.input.emplace(inputFound());
+  if (kind == DiagnosticKind::WorldTooLarge) {
+    input.found = RunErrorFacts::InputError::Found::kTooLarge;
+    input.word.clear();
   }
+  input.runs = runs;
+  input.world = world;
+  input.cell = cell;
   return facts;
 }
 

@@ -93,13 +93,58 @@ unsigned long long callLimitOf(const Invocation& invocation) {
 
 /// The numbers of standard input, read as the simulator reads them, and
 /// only as far as they are needed: a model's cases need a few numbers of
-/// what may be an endless stream.
+/// what may be an endless stream. With hints, an input error's report is
+/// followed by the hint that a run's would have.
 class InputNumbers {
  public:
+  InputNumbers(std::ostream& diagnostics, bool hints) : diagnostics_(diagnostics), hints_(hints) {}
+
   /// The next number, or nothing with `failure` set to what was found.
   std::optional<int> next() { return readInputNumber(failure); }
 
+  /// Reports that the last number could not be read where the reading
+  /// expected what `kind` says: cell `cell` (from 1) of world `world` of
+  /// size `size`, with `runs` the first number read.
+  void reportFailure(DiagnosticKind kind, int runs, int world, int cell, int size) {
+    diagnostics_ << "Input error: ";
+    switch (kind) {
+      case DiagnosticKind::SizeExpected:
+        diagnostics_ << "expected the size of world " << world << ", found " << failure << '\n';
+        break;
+      case DiagnosticKind::CellExpected:
+        diagnostics_ << "expected cell " << cell << " of world " << world << ", found " << failure
+                     << '\n';
+        break;
+      case DiagnosticKind::WorldTooLarge:
+        diagnostics_ << "world " << world << " is too large (" << size << " cells)\n";
+        break;
+      default:
+        diagnostics_ << "expected the number of runs, found " << failure << '\n';
+        break;
+    }
+    if (!hints_) return;
+    const RunErrorFacts facts = inputErrorFacts(kind, runs, world, cell, size);
+    if (std::optional<std::string> hint = runHintFor(facts)) diagnostics_ << "  hint: " << *hint << '\n';
+  }
+
+  /// With hints, after the reading ended well: what the input held that
+  /// was never read, `runs` the first number and `lastSize` the last
+  /// world's size; a terminal's input is read no further than the line
+  /// already read.
+  void noteLeft(int runs, int lastSize, bool terminal) {
+    if (!hints_) return;
+    std::optional<InputLeftFacts> left = inputLeft(!terminal);
+    if (!left) return;
+    left->runs = runs;
+    left->lastSize = lastSize;
+    diagnostics_ << "  hint: " << inputLeftHintFor(*left) << '\n';
+  }
+
   std::string failure;
+
+ private:
+  std::ostream& diagnostics_;
+  bool hints_;
 };
 
 /// The results as the workers handed them over, read again case by case
@@ -366,14 +411,16 @@ int makeCases(const Invocation& invocation, Platform& platform, std::ostream& ou
   std::optional<RobotCode> code = checkedRobotCode(invocation.file, platform, diagnostics, diagnostics);
   if (!code) return 1;
   const unsigned long long maxCalls = callLimitOf(invocation);
-  InputNumbers numbers;
+  InputNumbers numbers(diagnostics, invocation.hints);
+  const bool terminal = invocation.hints && platform.standardInputIsTerminal();
   std::optional<int> runs = numbers.next();
   if (!runs && numbers.failure != "end of input") {
-    diagnostics << "Input error: expected the number of runs, found " << numbers.failure << '\n';
+    numbers.reportFailure(DiagnosticKind::RunsExpected, 0, 0, 0, 0);
     return 1;
   }
   if (!runs || *runs <= 0) {
     diagnostics << "dodar: standard input holds no world to make a case of\n";
+    if (runs) numbers.noteLeft(*runs, 0, terminal);
     return 1;
   }
   std::ostringstream text;
@@ -382,27 +429,27 @@ int makeCases(const Invocation& invocation, Platform& platform, std::ostream& ou
           "# Edit them as you need; remove the \"#\" before robot, left and right to\n"
           "# check where the robot stands and what its grippers hold too.\n";
   int status = 0;
+  int lastSize = 0;
   for (int run = 1; run <= *runs; ++run) {
     const std::optional<int> size = numbers.next();
     if (!size) {
-      diagnostics << "Input error: expected the size of world " << run << ", found "
-                  << numbers.failure << '\n';
+      numbers.reportFailure(DiagnosticKind::SizeExpected, *runs, run, 0, 0);
       return 1;
     }
+    lastSize = *size;
     if (*size <= 0) {
       text << "\n# World " << run << " has no cells: the simulator does not run on it.\n";
       continue;
     }
     if (*size > kLargestWorld) {
-      diagnostics << "Input error: world " << run << " is too large (" << *size << " cells)\n";
+      numbers.reportFailure(DiagnosticKind::WorldTooLarge, *runs, run, 0, *size);
       return 1;
     }
     std::vector<int> world;
     for (int cell = 1; cell <= *size; ++cell) {
       const std::optional<int> value = numbers.next();
       if (!value) {
-        diagnostics << "Input error: expected cell " << cell << " of world " << run << ", found "
-                    << numbers.failure << '\n';
+        numbers.reportFailure(DiagnosticKind::CellExpected, *runs, run, cell, *size);
         return 1;
       }
       world.push_back(*value);
@@ -428,6 +475,8 @@ int makeCases(const Invocation& invocation, Platform& platform, std::ostream& ou
     text << caseText(caseOfRun(name, std::move(world), end), true);
   }
   out << text.str();
+  out.flush();
+  numbers.noteLeft(*runs, lastSize, terminal);
   return status;
 }
 

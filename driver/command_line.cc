@@ -176,7 +176,7 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
   if (!parsed.formats.empty() && action != Action::kTest) return std::nullopt;
   if (!parsed.worlds.empty() && !test) return std::nullopt;
   if (parsed.hints && action != Action::kCompile && action != Action::kCheck &&
-      action != Action::kRun) {
+      action != Action::kRun && action != Action::kMakeCases) {
     return std::nullopt;
   }
   invocation.hints = parsed.hints;

@@ -273,8 +273,16 @@ int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCa
         return 1;
       }
     }
-    if (hints) afterRunErrorReport(printRunHint);
-    return platform.runRobot(*code, maxCalls);
+    if (!hints) return platform.runRobot(*code, maxCalls);
+    afterRunErrorReport(printRunHint);
+    const int ran = platform.runRobot(*code, maxCalls);
+    // A run that ended well may yet have left the input partly unread.
+    if (const std::optional<InputLeftFacts> left = inputLeft(!platform.standardInputIsTerminal())) {
+      std::fflush(stdout);
+      std::fputs(("  hint: " + inputLeftHintFor(*left) + "\n").c_str(), stderr);
+      std::fflush(stderr);
+    }
+    return ran;
   });
 }
 

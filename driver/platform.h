@@ -174,6 +174,10 @@ class Platform {
   /// long work has come may be shown and rubbed out again.
   virtual bool standardErrorIsTerminal() { return false; }
 
+  /// Whether standard input is a terminal, whose reader must not be kept
+  /// waiting for more than a run reads.
+  virtual bool standardInputIsTerminal() { return false; }
+
   /// The absolute path of this program's own executable file, where the
   /// host tells it (from it, the files installed beside it are found);
   /// nothing elsewhere.

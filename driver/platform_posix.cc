@@ -601,6 +601,7 @@ class PosixPlatform final : public Platform {
   }
 
   bool standardErrorIsTerminal() override { return ::isatty(STDERR_FILENO) == 1; }
+  bool standardInputIsTerminal() override { return ::isatty(STDIN_FILENO) == 1; }
 
   std::string invokedAs() override { return invokedName.empty() ? "dodar" : invokedName; }
 

@@ -446,6 +446,7 @@ class WindowsPlatform final : public Platform {
   int interruption() override { return consoleInterruption.load(); }
 
   bool standardErrorIsTerminal() override { return ::_isatty(::_fileno(stderr)) != 0; }
+  bool standardInputIsTerminal() override { return ::_isatty(::_fileno(stdin)) != 0; }
 
   std::string invokedAs() override { return invokedName.empty() ? "dodar" : invokedName; }
 

@@ -41,6 +41,14 @@ namespace {
 
 using emscripten::val;
 
+/// The hint of a run, to the file /hint, which engine.js reads.
+void writeHint(const std::string& hint) {
+  if (std::FILE* file = std::fopen("/hint", "wb")) {
+    std::fputs(hint.c_str(), file);
+    std::fclose(file);
+  }
+}
+
 /// A host with one file, the source, and for a check on cases the cases
 /// file (for a proof, the model), and nothing else: no file is ever
 /// written and no process started (neither --check, --run, --test nor
@@ -84,8 +92,14 @@ class EnginePlatform final : public Platform {
   int interruption() override { return 0; }
   void endByInterruption(int) override {}
 
+  /// A run that ends well may yet leave words of its input unread: their
+  /// hint goes to /hint, as a run-time error's does.
   int runRobot(const RobotCode& code, unsigned long long maxCalls) override {
-    return runRobotCode(code, maxCalls != 0 ? maxCalls : maxCalls_);
+    const int status = runRobotCode(code, maxCalls != 0 ? maxCalls : maxCalls_);
+    if (const std::optional<InputLeftFacts> left = inputLeft(true)) {
+      writeHint(inputLeftHintFor(*left));
+    }
+    return status;
   }
 
  private:
@@ -119,12 +133,7 @@ val hintOf(const ParseError& error, const HintSource& text, const Program* progr
 /// After a run-time error's report, its hint goes to the file /hint, which
 /// engine.js reads: standard error stays what dodar --run writes.
 void writeRunHint() {
-  const std::optional<std::string> hint = runHintFor(lastRunError());
-  if (!hint) return;
-  if (std::FILE* file = std::fopen("/hint", "wb")) {
-    std::fputs(hint->c_str(), file);
-    std::fclose(file);
-  }
+  if (const std::optional<std::string> hint = runHintFor(lastRunError())) writeHint(*hint);
 }
 
 /// Writes the file `path` with `text` in one write (each write to a file
@@ -461,8 +470,23 @@ val inputErrorOf(const std::string& text, std::string message) {
   return error;
 }
 
+/// What a reading of `text` that ended well left unread, as `rest` tells
+/// it: {text, more, line, column, hint}, the place that of its first word.
+val leftOf(const std::string& text, const zevarev_input_rest& rest) {
+  const size_t offset = std::min(static_cast<size_t>(rest.offset), text.size());
+  const SourcePos place = updatePosString(SourcePos(), std::string_view(text).substr(0, offset));
+  val left = val::object();
+  left.set("text", std::string(rest.text));
+  left.set("more", rest.more != 0);
+  left.set("line", place.line());
+  left.set("column", place.column());
+  left.set("hint", inputLeftHintFor(InputLeftFacts{rest.runs, rest.size, rest.text, rest.more != 0}));
+  return left;
+}
+
 /// The worlds of `text` read as `dodar --run` reads its standard input:
-/// {worlds: [{size, cells}], error}, `error` null or the input error that
+/// {worlds: [{size, cells}], error, left}, `left` null or what a reading
+/// that ended well left unread (see leftOf), `error` null or the input error that
 /// stopped the reading, with, when it stopped among a world's cells, that
 /// world's `size` and the `cells` read before it. The text goes to the file /worlds, read as
 /// standard input; what the reading writes goes to files of its own, so
@@ -496,8 +520,11 @@ val readWorlds(const std::string& text) {
     first += count;
   }
   val result = val::object();
+  result.set("left", val::null());
   if (readAll) {
     result.set("error", val::null());
+    zevarev_input_rest rest;
+    if (zevarev_read_rest(1, &rest) > 0) result.set("left", leftOf(text, rest));
   } else {
     val error = inputErrorOf(text, std::move(report));
     // The world the error stopped in is no world read.

@@ -141,6 +141,10 @@ struct RunErrorFacts {
     enum class Found { kEnd, kReadError, kWord, kRange, kTooLarge } found = Found::kEnd;
     int world = 0;
     int cell = 0;
+    /// How many worlds the input's first number told (0 for an error in
+    /// it), and the word found, as the report shows it without quotes.
+    int runs = 0;
+    std::string word;
   };
   std::optional<InputError> input;
 };
@@ -156,5 +160,20 @@ const std::vector<RunHintRule>& runHintRules();
 /// The hint to a run-time error: what the robot held and where, and why
 /// that stops the run.
 std::optional<std::string> runHintFor(const RunErrorFacts& facts);
+
+/// What a reading of worlds that ended well never read: the input's first
+/// number (how many worlds it told), the size of the last world read, and
+/// the first words after them, one space between them, and whether more
+/// follow.
+struct InputLeftFacts {
+  int runs = 0;
+  int lastSize = 0;
+  std::string left;
+  bool more = false;
+};
+
+/// The hint to an input that ended well but left words unread: what the
+/// input must look like, and what was read of it.
+std::string inputLeftHintFor(const InputLeftFacts& facts);
 
 }  // namespace dodar

@@ -31,21 +31,42 @@ const std::vector<RunHintRule>& runHintRules() {
 
 namespace {
 
+/// What every input hint ends with: what the input must look like.
+constexpr std::string_view kInputShape =
+    "The input is the number of worlds first, then each world: its size (the number of its "
+    "cells), then its cells, one number each, 0 for an empty cell. `1 3 5 0 2` is one world "
+    "of 3 cells.";
+
+/// "1 world follows", "3 worlds follow".
+std::string worldsFollow(int runs) {
+  return std::to_string(runs) + (runs == 1 ? " world follows" : " worlds follow");
+}
+
 /// The hint to an input error: what the input must look like, and where it
 /// went otherwise, with the world and cell numbers of its line.
 std::optional<std::string> inputHint(const RunErrorFacts& facts) {
   using Input = RunErrorFacts::InputError;
   const Input& input = *facts.input;
-  const std::string shape =
-      " The input is the number of worlds first, then each world: its size (the number of its "
-      "cells), then its cells, one number each, 0 for an empty cell. `1 3 5 0 2` is one world "
-      "of 3 cells.";
-  const std::string found = input.found == Input::Found::kEnd         ? "the input ended"
-                            : input.found == Input::Found::kReadError ? "the input could not be read"
-                            : input.found == Input::Found::kWord
-                                ? "the input had a word that is no whole number"
-                                : "the input had a number too large";
+  const std::string shape = " " + std::string(kInputShape);
+  // A "-" is how the output shows an empty cell, and is often copied from it.
+  const std::string found =
+      input.found == Input::Found::kEnd         ? "the input ended"
+      : input.found == Input::Found::kReadError ? "the input could not be read"
+      : input.found == Input::Found::kWord && input.word == "-"
+          ? "the input had `-`, which is how the output shows an empty cell: in the input an "
+            "empty cell is 0"
+      : input.found == Input::Found::kWord ? "the input had a word that is no whole number"
+                                           : "the input had a number too large";
   const std::string worldName = "world " + std::to_string(input.world);
+  // Ended in a later world: the first number may be no count of worlds but
+  // a world's size or cell, with the count left out.
+  const std::string counted =
+      input.found == Input::Found::kEnd && input.world > 1
+          ? " The first number of the input, " + std::to_string(input.runs) + ", says " +
+                worldsFollow(input.runs) +
+                ": if the input has no number of worlds before its worlds, its first number "
+                "was taken for it."
+          : "";
   switch (facts.kind) {
     case Kind::RunsExpected:
       return "the first number of the input says how many worlds follow, and " + found + "." + shape;
@@ -58,15 +79,17 @@ std::optional<std::string> inputHint(const RunErrorFacts& facts) {
                "world's size come before the cells." + shape;
       }
       if (input.found == Input::Found::kEnd) {
-        return "the first number of the input says there are more worlds than it holds: it "
-               "ended where " + worldName + " should begin." + shape;
+        return "the first number of the input, " + std::to_string(input.runs) + ", says " +
+               worldsFollow(input.runs) + ", and the input ended where " + worldName +
+               " should begin. If the input has no number of worlds before its worlds, its "
+               "first number was taken for it." + shape;
       }
       return worldName + " begins with its size, and " + found + "." + shape;
     case Kind::CellExpected: {
       const std::string size = std::to_string(facts.worldSize);
       return worldName + " has size " + size + ", so " + size +
              (facts.worldSize == 1 ? " cell" : " cells") + " must follow its size; after " +
-             std::to_string(input.cell - 1) + " of them " + found + "." + shape;
+             std::to_string(input.cell - 1) + " of them " + found + "." + counted + shape;
     }
     case Kind::WorldTooLarge:
       return worldName + " would have " + std::to_string(facts.worldSize) +
@@ -167,6 +190,26 @@ std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
     default:
       return std::nullopt;
   }
+}
+
+std::string inputLeftHintFor(const InputLeftFacts& facts) {
+  const std::string left = "`" + facts.left + "`" + (facts.more ? " and more" : "");
+  const std::string shape = " " + std::string(kInputShape);
+  if (facts.runs <= 0) {
+    return "the first number of the input, " + std::to_string(facts.runs) +
+           ", says how many worlds follow: none, so nothing ran, and what came after it (" + left +
+           ") was never read. If those numbers are a world, the number of worlds comes before "
+           "them." + shape;
+  }
+  const std::string last = "world " + std::to_string(facts.runs);
+  const std::string size = std::to_string(facts.lastSize);
+  return "the first number of the input, " + std::to_string(facts.runs) + ", says " +
+         worldsFollow(facts.runs) + "; " + last + " has size " + size + ", and after " +
+         (facts.lastSize > 0 ? "its " + (facts.lastSize == 1 ? std::string("cell") : size + " cells")
+                             : std::string("it")) +
+         " the input went on with " + left +
+         ", which was never read. If that is another world, count it in the first number; if "
+         "those are cells of " + last + ", its size must count them too." + shape;
 }
 
 }  // namespace dodar

@@ -335,6 +335,8 @@ void hosted_input_expected(int kind, int cell)
     zevarev_input_error.cell = cell;
     zevarev_input_error.size = size;
     zevarev_input_error.offset = in_word_start;
+    zevarev_input_error.runs = runs_told;
+    zevarev_input_error.word = found_text;
 }
 
 void hosted_input_error_reported(int status)
@@ -441,6 +443,13 @@ int zevarev_read_input_number(int *value, const char **found)
 
     if (status == READ_OK)
         return 1;
+    /* What was found, for a hint; the caller knows what it expected. */
+    zevarev_input_error.found = status == READ_END     ? ZEVAREV_FOUND_END
+                                : status == READ_ERROR ? ZEVAREV_FOUND_READ_ERROR
+                                : status == READ_BAD   ? ZEVAREV_FOUND_WORD
+                                                       : ZEVAREV_FOUND_RANGE;
+    zevarev_input_error.offset = in_word_start;
+    zevarev_input_error.word = found_text;
     more = found_count > FOUND_MAX ? "..." : "";
     if (status == READ_END)
         *found = "end of input";

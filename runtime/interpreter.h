@@ -143,6 +143,11 @@ struct zevarev_input_facts {
     int world;
     int cell;
     int found;
+    /* How many worlds the input's first number told (0 for an error in it). */
+    int runs;
+    /* The word found, as the report shows it without quotes ("" for the
+     * end of the input or a read error); valid until the next read. */
+    const char *word;
     /* The size of the world being read (for a cell or a world too large). */
     int size;
     /* Where, in bytes from the start of standard input, what was found
@@ -168,6 +173,29 @@ extern struct zevarev_input_facts zevarev_input_error;
 int zevarev_read_worlds(void (*take_world)(void *data, int run, int size, const int *cells,
                                            int count),
                         void *data);
+
+/* What standard input held after the runs that a reading ended well (a
+ * run's, zevarev_read_worlds' or zevarev_read_input_number's): the first
+ * number, how many worlds it told, and the size of the last world read
+ * (of a run's reading; the caller's own reading knows its own); then the
+ * first `count` words that follow, in `text` as the input has them, one
+ * space between them (a word that is no number escaped as an input error
+ * shows it), whether more follow them, and where the first starts, in
+ * bytes from the start of standard input. */
+#define ZEVAREV_REST_WORDS 3
+struct zevarev_input_rest {
+    int runs;
+    int size;
+    int count;
+    char text[ZEVAREV_REST_WORDS * (4 * 40 + 4) + 1];
+    int more;
+    long offset;
+};
+
+/* Reads on after the runs, at most ZEVAREV_REST_WORDS + 1 words; with
+ * may_wait 0 (a terminal's input) no further than the line already read.
+ * Returns rest->count. */
+int zevarev_read_rest(int may_wait, struct zevarev_input_rest *rest);
 
 /* Called, when set, after the report of a run-time error and before the
  * run ends: a host adds what it has to say there. */

@@ -40,6 +40,9 @@ void runs(void)
 #endif
         input_failed(status);
     }
+#ifdef ZEVAREV_HOSTED
+    runs_told = count;
+#endif
     for (i = 0; i < count; i++) {
         run_number = i + 1;
         run();

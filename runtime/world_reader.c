@@ -36,6 +36,7 @@ void reading_starts(void)
     in_started = 0;
     in_piece_start = 0;
     in_word_start = 0;
+    runs_told = 0;
     run_number = 0;
     size = 0;
 }
@@ -64,4 +65,43 @@ int zevarev_read_worlds(void (*take_world)(void *data, int run, int size, const 
         take_world(data, run_number, size, world, zevarev_input_error.cell - 1);
     release_strip();
     return read_all;
+}
+
+/* What a run never reads: the words after the last world, or after a first
+ * number below 1. A terminal's reader is not kept waiting for more: then
+ * only the line already read is looked at. */
+int zevarev_read_rest(int may_wait, struct zevarev_input_rest *rest)
+{
+    int status;
+    int value;
+    const char *p;
+
+    memset(rest, 0, sizeof *rest);
+    rest->runs = runs_told;
+    rest->size = size;
+    for (;;) {
+        if (!may_wait) {
+            for (p = in_next; p != in_end && is_blank((unsigned char)*p); p++)
+                ;
+            if (p == in_end)
+                break;
+        }
+        status = read_number(stdin, &value);
+        if (status == READ_END || status == READ_ERROR)
+            break;
+        if (rest->count == 0)
+            rest->offset = in_word_start;
+        if (rest->count == ZEVAREV_REST_WORDS) {
+            rest->more = 1;
+            break;
+        }
+        if (rest->count > 0)
+            strcat(rest->text, " ");
+        if (status == READ_OK)
+            sprintf(rest->text + strlen(rest->text), "%d", value);
+        else
+            strcat(strcat(rest->text, found_text), found_count > FOUND_MAX ? "..." : "");
+        rest->count++;
+    }
+    return rest->count;
 }

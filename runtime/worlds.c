@@ -44,6 +44,9 @@ int in_started;
  * input error was found. */
 long in_piece_start;
 long in_word_start;
+/* The first number of the input: how many worlds it told (0 before it is
+ * read), for a hint on what was read. */
+int runs_told;
 #endif
 
 /* Reads the next piece of input into in_buffer. Returns 0, with nothing

@@ -4,7 +4,7 @@ import { worldsOf } from "./worlds-text.js";
 import { editCell, rockProblem, withWorldAdded } from "./worlds-model.js";
 import { fittedRock } from "./draw.js";
 import { $, MOST_WORLDS_SHOWN, page, say } from "./page.js";
-import { saveSoon } from "./program-panel.js";
+import { codeMarked, saveSoon } from "./program-panel.js";
 import { forgetRun } from "./runs.js";
 
 export let worldsTimer = 0;
@@ -28,24 +28,51 @@ function readWorlds() {
   return worldsOf(page.engine ? page.engine.readWorlds($("worlds-text").value) : null);
 }
 
+/** A hint's words: its label ("Hint: ", "Note: ") and its text, with code
+ * in monospace as the program's hints show it. */
+function hintWords(label, text) {
+  const words = document.createElement("p");
+  const strong = document.createElement("strong");
+  strong.textContent = label;
+  words.append(strong, ...codeMarked(text));
+  return words;
+}
+
+/** The input error's lines at its world: the report and its hint. */
+function errorAt(li, error) {
+  li.className = "failed";
+  const problem = document.createElement("div");
+  problem.className = "title";
+  problem.textContent = error.text;
+  li.append(problem);
+  if (!error.hint) return;
+  const box = document.createElement("div");
+  box.className = "hint";
+  box.append(hintWords("Hint: ", error.hint));
+  li.append(box);
+}
+
 export function showWorlds() {
   const parsed = readWorlds();
-  $("worlds-problem").textContent = parsed.error ? parsed.error + " The cells below show the worlds before it." : "";
+  $("worlds-problem").textContent = parsed.error ? parsed.error + "\nThe cells below show the worlds before it." : "";
+  // Beside the text: the hint to its input error, or the note on words it
+  // holds that a run never reads.
+  const note = parsed.error ? parsed.hint && hintWords("Hint: ", parsed.hint)
+    : parsed.left && hintWords("Note: ", parsed.left.hint);
+  if (note) $("worlds-hint").replaceChildren(note);
+  else $("worlds-hint").replaceChildren();
+  // The reading's input error, or else a run's, at the world it names.
+  const error = parsed.error ? { world: parsed.world, cell: parsed.cell, text: parsed.error, hint: parsed.hint }
+    : page.inputError ? { world: page.failedWorld, cell: 0, text: page.inputError, hint: null } : null;
   page.worlds = parsed.worlds || [];
   const list = $("world-list");
   const items = page.worlds.slice(0, MOST_WORLDS_SHOWN).map((cells, w) => {
     const li = document.createElement("li");
-    if (page.failedWorld === w + 1) li.className = "failed";
     const title = document.createElement("div");
     title.className = "title";
     title.textContent = `World ${w + 1}: ${cells.length} cell${cells.length === 1 ? "" : "s"}`;
     li.append(title);
-    if (page.failedWorld === w + 1 && page.inputError) {
-      const problem = document.createElement("div");
-      problem.className = "title";
-      problem.textContent = page.inputError;
-      li.append(problem);
-    }
+    if (error && error.world === w + 1) errorAt(li, error);
     const verdict = page.verdicts && page.verdicts[w];
     if (verdict) {
       const line = document.createElement("div");
@@ -70,10 +97,27 @@ export function showWorlds() {
       const more = document.createElement("span");
       more.textContent = `and ${cells.length - shown} more cells (edit them in the text)`;
       row.append(more);
+    } else if (error && error.world === w + 1 && error.cell > 0) {
+      // Where the cell that the error names would be, counted as it counts.
+      const missing = document.createElement("span");
+      missing.className = "missing";
+      missing.textContent = `cell ${error.cell}?`;
+      row.append(missing);
     }
     li.append(row);
     return li;
   });
+  // A world whose size could not be read, or that is too large, after
+  // the worlds read.
+  if (error && error.world > page.worlds.length && page.worlds.length < MOST_WORLDS_SHOWN) {
+    const li = document.createElement("li");
+    const title = document.createElement("div");
+    title.className = "title";
+    title.textContent = `World ${error.world}: not read`;
+    li.append(title);
+    errorAt(li, error);
+    items.push(li);
+  }
   if (page.worlds.length > MOST_WORLDS_SHOWN) {
     const more = document.createElement("li");
     more.textContent = `and ${(page.worlds.length - MOST_WORLDS_SHOWN).toLocaleString("en")} more worlds (edit them in the text)`;

@@ -165,6 +165,12 @@ TEST(AcceptArgumentsTest, CasesActionsTakeTheirOwnArguments) {
   EXPECT_EQ(make->action, Action::kMakeCases);
   EXPECT_EQ(make->file, "model.kog");
   EXPECT_EQ(make->maxCalls, 0u);
+  EXPECT_FALSE(make->hints);
+  const std::optional<Invocation> hinted =
+      acceptArguments(parseArguments({"--hints", "--make-cases", "model.kog"}));
+  ASSERT_TRUE(hinted);
+  EXPECT_EQ(hinted->action, Action::kMakeCases);
+  EXPECT_TRUE(hinted->hints);
 
   const std::optional<Invocation> prove = acceptArguments(parseArguments(
       {"--prove=9", "--model", "m.kog", "--compare-robot", "--follow-links", "a.kog", "b.kog"}));
@@ -208,7 +214,6 @@ TEST(AcceptArgumentsTest, CasesActionsTakeTheirOwnArguments) {
       {"--make-cases", "--check", "a.kog"},
       {"--make-case", "a.kog"},
       {"--hints", "--test", "c", "a.kog"},
-      {"--hints", "--make-cases", "a.kog"},
       {"--prove=3"},
       {"--prove=x", "a.kog"},
       {"--prove=", "a.kog"},

@@ -57,7 +57,8 @@ function escaped(text) {
 }
 
 /** What readWorlds gives for `text`, as the native run shows it: the report
- * on standard error, the worlds run, and the text at the error's place,
+ * on standard error, the worlds run, the hint that --hints adds (to the
+ * error, or to the words left unread), and the text at the error's place,
  * which must be what the report says was found. */
 function readAsRun(engine, text) {
   const read = engine.readWorlds(text);
@@ -69,13 +70,14 @@ function readAsRun(engine, text) {
     }
   });
   const error = read.error;
-  if (!error) return {stderr: "", ran};
+  if (!error) return {stderr: "", ran, hint: read.left ? read.left.hint : null};
   // The text from the place on, escaped as a report shows a word.
   const at = escaped(text.slice(indexOf(text, error.line, error.column)));
   const word = /found "(.*)"(\.\.\.)?\n$|found ([-+0-9]*)(\.\.\.)?, which|too large \((\d+) cells/.exec(error.message);
   const placed = error.found === "end" ? at.trim() === ""
       : word ? at.startsWith(word[1] ?? word[3] ?? word[5]) : false;
-  return {stderr: error.message, ran, ...(placed ? {} : {misplaced: [error.line, error.column]})};
+  return {stderr: error.message, ran, hint: error.hint,
+          ...(placed ? {} : {misplaced: [error.line, error.column]})};
 }
 
 async function main() {

@@ -181,6 +181,7 @@ WORLDS_TEXTS = [
     "1\n3 2147483647 -2147483648 2147483648", "1 1 " + "y" * 60, "1 2 7 caf\u00e9",
     "\ufeff1\r\n\t2 7\v\f 8\r\n", "1 1 5 trailing words are never read",
     "2 1 5", "1 2 1\u00002", "1 1 9" + " " * 3000,
+    "3 1 2", "0 5 0", "3 1 0 2", "1\n3 1 - 2\n", "1\n2 1 0 2\n", "1\n3\n1\n0\n2\n", "-2 7",
 ]
 
 
@@ -218,8 +219,12 @@ def worlds_items(dodar, folder, count, seed):
                                           timeout=60).stderr.decode("utf-8", "replace"))
         ran = [[int(run), [0 if c == "-" else int(c) for c in cells.split()]]
                for run, cells in re.findall(r"^run (\d+) size \d+ world(.*)$", outcome[1], re.MULTILINE)]
+        hinted = subprocess.run([dodar, "--run", "--hints", "--", "w.kog"], input=text.encode("utf-8"),
+                                capture_output=True, cwd=work, env=dict(os.environ, LC_ALL="C"),
+                                timeout=60).stderr.decode("utf-8", "replace")
+        hint = re.search(r"^  hint: (.*)$", hinted, re.MULTILINE)
         yield {"label": f"worlds {index}", "worlds_text": text,
-               "read": {"stderr": outcome[0], "ran": ran}}
+               "read": {"stderr": outcome[0], "ran": ran, "hint": hint[1] if hint else None}}
 
 
 def random_items(count, inputs, seed):
