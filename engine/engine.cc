@@ -228,32 +228,64 @@ std::string casesOf(const std::string& text, const std::string& exercise) {
   return text;
 }
 
-/// An exercise pack as the page shows it: {title, exercises: [{name,
-/// title, task, starter, tries, hints, prove, cases: [{name, visibility}]}]},
-/// a visible case with its world and what it asks (final and finalFrom, or
-/// error; robot, left and right, null when not asked), or {error: {line,
-/// message}} for a pack with a mistake.
-val readPack(const std::string& text) {
-  val result = val::object();
-  const std::variant<ExercisePack, PackError> read = readExercisePack(text);
-  if (const PackError* error = std::get_if<PackError>(&read)) {
-    val failure = val::object();
-    failure.set("line", error->line);
-    failure.set("message", error->message);
-    result.set("error", failure);
-    return result;
+val strings(const std::vector<std::string>& texts) {
+  val list = val::array();
+  for (const std::string& one : texts) list.call<void>("push", one);
+  return list;
+}
+
+val ints(const std::vector<int>& numbers) {
+  val list = val::array();
+  for (const int one : numbers) list.call<void>("push", one);
+  return list;
+}
+
+/// The cases of a checked cases file as the page shows them: each case's
+/// name and visibility, and what a visible case asks, which is shown to
+/// the student as the goal beside its world (of a hidden one, only its
+/// name and, once checked, its verdict).
+val casesShown(const CasesFile& file) {
+  const auto optional = [](const std::optional<int>& value) { return value ? val(*value) : val::null(); };
+  val cases = val::array();
+  CasesReader each = file.read();
+  while (const std::optional<TestCase> one = each.next()) {
+    val entry = val::object();
+    entry.set("name", one->name);
+    entry.set("visibility", std::string(visibilityName(one->visibility)));
+    if (one->visibility == Visibility::kVisible) {
+      entry.set("world", ints(one->world));
+      if (one->error) {
+        entry.set("error", *one->error);
+      } else {
+        entry.set("finalFrom", one->finalFrom);
+        entry.set("final", ints(one->final));
+      }
+      entry.set("robot", optional(one->robot));
+      entry.set("left", optional(one->left));
+      entry.set("right", optional(one->right));
+    }
+    cases.call<void>("push", entry);
   }
+  return cases;
+}
+
+val mistake(int line, const std::string& message) {
+  val failure = val::object();
+  failure.set("line", line);
+  failure.set("message", message);
+  val result = val::object();
+  result.set("error", failure);
+  return result;
+}
+
+/// An exercise pack as the page shows it: {title, exercises: [{name,
+/// title, task, starter, tries, hints, prove, cases}]} (cases as
+/// casesShown gives them), or {error: {line, message}} for a pack with a
+/// mistake.
+val readPack(const std::string& text) {
+  const std::variant<ExercisePack, PackError> read = readExercisePack(text);
+  if (const PackError* error = std::get_if<PackError>(&read)) return mistake(error->line, error->message);
   const ExercisePack& pack = std::get<ExercisePack>(read);
-  const auto strings = [](const std::vector<std::string>& texts) {
-    val list = val::array();
-    for (const std::string& one : texts) list.call<void>("push", one);
-    return list;
-  };
-  const auto ints = [](const std::vector<int>& numbers) {
-    val list = val::array();
-    for (const int one : numbers) list.call<void>("push", one);
-    return list;
-  };
   val exercises = val::array();
   for (const Exercise& exercise : pack.exercises) {
     val shown = val::object();
@@ -263,41 +295,31 @@ val readPack(const std::string& text) {
     shown.set("starter", exercise.starter);
     shown.set("tries", strings(exercise.tries));
     shown.set("hints", strings(exercise.hints));
-    val cases = val::array();
     // The pack was read whole, its exercises' cases with it.
     const std::variant<CasesFile, CasesFileError> file = CasesFile::check(exercise.casesText);
-    if (const CasesFile* checked = std::get_if<CasesFile>(&file)) {
-      CasesReader each = checked->read();
-      while (const std::optional<TestCase> one = each.next()) {
-        val entry = val::object();
-        entry.set("name", one->name);
-        entry.set("visibility", std::string(visibilityName(one->visibility)));
-        // What a visible case asks is shown to the student as the goal
-        // beside its world; of a hidden one only its name and verdict.
-        if (one->visibility == Visibility::kVisible) {
-          entry.set("world", ints(one->world));
-          if (one->error) {
-            entry.set("error", *one->error);
-          } else {
-            entry.set("finalFrom", one->finalFrom);
-            entry.set("final", ints(one->final));
-          }
-          const auto optional = [](const std::optional<int>& value) {
-            return value ? val(*value) : val::null();
-          };
-          entry.set("robot", optional(one->robot));
-          entry.set("left", optional(one->left));
-          entry.set("right", optional(one->right));
-        }
-        cases.call<void>("push", entry);
-      }
-      shown.set("prove", checked->proof() ? val(checked->proof()->cells) : val::null());
-    }
-    shown.set("cases", cases);
+    const CasesFile* checked = std::get_if<CasesFile>(&file);
+    shown.set("cases", checked != nullptr ? casesShown(*checked) : val::array());
+    shown.set("prove", checked != nullptr && checked->proof() ? val(checked->proof()->cells) : val::null());
     exercises.call<void>("push", shown);
   }
+  val result = val::object();
   result.set("title", pack.title);
   result.set("exercises", exercises);
+  return result;
+}
+
+/// A cases file as the page shows it: {title, prove, cases} (cases as
+/// casesShown gives them), or {error: {line, message}}.
+val readCases(const std::string& text) {
+  const std::variant<CasesFile, CasesFileError> read = CasesFile::check(text);
+  if (const CasesFileError* error = std::get_if<CasesFileError>(&read)) {
+    return mistake(error->line, error->message);
+  }
+  const CasesFile& file = std::get<CasesFile>(read);
+  val result = val::object();
+  result.set("title", file.title() ? val(*file.title()) : val::null());
+  result.set("prove", file.proof() ? val(file.proof()->cells) : val::null());
+  result.set("cases", casesShown(file));
   return result;
 }
 
@@ -632,6 +654,7 @@ EMSCRIPTEN_BINDINGS(dodar_engine) {
   emscripten::function("runSource", &run);
   emscripten::function("proveSource", &prove);
   emscripten::function("readPack", &readPack);
+  emscripten::function("readCases", &readCases);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 //       -> {title, exercises: [{name, title, task, starter, tries, hints, prove,
 //           cases: [{name, visibility, and for a visible case world, final,
 //           finalFrom or error, robot, left, right}]}]}, or {error: {line, message}}
+//   engine.readCases(casesText)
+//       -> {title, prove, cases: [the same]}, or {error: {line, message}}
 //   engine.prove("prog.kog", text, 5, {model: {name: "model.kog", text}, compareRobot: true})
 //       -> {status, stdout, stderr}
 //   engine.outline("prog.kog", text)
@@ -220,6 +222,10 @@ async function createDodarEngine(settings = {}) {
 
     readPack(text) {
       return withChecker((core) => core.readPack(String(text)));
+    },
+
+    readCases(text) {
+      return withChecker((core) => core.readCases(String(text)));
     },
 
     test(casesName, casesText, name, text, options = {}) {

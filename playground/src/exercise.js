@@ -19,12 +19,17 @@ export function openExercise(text, name, options = {}) {
     say(`${name} is a cases file, which this page's engine cannot check.`);
     return;
   }
+  const read = page.engine.readCases(text);
+  if (read.error) {
+    say(`${name} cannot be read as a cases file: line ${read.error.line}: ${read.error.message}`);
+    return;
+  }
   const model = options.model ? { name: String(options.model.name || "model.kog"), text: String(options.model.text) } : null;
   page.exercise = { text, name, model };
   page.verdicts = null;
   showExercise();
   $("exercise-summary").textContent = "Run or check the program to see which worlds pass.";
-  setWorldsText(casesWorlds(text));
+  setWorldsText(casesWorlds(read.cases));
   store("exercise", JSON.stringify(page.exercise));
 }
 
@@ -69,7 +74,8 @@ export async function checkExercise() {
     return result;
   }
   const program = result.report.programs[0];
-  page.verdicts = program.cases;
+  // Each world shown is a visible case's; of a hidden one only the count.
+  page.verdicts = program.cases.filter((c) => c.visibility === "visible");
   const passed = program.cases.filter((c) => c.verdict === "passed").length;
   $("exercise-summary").textContent = program.compile_errors ? "The program does not compile: its problems are listed under it."
     : `${passed} of ${program.cases.length} worlds pass.`;

@@ -8,6 +8,7 @@ import { goalOf, goalWords, isPack, nextExercise, packId, readProgress, startWor
 import { $, page, say, store, stored } from "./page.js";
 import { codeMarked, programName, programText, setProgram } from "./program-panel.js";
 import { setWorldsText } from "./worlds-view.js";
+import { casesWorlds } from "./worlds-model.js";
 
 /** The built-in course's text, which the page holds. */
 export const builtInCourse = () => $("course-pack").textContent.trim() + "\n";
@@ -67,8 +68,7 @@ export function openExercise(name) {
   const e = exercise();
   const program = stored(programKey(name)) ?? e.starter;
   setProgram(program, `${name}.kog`);
-  const tries = e.tries.length ? e.tries : e.cases.filter((c) => c.world).map((c) => [c.world.length, ...c.world].join(" "));
-  setWorldsText(`${tries.length}\n${tries.join("\n")}\n`);
+  setWorldsText(e.tries.length ? `${e.tries.length}\n${e.tries.join("\n")}\n` : casesWorlds(e.cases));
   // The cursor after the first line: a palette's first press writes into
   // the state `main`, not above it.
   const first = page.editor.state.doc.line(1);

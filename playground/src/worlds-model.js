@@ -4,13 +4,11 @@
 // text stays what a run reads.
 import { formatWorlds } from "./worlds-text.js";
 
-/** The worlds of a cases file's `world:` lines, as the simulator's input. */
-export function casesWorlds(text) {
-  const worlds = [];
-  for (const line of text.split(/\r?\n/)) {
-    const m = /^\s*world\s*:(.*)$/.exec(line);
-    if (m) worlds.push(m[1].trim().replace(/\s+/g, " "));
-  }
+/** The worlds of the cases shown, as the engine reads a cases file or a
+ * pack (readCases, readPack: a hidden case has no world), as the
+ * simulator's input. */
+export function casesWorlds(cases) {
+  const worlds = cases.filter((c) => c.world).map((c) => [c.world.length, ...c.world].join(" "));
   return `${worlds.length}\n${worlds.join("\n")}\n`;
 }
 

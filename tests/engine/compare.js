@@ -217,6 +217,18 @@ async function main() {
                   engine.readPack("dodar-pack 1\nexercise: e\ntitle: E\ntask: t\ncase: a\nworld: 2 0\n"),
                   {error: {line: 6, message: "the world has size 2 but lists 1 cell"}});
 
+  // A cases file as the page reads it: a hidden case without its world,
+  // and a mistake on its line.
+  failed += !same("a cases file", "readCases",
+                  engine.readCases("dodar-cases 2\ncase: a\nworld: 2 5 0\nfinal: - 5\ncase: b\nworld: 1 0\n" +
+                                   "final: -\nvisibility: hidden\n"),
+                  {title: null, prove: null, cases: [
+                    {name: "a", visibility: "visible", world: [5, 0], finalFrom: 0, final: [0, 5], robot: null,
+                     left: null, right: null},
+                    {name: "b", visibility: "hidden"}]});
+  failed += !same("a cases file's mistake", "readCases", engine.readCases("case: a\nworld: 2 0\n"),
+                  {error: {line: 2, message: "the world has size 2 but lists 1 cell"}});
+
   console.log(`engine: ${cases.length} checks and ${runs} runs compared, ${failed} failed`);
   process.exitCode = failed ? 1 : 0;
 }

@@ -32,7 +32,8 @@ test("cells edited, worlds added and a cases file's worlds, as the worlds' text"
   assert.deepEqual(withWorldAdded({ worlds: [[4]] }), { text: "2\n1  4\n3  0 0 0\n" });
   assert.match(withWorldAdded({ worlds: [[4]], error: "Error: expected the size of world 2." }).error,
                /^The worlds' text must be right before a world can be added: Error: expected/);
-  assert.equal(casesWorlds("case: a\nworld: 3  1 0\n  world:2 4 5\nfinal: -\n"), "2\n3 1 0\n2 4 5\n");
+  assert.equal(casesWorlds([{ name: "a", world: [1, 0, 0] }, { name: "hidden" }, { name: "b", world: [4, 5] }]),
+    "2\n3 1 0 0\n2 4 5\n");
   assert.deepEqual(["", "-2147483647", "+5", "2147483648", "1.5", "x"].map(rockProblem).map((p) => p === null),
     [true, true, true, false, false, false]);
 });
