@@ -25,6 +25,7 @@ export const KEYS = [
   ["exercise-check", "Alt+K", "Alt+K"],
   ["lesson-hint", "Alt+H", "Alt+H"],
   ["lesson-next", "Alt+Shift+N", "Alt+Shift+N"],
+  ["lesson-link", "Alt+Shift+K", "Alt+Shift+K"],
   ["lesson-leave", "Alt+Shift+L", "Alt+Shift+L"],
   ["exercise-close", "Alt+Shift+C", "Alt+Shift+C"],
   ["prove-button", "Alt+Shift+P", "Alt+Shift+P"],

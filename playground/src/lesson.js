@@ -9,6 +9,7 @@ import { $, page, say, store, stored } from "./page.js";
 import { codeMarked, programName, programText, setProgram } from "./program-panel.js";
 import { setWorldsText } from "./worlds-view.js";
 import { casesWorlds } from "./worlds-model.js";
+import { lessonLinkTo } from "./share.js";
 
 /** The built-in course's text, which the page holds. */
 export const builtInCourse = () => $("course-pack").textContent.trim() + "\n";
@@ -290,4 +291,11 @@ export function toNext() {
   if (!next) return;
   openExercise(next);
   $("lesson-title").focus();
+}
+
+/** The link that opens the lesson shown: of the first course by its name
+ * alone, of another pack with the pack inside. */
+export function linkToThisLesson() {
+  const { id, text, name } = page.lesson;
+  return lessonLinkTo(location.href, { packText: id === "first-hour" ? null : text, lesson: name });
 }

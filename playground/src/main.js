@@ -20,10 +20,11 @@ import { canProve, prove, showProofAbout } from "./proof.js";
 import { run, runByKey } from "./runs.js";
 import { chooseRun, goTo, play, render, step, stopPlaying, toBreakpoint, toEnd } from "./watch.js";
 import { setWorldsText, showWorlds } from "./worlds-view.js";
-import { builtInCourse, checkLesson, inLesson, leaveLessons, lessonProgramChanged, openPack, reopenLesson, showHint, toNext }
+import { builtInCourse, checkLesson, inLesson, leaveLessons, linkToThisLesson, lessonProgramChanged, openPack, reopenLesson, showHint,
+  toNext }
   from "./lesson.js";
 import { showPalette } from "./palette-view.js";
-import { readLessonLink } from "./share.js";
+import { linkWords, readLessonLink } from "./share.js";
 
 const EXAMPLE = `// Carry the rock in cell 0 one cell to the right.
 state main {
@@ -165,8 +166,18 @@ async function start() {
       return;
     }
     history.replaceState(null, "", text);
-    try { await navigator.clipboard.writeText(text); say("The link is copied; it holds the program and its worlds.", "note"); }
-    catch { say("The page's address now holds the program and its worlds: copy it from the address bar.", "note"); }
+    const what = "the program and its worlds";
+    try { await navigator.clipboard.writeText(text); say(linkWords(what, true, location.protocol), "note"); }
+    catch { say(linkWords(what, false, location.protocol), "note"); }
+  });
+  $("lesson-link").addEventListener("click", async () => {
+    const text = linkToThisLesson();
+    const what = "this lesson";
+    try { await navigator.clipboard.writeText(text); say(linkWords(what, true, location.protocol), "note"); }
+    catch {
+      history.replaceState(null, "", text);
+      say(linkWords(what, false, location.protocol), "note");
+    }
   });
   $("large-button").addEventListener("click", () => {
     const large = document.body.classList.toggle("large");

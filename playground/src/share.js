@@ -59,6 +59,18 @@ export function lessonLinkTo(address, { packText = null, lesson = null }) {
   return address.replace(/#.*$/, "") + "#" + params.toString();
 }
 
+/** What the page says of a link it made of `what` ("the program and its
+ * worlds"), `copied` or only put in the address bar, on a page at
+ * `protocol`: a link to a page opened from disk opens only on this
+ * computer, so it says so rather than that the link can be sent. */
+export function linkWords(what, copied, protocol) {
+  const told = copied ? `The link is copied; it holds ${what}.` : `The page's address now holds ${what}: copy it from the address bar.`;
+  return protocol === "file:"
+    ? `${told} This page was opened from this computer's disk, so the link opens only here: to share it, put the page ` +
+      "on a web server, or send the files."
+    : told;
+}
+
 /** What a lesson link's hash opens: {packText (null: the built-in course),
  * lesson (an exercise's name, or null)}; null when it opens no lesson;
  * {error} when its pack cannot be read. */

@@ -752,7 +752,7 @@ async function main() {
         ["Ctrl+Enter Run", "Esc Stop", "Alt+← Step back", "Alt+→ Step", "Alt+P Play", "Alt+B To breakpoint", "Alt+End To the end",
           "Alt+N Lessons", "Alt+O Open file", "Alt+L Copy share link", "Alt+T Large text", "Alt+W Add a world",
           "Alt+PgUp ◀ Look left", "Alt+PgDn Look right ▶", "Alt+K Check", "Alt+H Show a hint", "Alt+Shift+N Next",
-          "Alt+Shift+L Leave the lessons and just play", "Alt+Shift+C Close the exercise",
+          "Alt+Shift+K Copy a link to this lesson", "Alt+Shift+L Leave the lessons and just play", "Alt+Shift+C Close the exercise",
           "Alt+Shift+P Prove on every small world"]);
       await page.click(".cm-content");
       await page.keyboard.press("Escape");
@@ -776,6 +776,19 @@ async function main() {
       check("a lesson's keys in the editor: a hint shown, the program checked, nothing typed",
         [await page.$$eval("#lesson-hints li", (l) => l.length), /pass/.test(await text(page, "lesson-verdict")),
           await page.evaluate(() => playground.program())], [1, true, "state main {\n    return true;\n}\n"]);
+      // A link to the lesson, made on a page opened from disk: said to open
+      // here only, and opening the same lesson.
+      await page.evaluate(() => {
+        window.copiedLink = null;
+        Object.defineProperty(navigator, "clipboard", { value: { writeText: async (t) => { window.copiedLink = t; } } });
+      });
+      await page.click("#lesson-link");
+      const made = await page.evaluate(() => window.copiedLink);
+      check("a lesson's link: told to open on this computer only", /the link opens only here/.test(await text(page, "message")), true);
+      const { page: again } = await openPage(browser, made);
+      await again.waitForFunction(() => !document.getElementById("lesson-card").hidden);
+      check("...and it opens the same lesson", await text(again, "lesson-title"), await text(page, "lesson-title"));
+      await again.close();
       check("a lesson's keys: nothing failed", problems, []);
       await page.close();
     }

@@ -2,7 +2,7 @@
 // editing and a cases file make it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { linkTo, readLink, LINK_LIMIT } from "../../../playground/src/share.js";
+import { linkTo, linkWords, readLink, LINK_LIMIT } from "../../../playground/src/share.js";
 import { casesWorlds, editCell, rockProblem, withWorldAdded } from "../../../playground/src/worlds-model.js";
 
 test("a link opens what it was made of, in any script and with any characters", () => {
@@ -36,4 +36,11 @@ test("cells edited, worlds added and a cases file's worlds, as the worlds' text"
     "2\n3 1 0 0\n2 4 5\n");
   assert.deepEqual(["", "-2147483647", "+5", "2147483648", "1.5", "x"].map(rockProblem).map((p) => p === null),
     [true, true, true, false, false, false]);
+});
+
+test("a link made on a page opened from disk is told to open on this computer only", () => {
+  assert.equal(linkWords("this lesson", true, "https:"), "The link is copied; it holds this lesson.");
+  assert.match(linkWords("the program and its worlds", true, "file:"),
+    /^The link is copied; it holds the program and its worlds\. This page was opened from this computer's disk, so the link opens only here/);
+  assert.match(linkWords("this lesson", false, "file:"), /^The page's address now holds this lesson: copy it from the address bar\. This page/);
 });
