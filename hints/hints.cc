@@ -1613,13 +1613,17 @@ enum class EditCheck { kMends, kFails, kNotTried };
 /// and checked again, no longer has the report and has no report at or
 /// before its place that the source did not have. Only the first
 /// `kCheckedEdits` edits of a check are tried, and only while the texts
-/// checked come to no more than `kCheckedEditBytes` and twice the source:
-/// past that an edit is not offered.
+/// checked again (the source itself among them, for its reports) come to no
+/// more than `kCheckedEditBytes`: past that an edit is not offered.
 EditCheck editMends(const HintContext& context, const Hint& hint) {
   HintSource::Facts& facts = context.source.facts();
   const std::string_view text = context.source.text();
-  const size_t budget = kCheckedEditBytes + 2 * text.size();
+  const size_t budget = kCheckedEditBytes;
   if (facts.editsChecked >= kCheckedEdits) return EditCheck::kNotTried;
+  // The source's reports and one edited source must fit, or none is tried.
+  if (!facts.reportsKnown && context.program != nullptr && 2 * text.size() > budget) {
+    return EditCheck::kNotTried;
+  }
   if (!facts.reportsKnown) {
     facts.reportsKnown = true;
     if (context.program != nullptr) {

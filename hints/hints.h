@@ -65,9 +65,10 @@ constexpr size_t kLargestHintedSource = size_t{4} << 20;
 /// edited source, parsed and checked again, no longer has the report and
 /// has no new report at or before its place. That costs a check of the
 /// source for each edit, so only the first `kCheckedEdits` edits of a check
-/// are tried, and only while the sources checked again come to no more
-/// than `kCheckedEditBytes` plus twice the source's size; later hints
-/// explain without an edit.
+/// are tried, and only while the sources checked again (the source itself
+/// among them, for its own reports) come to no more than
+/// `kCheckedEditBytes`, so that hints cost about one more check at most;
+/// later hints explain without an edit.
 constexpr size_t kCheckedEdits = 50;
 constexpr size_t kCheckedEditBytes = size_t{256} << 10;
 
