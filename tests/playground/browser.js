@@ -22,4 +22,13 @@ function openPage(browser, file, width = 1400, height = 900, { firstVisit = fals
     { width, height, ready: "body[data-ready]", prepare });
 }
 
-module.exports = { REPO: shared.REPO, launchBrowser: shared.launchBrowser, openPage };
+/** Reloads `page` as a person does, not within the moment after the last
+ * change (headless chromium under load may start the new page before the
+ * old one's storage has reached it), and waits for it to be ready. */
+async function reloadPage(page) {
+  await new Promise((resolve) => setTimeout(resolve, 400));
+  await page.reload();
+  await page.waitForSelector("body[data-ready]");
+}
+
+module.exports = { REPO: shared.REPO, launchBrowser: shared.launchBrowser, openPage, reloadPage };

@@ -10,7 +10,7 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { REPO, openPage } = require("./browser");
+const { REPO, openPage, reloadPage } = require("./browser");
 
 const text = (page, selector) => page.$eval(selector, (e) => e.innerText.trim());
 /** The sign of an exercise solved, or null while it is not shown. */
@@ -133,8 +133,7 @@ async function firstThree(browser, pageFile, check, width, height, touch) {
   }
 
   // A reload: the three solved, the last one open again, each program kept.
-  await page.reload();
-  await page.waitForSelector("body[data-ready]");
+  await reloadPage(page);
   check(`${at}: progress survives a reload`, [await page.evaluate(() => document.getElementById("welcome").open),
     await text(page, "#lesson-title"), await page.$eval("#lesson-list-summary", (e) => e.textContent),
     await page.$$eval("#lesson-list .lesson-link.solved", (l) => l.map((b) => b.textContent))],

@@ -14,7 +14,7 @@ const { execFileSync, spawnSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { REPO, launchBrowser, openPage } = require("./browser");
+const { REPO, launchBrowser, openPage, reloadPage } = require("./browser");
 const { checkLessons } = require("./lessons_browser");
 
 function option(name) {
@@ -252,12 +252,7 @@ async function main() {
         ["No problems: the program is ready to run.", ""]);
       await typeProgram(page, "state walk_on { return true; }\n");
       const before = await page.evaluate(() => [playground.program(), playground.name(), playground.worlds()]);
-      // As a person reloads: not within the moment after the last key, when
-      // headless chromium may start the new page before the old one's
-      // storage has reached it.
-      await sleep(400);
-      await page.reload();
-      await page.waitForSelector("body[data-ready]");
+      await reloadPage(page);
       check("a reload loses nothing", await page.evaluate(() => [playground.program(), playground.name(), playground.worlds()]), before);
       check("no request left the page and nothing failed", problems, []);
       await page.close();
@@ -1013,8 +1008,7 @@ async function main() {
       // still compared with it, and the world it gets wrong is told in words.
       await page.evaluate((c, p, m) => { playground.setProgram(p, "sort_two.kog"); playground.openExercise(c, "sort.cases", { model: m }); },
         cases, sortTwo, sort);
-      await page.reload();
-      await page.waitForSelector("body[data-ready]");
+      await reloadPage(page);
       await page.evaluate(() => playground.prove());
       check("after a reload the exercise's model is kept", await page.$$eval("#prove-answer .verdict, #prove-answer dt, #prove-answer dd",
         (l) => l.map((e) => e.textContent)), proofs[4][5]);
