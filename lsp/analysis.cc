@@ -76,44 +76,6 @@ class Tokens {
   size_t at_ = 0;
 };
 
-struct Builtin {
-  std::string_view name;
-  std::string_view description;
-};
-
-constexpr std::array<Builtin, 13> kBuiltins = {{
-    {"move_left", "Moves the robot one cell to the left.\n\nResult: true."},
-    {"move_right", "Moves the robot one cell to the right.\n\nResult: true."},
-    {"pick_up_left",
-     "Moves the rock of the robot's cell into the left gripper; from an empty cell the gripper "
-     "stays empty. Error if the gripper already holds a rock.\n\nResult: true."},
-    {"pick_up_right",
-     "Moves the rock of the robot's cell into the right gripper; from an empty cell the gripper "
-     "stays empty. Error if the gripper already holds a rock.\n\nResult: true."},
-    {"put_down_left",
-     "Moves the left gripper's rock onto the robot's cell (an empty gripper puts down nothing). "
-     "Error if the cell holds a rock.\n\nResult: true."},
-    {"put_down_right",
-     "Moves the right gripper's rock onto the robot's cell (an empty gripper puts down nothing). "
-     "Error if the cell holds a rock.\n\nResult: true."},
-    {"if_empty_left", "Changes nothing.\n\nResult: true when the left gripper is empty."},
-    {"if_empty_right", "Changes nothing.\n\nResult: true when the right gripper is empty."},
-    {"if_tilt_left",
-     "Changes nothing.\n\nResult: true when the left rock's number is greater than the right "
-     "one's (an empty gripper counts as 0)."},
-    {"if_tilt_right",
-     "Changes nothing.\n\nResult: true when the left rock's number is smaller than the right "
-     "one's (an empty gripper counts as 0)."},
-    {"remember",
-     "Stores the result of the previous call in the same state, for the rest of the run. Error "
-     "if this state has made no call yet.\n\nResult: the stored value."},
-    {"recall",
-     "Changes nothing.\n\nResult: the value stored by `remember` in this run. Error if nothing "
-     "was remembered."},
-    {"trace",
-     "Prints `  at line N: ` and the robot's state on standard error.\n\nResult: true."},
-}};
-
 }  // namespace
 
 std::vector<Diagnostic> diagnose(std::string_view text, size_t limit, size_t* total) {
@@ -283,13 +245,6 @@ std::optional<std::string> whyNotAStateName(std::string_view name) {
   if (isBuiltinName(name)) return quoted + " is the name of a builtin operation.";
   if (name == "BEGIN" || name == "END" || name == "FORWARD") {
     return quoted + " is a name that the generated C code reserves.";
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> builtinDescription(std::string_view name) {
-  for (const Builtin& builtin : kBuiltins) {
-    if (builtin.name == name) return std::string(builtin.description);
   }
   return std::nullopt;
 }

@@ -84,9 +84,6 @@ Expecting expectedAt(std::string_view text, size_t offset);
 /// reserves. Otherwise the reason, as a sentence.
 std::optional<std::string> whyNotAStateName(std::string_view name);
 
-/// For a builtin's name, what it does and what it leaves as the result.
-std::optional<std::string> builtinDescription(std::string_view name);
-
 /// The keywords of the language.
 inline constexpr std::string_view kKeywords[] = {"state", "call",   "then", "else",
                                                  "return", "true", "false"};
