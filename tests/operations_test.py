@@ -3,17 +3,21 @@
 
 The table of operations (base/operations.def) is where an operation is
 written, and the build makes from it what the compiler, the runtime, the
-language server and the playground take; the lists that cannot be made from
-it (the editors' grammars, in formats of their own, the fuzz dictionary, the
-README's table and the words of a hint) must name exactly its operations.
+language server and the playground take: the page's JSON must hold every
+row as it stands. The lists that cannot be made from it (the editors'
+grammars, in formats of their own, the fuzz dictionary, the README's table
+and the words of a hint) must name exactly its operations.
 
-    operations_test.py [REPO]
+    operations_test.py [REPO [CMAKE]]
 
 Prints each list that differs, and fails when one does.
 """
 
+import json
 import re
+import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 
@@ -32,12 +36,6 @@ def lists(repo):
     grammar = read("editors/vscode/syntaxes/zevarev.tmLanguage.json")
     hint = between(read("hints/hints.cc"), "const std::string kOperations =", ";\n")
     return [
-        ("the playground (playground/src/language.js)",
-         quoted.findall(between(read("playground/src/language.js"), "const BUILTINS = [", "];")),
-         False),
-        ("the playground's palette (playground/src/palette.js)",
-         re.findall(r'^  \["(\w+)", ', between(read("playground/src/palette.js"), "const OPERATIONS = [", "];"),
-                    re.MULTILINE), False),
         ("Vim's syntax (editors/vim/syntax/zevarev.vim)",
          [word for line in re.findall(r"^syntax keyword zevarevBuiltin contained (.*)$",
                                       read("editors/vim/syntax/zevarev.vim"), re.MULTILINE)
@@ -61,13 +59,32 @@ def lists(repo):
     ]
 
 
+# A row of the table: its name and its three texts.
+ROW = re.compile(r'^OPERATION\((\w+),\s*"([^"]*)",\s*"([^"]*)",\s*"([^"]*)",', re.MULTILINE)
+
+
+def written_for_the_page(repo, cmake):
+    """The table as the build writes it for the playground, through the same
+    reader of its rows as the runtime's piece."""
+    with tempfile.TemporaryDirectory() as work:
+        output = Path(work) / "operations.json"
+        subprocess.run([cmake, f"-DDEF={repo / 'base' / 'operations.def'}", f"-DOUTPUT={output}",
+                        "-P", str(repo / "base" / "operations_json.cmake")], check=True)
+        return json.loads(output.read_text(encoding="utf-8"))
+
+
 def main():
     repo = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[1]
-    table = re.findall(r"^OPERATION\((\w+),", (repo / "base" / "operations.def").read_text(),
-                       re.MULTILINE)
+    rows = ROW.findall((repo / "base" / "operations.def").read_text())
+    table = [name for name, *_ in rows]
     failures = 0
     if not table or len(set(table)) != len(table):
         print(f"the table names no operation, or one twice: {table}")
+        failures += 1
+    cmake = sys.argv[2] if len(sys.argv) > 2 else "cmake"
+    page = [(o["name"], o["does"], o["result"], o["words"]) for o in written_for_the_page(repo, cmake)]
+    if page != rows:
+        print(f"the page's table differs from the rows:\n  rows: {rows}\n  page: {page}")
         failures += 1
     for what, names, ordered in lists(repo):
         agrees = names == table if ordered else sorted(names) == sorted(table)
