@@ -3,13 +3,12 @@
 #include "lsp/analysis.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 #include <variant>
 
-#include "base/builtins.h"
 #include "base/diagnostic.h"
 #include "checker/checker.h"
+#include "checker/state_names.h"
 #include "frontend/char_class.h"
 #include "frontend/parser.h"
 #include "hints/hints.h"
@@ -229,10 +228,10 @@ Expecting expectedAt(std::string_view text, size_t offset) {
 std::optional<std::string> whyNotAStateName(std::string_view name) {
   const std::string quoted = "'" + std::string(name) + "'";
   if (name.empty()) return "A state's name cannot be empty.";
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      return quoted + " has a character outside ASCII, which the generated C cannot take.";
-    }
+  // The checker's rule, but for the name itself, which the parser reads.
+  const std::optional<UnusableName> unusable = unusableStateName(name);
+  if (unusable == UnusableName::OutsideAscii) {
+    return quoted + " has a character outside ASCII, which the generated C cannot take.";
   }
   if (!isNameStart(static_cast<unsigned char>(name.front()))) {
     return quoted + " is not a name: a name starts with a letter or '_'.";
@@ -242,8 +241,8 @@ std::optional<std::string> whyNotAStateName(std::string_view name) {
       return quoted + " is not a name: a name has only letters, digits and '_'.";
     }
   }
-  if (isBuiltinName(name)) return quoted + " is the name of a builtin operation.";
-  if (name == "BEGIN" || name == "END" || name == "FORWARD") {
+  if (unusable == UnusableName::BuiltinName) return quoted + " is the name of a builtin operation.";
+  if (unusable == UnusableName::RuntimeName) {
     return quoted + " is a name that the generated C code reserves.";
   }
   return std::nullopt;
