@@ -63,7 +63,8 @@ constexpr bool everyBuiltinHasASlotOfItsOwn() {
   for (unsigned char entry : kTable) filled += entry != 0;
   return filled == builtinNames.size();
 }
-static_assert(everyBuiltinHasASlotOfItsOwn());
+static_assert(everyBuiltinHasASlotOfItsOwn(),
+              "two builtins of the table share a slot: choose another slotOf or kSlots");
 
 }  // namespace builtin_lookup
 
