@@ -1,21 +1,40 @@
-// The builtin robot operations. A called name that is one of them needs no
-// state declaration; the C generator gives such calls the builtin prefix and
-// the simulator runtime defines one macro per name, so all stages share this
-// one list.
+// The builtin robot operations, as their table (base/operations.def) gives
+// them. A called name that is one of them needs no state declaration; the C
+// generator gives such calls the builtin prefix and the simulator runtime
+// defines one macro per name from the same table, so all stages share it.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace dodar {
 
-/// The 13 builtin operations, in their fixed order.
-inline constexpr std::array<std::string_view, 13> builtinNames = {
-    "move_left",      "move_right",    "pick_up_left",   "pick_up_right", "put_down_left",
-    "put_down_right", "if_empty_left", "if_empty_right", "if_tilt_left",  "if_tilt_right",
-    "remember",       "recall",        "trace",
+/// What the table says of an operation, besides the runtime's C.
+struct BuiltinOperation {
+  std::string_view name;
+  /// What it does, in one sentence.
+  std::string_view does;
+  /// Its result, without a final ".".
+  std::string_view result;
+  /// What the playground's palette says of it, for a beginner.
+  std::string_view words;
 };
+
+/// The builtin operations, in their fixed order.
+inline constexpr std::array builtinOperations = {
+#define OPERATION(name, does, result, words, work, shown) BuiltinOperation{#name, does, result, words},
+#include "base/operations.def"
+#undef OPERATION
+};
+
+/// Their names, in the same order.
+inline constexpr std::array builtinNames = [] {
+  std::array<std::string_view, builtinOperations.size()> names{};
+  for (size_t index = 0; index < names.size(); ++index) names[index] = builtinOperations[index].name;
+  return names;
+}();
 
 namespace builtin_lookup {
 
@@ -44,7 +63,8 @@ constexpr bool everyBuiltinHasASlotOfItsOwn() {
   for (unsigned char entry : kTable) filled += entry != 0;
   return filled == builtinNames.size();
 }
-static_assert(everyBuiltinHasASlotOfItsOwn());
+static_assert(everyBuiltinHasASlotOfItsOwn(),
+              "two builtins of the table share a slot: choose another slotOf or kSlots");
 
 }  // namespace builtin_lookup
 
@@ -60,5 +80,10 @@ constexpr int builtinIndex(std::string_view name) {
 
 /// True when `name` is exactly (case included) one of `builtinNames`.
 constexpr bool isBuiltinName(std::string_view name) { return builtinIndex(name) >= 0; }
+
+/// What an editor shows of the operation: what it does, and its result.
+inline std::string builtinDescription(const BuiltinOperation& operation) {
+  return std::string(operation.does) + "\n\nResult: " + std::string(operation.result) + ".";
+}
 
 }  // namespace dodar

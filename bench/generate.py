@@ -17,9 +17,18 @@
                                         CELLS cells, most of them rocks
 """
 import random
+import re
 import sys
+from pathlib import Path
 
-BUILTINS_MOVING = ["move_left", "move_right"]
+# The builtins, in their table's order.
+BUILTINS = re.findall(r"^OPERATION\((\w+),", (Path(__file__).resolve().parents[1] / "base" /
+                                               "operations.def").read_text(), re.MULTILINE)
+BUILTINS_MOVING = [name for name in BUILTINS if name.startswith("move_")]
+# The builtins that the states call by name, which must be the table's.
+CALLED = {"pick_up_left", "put_down_left", "pick_up_right", "put_down_right", "if_empty_left",
+          "if_tilt_right", "trace"}
+assert CALLED <= set(BUILTINS), sorted(CALLED - set(BUILTINS))
 
 
 def state_text(rng, index, state_count):

@@ -92,8 +92,8 @@ function readmeExample() {
 }
 
 /** The page at `pageFile` bundled again without minifying, in `work`, so
- * that the profiles name the page's functions: its engine is the one
- * beside `pageFile`. */
+ * that the profiles name the page's functions: its engine and its table of
+ * operations are the ones its build made beside `pageFile`. */
 function unminifiedPage(pageFile, work) {
   const esbuild = path.join(REPO, "playground", "node_modules", ".bin", "esbuild");
   const source = path.join(REPO, "playground");
@@ -103,7 +103,8 @@ function unminifiedPage(pageFile, work) {
   }
   const page = path.join(work, "zevarev-playground.html");
   execFileSync("python3", [path.join(source, "bundle.py"), path.join(source, "page.html"),
-    path.join(path.dirname(pageFile), "dodar-engine.js"), path.join(work, "app.js"), path.join(work, "worker.js"), page]);
+    path.join(path.dirname(pageFile), "dodar-engine.js"), path.join(work, "app.js"), path.join(work, "worker.js"),
+    path.join(REPO, "course", "first_hour.pack"), path.join(path.dirname(pageFile), "playground", "operations.json"), page]);
   return page;
 }
 

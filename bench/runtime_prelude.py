@@ -20,8 +20,9 @@ def _git_show(commit, path):
 
 
 def prelude_now(build=REPO / "build"):
-    """The build's prelude: one of its pieces (run_kinds.c) is made by the
-    build, from base/diagnostic_kinds.def."""
+    """The build's prelude: two of its pieces are made by the build,
+    run_kinds.c from base/diagnostic_kinds.def and run_operations.c from
+    base/operations.def."""
     return (Path(build) / "runtime" / "prelude.c").read_text()
 
 

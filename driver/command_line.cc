@@ -272,6 +272,27 @@ const std::string& usageText() {
   return text;
 }
 
+const std::string& helpText() {
+  // The usage's lines first, as a refused command line prints them, then
+  // the two options that only ask for a text, and one example for each way
+  // of running dodar.
+  static const std::string text =
+      usageText() +
+      "  -h       --help         Print this text\n"
+      "           --version      Print dodar's version\n"
+      "\n"
+      "Examples:\n"
+      "  dodar robot.kog                     Compile robot.kog into the simulator robot (with gcc)\n"
+      "  dodar robot.kog --run < worlds.txt  Run robot.kog at once on the worlds of worlds.txt\n"
+      "  dodar robot.kog --check --hints     Check robot.kog, with a hint after each report\n"
+      "  dodar --test=cases.txt a.kog b.kog  Check each program on the cases of cases.txt\n"
+      "  dodar --prove=5 robot.kog           Check robot.kog on every world of 1 to 5 cells\n"
+      "  dodar --lsp                         Serve an editor as its language server\n"
+      "\n"
+      "See man dodar.\n";
+  return text;
+}
+
 const std::string& versionText() {
   // The version is the project's, handed over by the build.
   static const std::string text = "dodar " DODAR_VERSION "\n";

@@ -120,9 +120,13 @@ struct Invocation {
 /// or "--run"; or "--lsp" alone. Nothing otherwise.
 std::optional<Invocation> acceptArguments(const ParsedArguments& parsed);
 
-/// The lines printed for a command line that is not accepted, and for
-/// "--help".
+/// The lines printed for a command line that is not accepted.
 const std::string& usageText();
+
+/// The text printed for "--help" and "-h": the usage, the options that only
+/// ask for a text, an example of each way of running dodar, and where the
+/// manual is.
+const std::string& helpText();
 
 /// The line printed for "--version": "dodar" and the version of the build.
 const std::string& versionText();

@@ -21,7 +21,7 @@ int runAction(const std::vector<std::string>& arguments, Platform& platform, std
               std::ostream& diagnostics, bool& outputChecked) {
   const ParsedArguments parsed = parseArguments(arguments);
   if (parsed.help) {
-    out << usageText();
+    out << helpText();
     return 0;
   }
   if (parsed.version) {

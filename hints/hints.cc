@@ -19,6 +19,8 @@
 
 #include "base/builtins.h"
 #include "checker/checker.h"
+#include "frontend/char_class.h"
+#include "frontend/keywords.h"
 #include "frontend/parser.h"
 #include "hints/other_words.h"
 
@@ -26,12 +28,15 @@ namespace dodar {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kKeywords = {"state", "call", "return", "then",
-                                                       "else",  "true", "false"};
-
-bool isNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+// The words that are not names, the keywords first: a misspelt word is
+// tried on them in this order.
+constexpr std::array<std::string_view, kKeywords.size() + kTruthValues.size()> kWords = [] {
+  std::array<std::string_view, kKeywords.size() + kTruthValues.size()> words{};
+  size_t at = 0;
+  for (const std::string_view word : kKeywords) words[at++] = word;
+  for (const std::string_view word : kTruthValues) words[at++] = word;
+  return words;
+}();
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -482,10 +487,10 @@ std::optional<Hint> callMissing(const HintContext& context) {
 std::optional<Hint> keywordSlip(const HintContext& context) {
   const std::optional<std::string> word = unexpectedWord(context.error);
   if (!word || word->empty() || !isNameChar((*word)[0])) return std::nullopt;
-  for (const std::string_view keyword : kKeywords) {
+  for (const std::string_view keyword : kWords) {
     if (*word == keyword) return std::nullopt;
   }
-  for (const std::string_view keyword : kKeywords) {
+  for (const std::string_view keyword : kWords) {
     Hint hint = hintAt(context, "");
     hint.width = static_cast<int>(word->size());
     hint.replacement = std::string(keyword);
@@ -833,7 +838,7 @@ std::string_view contextOf(const ParseError& error) {
 
 
 bool isKeyword(std::string_view word) {
-  return std::find(kKeywords.begin(), kKeywords.end(), word) != kKeywords.end();
+  return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
 }
 
 /// A builtin, or a state the program declares.

@@ -3,13 +3,12 @@
 #include "lsp/analysis.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 #include <variant>
 
-#include "base/builtins.h"
 #include "base/diagnostic.h"
 #include "checker/checker.h"
+#include "checker/state_names.h"
 #include "frontend/char_class.h"
 #include "frontend/parser.h"
 #include "hints/hints.h"
@@ -75,44 +74,6 @@ class Tokens {
   std::string_view text_;
   size_t at_ = 0;
 };
-
-struct Builtin {
-  std::string_view name;
-  std::string_view description;
-};
-
-constexpr std::array<Builtin, 13> kBuiltins = {{
-    {"move_left", "Moves the robot one cell to the left.\n\nResult: true."},
-    {"move_right", "Moves the robot one cell to the right.\n\nResult: true."},
-    {"pick_up_left",
-     "Moves the rock of the robot's cell into the left gripper; from an empty cell the gripper "
-     "stays empty. Error if the gripper already holds a rock.\n\nResult: true."},
-    {"pick_up_right",
-     "Moves the rock of the robot's cell into the right gripper; from an empty cell the gripper "
-     "stays empty. Error if the gripper already holds a rock.\n\nResult: true."},
-    {"put_down_left",
-     "Moves the left gripper's rock onto the robot's cell (an empty gripper puts down nothing). "
-     "Error if the cell holds a rock.\n\nResult: true."},
-    {"put_down_right",
-     "Moves the right gripper's rock onto the robot's cell (an empty gripper puts down nothing). "
-     "Error if the cell holds a rock.\n\nResult: true."},
-    {"if_empty_left", "Changes nothing.\n\nResult: true when the left gripper is empty."},
-    {"if_empty_right", "Changes nothing.\n\nResult: true when the right gripper is empty."},
-    {"if_tilt_left",
-     "Changes nothing.\n\nResult: true when the left rock's number is greater than the right "
-     "one's (an empty gripper counts as 0)."},
-    {"if_tilt_right",
-     "Changes nothing.\n\nResult: true when the left rock's number is smaller than the right "
-     "one's (an empty gripper counts as 0)."},
-    {"remember",
-     "Stores the result of the previous call in the same state, for the rest of the run. Error "
-     "if this state has made no call yet.\n\nResult: the stored value."},
-    {"recall",
-     "Changes nothing.\n\nResult: the value stored by `remember` in this run. Error if nothing "
-     "was remembered."},
-    {"trace",
-     "Prints `  at line N: ` and the robot's state on standard error.\n\nResult: true."},
-}};
 
 }  // namespace
 
@@ -267,10 +228,10 @@ Expecting expectedAt(std::string_view text, size_t offset) {
 std::optional<std::string> whyNotAStateName(std::string_view name) {
   const std::string quoted = "'" + std::string(name) + "'";
   if (name.empty()) return "A state's name cannot be empty.";
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      return quoted + " has a character outside ASCII, which the generated C cannot take.";
-    }
+  // The checker's rule, but for the name itself, which the parser reads.
+  const std::optional<UnusableName> unusable = unusableStateName(name);
+  if (unusable == UnusableName::OutsideAscii) {
+    return quoted + " has a character outside ASCII, which the generated C cannot take.";
   }
   if (!isNameStart(static_cast<unsigned char>(name.front()))) {
     return quoted + " is not a name: a name starts with a letter or '_'.";
@@ -280,16 +241,9 @@ std::optional<std::string> whyNotAStateName(std::string_view name) {
       return quoted + " is not a name: a name has only letters, digits and '_'.";
     }
   }
-  if (isBuiltinName(name)) return quoted + " is the name of a builtin operation.";
-  if (name == "BEGIN" || name == "END" || name == "FORWARD") {
+  if (unusable == UnusableName::BuiltinName) return quoted + " is the name of a builtin operation.";
+  if (unusable == UnusableName::RuntimeName) {
     return quoted + " is a name that the generated C code reserves.";
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> builtinDescription(std::string_view name) {
-  for (const Builtin& builtin : kBuiltins) {
-    if (builtin.name == name) return std::string(builtin.description);
   }
   return std::nullopt;
 }

@@ -79,16 +79,9 @@ enum class Expecting { CalledName, NewName, TruthValue, Declaration, Statement, 
 /// What may be written at `offset`, the word being typed there left out.
 Expecting expectedAt(std::string_view text, size_t offset);
 
-/// A name that a state may be given: ASCII letters, digits and `_`, not
-/// starting with a digit, no keyword, builtin or name that the generated C
-/// reserves. Otherwise the reason, as a sentence.
+/// A name that a state may be given: a name as the front end reads one,
+/// that the checker lets a state bear (ASCII, no builtin's name and none that
+/// the generated C reserves). Otherwise the reason, as a sentence.
 std::optional<std::string> whyNotAStateName(std::string_view name);
-
-/// For a builtin's name, what it does and what it leaves as the result.
-std::optional<std::string> builtinDescription(std::string_view name);
-
-/// The keywords of the language.
-inline constexpr std::string_view kKeywords[] = {"state", "call",   "then", "else",
-                                                 "return", "true", "false"};
 
 }  // namespace dodar::lsp

@@ -475,8 +475,9 @@ class Server {
     if (!use) return nullptr;
     const std::string name(textOf(place->text, use->span));
     std::string value;
-    if (!use->declaration && isBuiltinName(name)) {
-      value = "**" + name + "**: builtin operation\n\n" + *builtinDescription(name);
+    if (const int builtin = builtinIndex(name); !use->declaration && builtin >= 0) {
+      value = "**" + name + "**: builtin operation\n\n" +
+              builtinDescription(builtinOperations[static_cast<size_t>(builtin)]);
     } else {
       std::vector<size_t> lines;
       size_t calls = 0;
@@ -565,11 +566,11 @@ class Server {
                {"detail", "state, line " +
                               std::to_string(place->lines.positionOf(state.span.start).line + 1)}});
         }
-        for (const std::string_view builtin : builtinNames) {
-          items.push_back({{"label", std::string(builtin)},
+        for (const BuiltinOperation& builtin : builtinOperations) {
+          items.push_back({{"label", std::string(builtin.name)},
                            {"kind", kFunctionItem},
                            {"detail", "builtin operation"},
-                           {"documentation", *builtinDescription(builtin)}});
+                           {"documentation", builtinDescription(builtin)}});
         }
         break;
       }

@@ -4,7 +4,7 @@
 # `dodar::preludeText()`. The bytes are written as numbers, so no text of the
 # runtime can end a literal early.
 #
-# A piece that the build makes (run_kinds.c) is read from GENERATED instead.
+# A piece that the build makes (run_kinds.c, run_operations.c) is read from GENERATED instead.
 #
 # Run as: cmake -DDIRECTORY=runtime -DGENERATED=build/runtime -DPIECES=prelude_pieces.txt
 #               -DJOINED=prelude.c -DOUTPUT=prelude_text.cc -P embed_prelude.cmake

@@ -30,6 +30,7 @@ void hosted_input_error_caught(void);
 
 #include "runtime/simulator.c"
 #include "runtime/run_kinds.c"
+#include "runtime/run_operations.c"
 #include "runtime/loop_watch.c"
 #include "runtime/operations.c"
 #include "runtime/states.c"

@@ -13,9 +13,12 @@ extern "C" {
 #endif
 
 enum zevarev_instruction {
-    /* Codes 0 to 12 call the builtin operations, in the order of the
-     * runtime's table of operations; operand: the line. */
-    ZEVAREV_OPERATION_COUNT = 13,
+    /* The first codes call the builtin operations, one for each row of
+     * their table, in its order; operand: the line. */
+#define OPERATION(name, does, result, words, work, shown) ZEVAREV_OPERATION_##name,
+#include "base/operations.def"
+#undef OPERATION
+    ZEVAREV_OPERATION_COUNT,
     /* Calls a state; operands: the state's index and the line. */
     ZEVAREV_CALL_STATE = ZEVAREV_OPERATION_COUNT,
     /* Decides a then/else statement on the last call's result and goes on

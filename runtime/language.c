@@ -119,32 +119,8 @@ volatile int state_loop_end;
  * its operation done in place; far_ does both for the rest. */
 #define BUILTIN_CALL(name, place, line, given) \
     (NEAR_PLACE(place) ? near_##name : far_##name)(place, line, given)
-#define ZEVAREV_BUILTIN_move_left(place, line, given) \
-    BUILTIN_CALL(move_left, place, line, given)
-#define ZEVAREV_BUILTIN_move_right(place, line, given) \
-    BUILTIN_CALL(move_right, place, line, given)
-#define ZEVAREV_BUILTIN_pick_up_left(place, line, given) \
-    BUILTIN_CALL(pick_up_left, place, line, given)
-#define ZEVAREV_BUILTIN_pick_up_right(place, line, given) \
-    BUILTIN_CALL(pick_up_right, place, line, given)
-#define ZEVAREV_BUILTIN_put_down_left(place, line, given) \
-    BUILTIN_CALL(put_down_left, place, line, given)
-#define ZEVAREV_BUILTIN_put_down_right(place, line, given) \
-    BUILTIN_CALL(put_down_right, place, line, given)
-#define ZEVAREV_BUILTIN_if_tilt_left(place, line, given) \
-    BUILTIN_CALL(if_tilt_left, place, line, given)
-#define ZEVAREV_BUILTIN_if_tilt_right(place, line, given) \
-    BUILTIN_CALL(if_tilt_right, place, line, given)
-#define ZEVAREV_BUILTIN_if_empty_left(place, line, given) \
-    BUILTIN_CALL(if_empty_left, place, line, given)
-#define ZEVAREV_BUILTIN_if_empty_right(place, line, given) \
-    BUILTIN_CALL(if_empty_right, place, line, given)
-#define ZEVAREV_BUILTIN_remember(place, line, given) \
-    BUILTIN_CALL(remember, place, line, given)
-#define ZEVAREV_BUILTIN_recall(place, line, given) \
-    BUILTIN_CALL(recall, place, line, given)
-#define ZEVAREV_BUILTIN_trace(place, line, given) \
-    BUILTIN_CALL(trace, place, line, given)
+/* The ZEVAREV_BUILTIN_ macro of each operation, which the generated code
+ * calls, is written with the table (run_operations.c). */
 
 #endif
 

@@ -94,38 +94,11 @@ ROBOT_INLINE ZEVAREV_BOOL do_remember(int last_result, int linenr)
     return remembered;
 }
 
-/* ---- The table of the robot's operations ----
- *
- * Every builtin operation is one row, and everything that differs between
- * them is in its row:
- *   - its name, which is its name in the robot language;
- *   - what it does: an expression of linenr, the line of its call
- *     statement, and last_result, the running state's last call result,
- *     whose value is the call's result; a test of the grippers changes
- *     nothing and never fails;
- *   - the result that the step trace shows after the call, or NOT_SHOWN for
- *     an operation whose result is always true.
- * The rest of the runtime takes each operation from here. (The macros of the
- * generated code below name each operation once more, as macros cannot be
- * made by macros; a test holds them, and every other list of the builtins,
- * to this table.) */
-#define NOT_SHOWN (-1)
-#define ROBOT_OPERATIONS(OPERATION) \
-    OPERATION(move_left, do_move(-1, linenr), NOT_SHOWN) \
-    OPERATION(move_right, do_move(1, linenr), NOT_SHOWN) \
-    OPERATION(pick_up_left, do_pick_up(0, linenr), NOT_SHOWN) \
-    OPERATION(pick_up_right, do_pick_up(1, linenr), NOT_SHOWN) \
-    OPERATION(put_down_left, do_put_down(0, linenr), NOT_SHOWN) \
-    OPERATION(put_down_right, do_put_down(1, linenr), NOT_SHOWN) \
-    OPERATION(if_empty_left, gripper[0] == EMPTY, gripper[0] == EMPTY) \
-    OPERATION(if_empty_right, gripper[1] == EMPTY, gripper[1] == EMPTY) \
-    OPERATION(if_tilt_left, gripper[0] > gripper[1], gripper[0] > gripper[1]) \
-    OPERATION(if_tilt_right, gripper[0] < gripper[1], gripper[0] < gripper[1]) \
-    OPERATION(remember, do_remember(last_result, linenr), remembered) \
-    OPERATION(recall, validate_result(remembered, ZEVAREV_KIND_NothingRemembered, \
-                                      ZEVAREV_TEXT_NothingRemembered, linenr), \
-              remembered) \
-    OPERATION(trace, do_trace(linenr), NOT_SHOWN)
+ROBOT_INLINE ZEVAREV_BOOL do_recall(int linenr)
+{
+    return validate_result(remembered, ZEVAREV_KIND_NothingRemembered,
+                           ZEVAREV_TEXT_NothingRemembered, linenr);
+}
 
 /* The result of the running state's last call, whose watch is given, for
  * the then/else statement on line linenr: near_if in place, far_if as a

@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
-"""Every list of the builtin robot operations agrees with the runtime's table.
+"""Every list of the builtin robot operations agrees with their table.
 
-The table of operations (ROBOT_OPERATIONS in runtime/operations.c) is where
-an operation is written; the lists that cannot be made from it (the macros
-of the generated code, the compiler's own list, the playground's, the editors'
-grammars, the fuzz dictionary and the README's table) must name exactly its
-operations, the compiler's in its order.
+The table of operations (base/operations.def) is where an operation is
+written, and the build makes from it what the compiler, the runtime, the
+language server and the playground take: the page's JSON must hold every
+row as it stands. The lists that cannot be made from it (the editors'
+grammars, in formats of their own, the fuzz dictionary, the README's table
+and the words of a hint) must name exactly its operations.
 
-    operations_test.py [REPO]
+    operations_test.py [REPO [CMAKE]]
 
 Prints each list that differs, and fails when one does.
 """
 
+import json
 import re
+import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 
@@ -30,14 +34,8 @@ def lists(repo):
 
     quoted = re.compile(r'"(\w+)"')
     grammar = read("editors/vscode/syntaxes/zevarev.tmLanguage.json")
+    hint = between(read("hints/hints.cc"), "const std::string kOperations =", ";\n")
     return [
-        ("the macros of the generated code (runtime/language.c)",
-         re.findall(r"#define ZEVAREV_BUILTIN_(\w+)\(", read("runtime/language.c")), False),
-        ("the compiler's list (base/builtins.h)",
-         quoted.findall(between(read("base/builtins.h"), "builtinNames = {", "};")), True),
-        ("the playground (playground/src/language.js)",
-         quoted.findall(between(read("playground/src/language.js"), "const BUILTINS = [", "];")),
-         False),
         ("Vim's syntax (editors/vim/syntax/zevarev.vim)",
          [word for line in re.findall(r"^syntax keyword zevarevBuiltin contained (.*)$",
                                       read("editors/vim/syntax/zevarev.vim"), re.MULTILINE)
@@ -54,17 +52,39 @@ def lists(repo):
          [name for line in between(read("README.md"), "### Builtin operations", "\n#").splitlines()
           if line.startswith("| `") for name in re.findall(r"`(\w+)`", line.split("|")[1])],
          False),
+        ("the hint's words on the operations (kOperations in hints/hints.cc)",
+         # The names, each group's words in brackets left out.
+         re.split(r", | and ", re.sub(r" \([^)]*\)", "", "".join(re.findall(r'"([^"]*)"', hint)))),
+         False),
     ]
+
+
+# A row of the table: its name and its three texts.
+ROW = re.compile(r'^OPERATION\((\w+),\s*"([^"]*)",\s*"([^"]*)",\s*"([^"]*)",', re.MULTILINE)
+
+
+def written_for_the_page(repo, cmake):
+    """The table as the build writes it for the playground, through the same
+    reader of its rows as the runtime's piece."""
+    with tempfile.TemporaryDirectory() as work:
+        output = Path(work) / "operations.json"
+        subprocess.run([cmake, f"-DDEF={repo / 'base' / 'operations.def'}", f"-DOUTPUT={output}",
+                        "-P", str(repo / "base" / "operations_json.cmake")], check=True)
+        return json.loads(output.read_text(encoding="utf-8"))
 
 
 def main():
     repo = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[1]
-    table = re.findall(r"^\s*OPERATION\((\w+),",
-                       between((repo / "runtime" / "operations.c").read_text(),
-                               "#define ROBOT_OPERATIONS(OPERATION)", "\n\n"), re.MULTILINE)
+    rows = ROW.findall((repo / "base" / "operations.def").read_text())
+    table = [name for name, *_ in rows]
     failures = 0
-    if len(table) != 13 or len(set(table)) != 13:
-        print(f"the table names {len(table)} operations, not 13 different ones: {table}")
+    if not table or len(set(table)) != len(table):
+        print(f"the table names no operation, or one twice: {table}")
+        failures += 1
+    cmake = sys.argv[2] if len(sys.argv) > 2 else "cmake"
+    page = [(o["name"], o["does"], o["result"], o["words"]) for o in written_for_the_page(repo, cmake)]
+    if page != rows:
+        print(f"the page's table differs from the rows:\n  rows: {rows}\n  page: {page}")
         failures += 1
     for what, names, ordered in lists(repo):
         agrees = names == table if ordered else sorted(names) == sorted(table)

@@ -3,7 +3,7 @@
 ;;; Commentary:
 
 ;; A major mode for ZEVAREV robot programs (.kog files): highlighting of
-;; keywords, the 13 builtin operations, state names, booleans and comments,
+;; keywords, the builtin operations, state names, booleans and comments,
 ;; comment commands, and `M-x compile' running dodar on the current file.
 ;;
 ;; It also teaches `compilation-mode' dodar's diagnostics, a header line

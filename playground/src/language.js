@@ -2,10 +2,9 @@
 // completion of names.
 import { StreamLanguage, HighlightStyle, syntaxHighlighting } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
+import { OPERATIONS } from "./operations.js";
 
-export const BUILTINS = ["move_left", "move_right", "pick_up_left", "pick_up_right", "put_down_left",
-  "put_down_right", "if_empty_left", "if_empty_right", "if_tilt_left", "if_tilt_right",
-  "remember", "recall", "trace"];
+export const BUILTINS = OPERATIONS.map((operation) => operation.name);
 export const KEYWORDS = ["state", "call", "then", "else", "return"];
 const BUILTIN_SET = new Set(BUILTINS);
 const KEYWORD_SET = new Set(KEYWORDS);

@@ -2,11 +2,12 @@
 // cursor (palette.js says where and how indented) and leaves the cursor
 // where the next press, or the typing, goes on. The editor does not take
 // the focus: on a phone, that would open the keyboard over the page.
+import { OPERATIONS } from "./operations.js";
 import { insertion, paletteEntries } from "./palette.js";
 import { $, page } from "./page.js";
 
 export function showPalette() {
-  $("palette-list").replaceChildren(...paletteEntries().map((entry, i) => {
+  $("palette-list").replaceChildren(...paletteEntries(OPERATIONS).map((entry, i) => {
     const button = document.createElement("button");
     button.type = "button";
     button.tabIndex = i === 0 ? 0 : -1;

@@ -6,23 +6,6 @@
 
 const UNIT = "    ";
 
-/** [the operation, what it does]: each is written as `call NAME;`. */
-export const OPERATIONS = [
-  ["move_left", "Moves the robot one cell to the left."],
-  ["move_right", "Moves the robot one cell to the right."],
-  ["pick_up_left", "Picks up the rock of the robot's cell with the left gripper."],
-  ["pick_up_right", "Picks up the rock of the robot's cell with the right gripper."],
-  ["put_down_left", "Puts the left gripper's rock down on the robot's cell."],
-  ["put_down_right", "Puts the right gripper's rock down on the robot's cell."],
-  ["if_empty_left", "Answers true when the left gripper holds no rock."],
-  ["if_empty_right", "Answers true when the right gripper holds no rock."],
-  ["if_tilt_left", "Answers true when the left rock's number is greater than the right one's."],
-  ["if_tilt_right", "Answers true when the right rock's number is greater than the left one's."],
-  ["remember", "Keeps the answer of the call before it."],
-  ["recall", "Gives back the answer that remember kept."],
-  ["trace", "Writes where the robot is, and what it holds, in the output."],
-];
-
 /** The forms of statement: {label, text, words, topLevel}. In `text`, "|"
  * is where the cursor goes, "«name»" a word selected to type over; a form
  * `topLevel` goes after the state the cursor is in, not into it. */
@@ -37,9 +20,11 @@ export const FORMS = [
     topLevel: true },
 ];
 
-/** Every entry of the palette as {label, text, words, topLevel}. */
-export function paletteEntries() {
-  return [...OPERATIONS.map(([name, words]) => ({ label: name, text: `call ${name};`, words, topLevel: false })),
+/** Every entry of the palette as {label, text, words, topLevel}: the robot's
+ * `operations` ({name, words}, as operations.js reads them), each written as
+ * `call NAME;`, then the forms. */
+export function paletteEntries(operations) {
+  return [...operations.map(({ name, words }) => ({ label: name, text: `call ${name};`, words, topLevel: false })),
     ...FORMS.map((form) => ({ topLevel: false, ...form }))];
 }
 

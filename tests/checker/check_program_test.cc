@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/builtins.h"
 #include "base/diagnostic.h"
 #include "checker/checker.h"
 #include "tests/checker/tree_builder.h"
@@ -187,6 +188,18 @@ TEST(CheckProgram, TableOfPrograms) {
     SCOPED_TRACE(c.behaviour);
     const Program built = program(c.build());
     EXPECT_EQ(summarize(checkProgram(kSource, built)), c.expected);
+  }
+}
+
+// Whatever row the table of operations gains, a state cannot take its name.
+TEST(CheckProgram, EveryOperationOfTheTableIsRefusedAsAStateName) {
+  for (const std::string_view name : builtinNames) {
+    SCOPED_TRACE(name);
+    const Program built = program(declarations(
+        {state(1, "main", {ret(1, 20)}), state(2, name, {ret(2, 20)})}));
+    EXPECT_EQ(summarize(checkProgram(kSource, built)),
+              (std::vector<Found>{
+                  {2, 1, "State '" + std::string(name) + "' has the name of a builtin operation."}}));
   }
 }
 

@@ -8,10 +8,19 @@ ever, some walk off the strip or drop a rock on a rock. Inputs are a few small w
 one that does not read (a word, a number out of range, an early end).
 """
 import random
+import re
+from pathlib import Path
 
-BUILTINS = ["move_left", "move_right", "pick_up_left", "pick_up_right", "put_down_left",
-            "put_down_right", "if_empty_left", "if_empty_right", "if_tilt_left", "if_tilt_right",
-            "remember", "recall", "trace"]
+# The builtins in their table's order.
+BUILTINS = re.findall(r"^OPERATION\((\w+),", (Path(__file__).resolve().parents[2] / "base" /
+                                               "operations.def").read_text(), re.MULTILINE)
+# The tests of the grippers, which change nothing and never fail.
+TESTS = [name for name in BUILTINS if name.startswith("if_")]
+# How often each builtin is called, against the others; trace, which only
+# writes, now and then.
+WEIGHTS = {"move_left": 3, "move_right": 3, "pick_up_left": 2, "pick_up_right": 2,
+           "put_down_left": 2, "put_down_right": 2, "if_empty_left": 3, "if_empty_right": 3,
+           "if_tilt_left": 2, "if_tilt_right": 2, "remember": 1, "recall": 1}
 
 
 def program(rng):
@@ -19,7 +28,8 @@ def program(rng):
     count = rng.randint(1, 5)
     names = ["main"] + [f"s{i}" for i in range(1, count)]
     # Builtins that move or fail are rarer than tests, so that runs last.
-    weights = [3, 3, 2, 2, 2, 2, 3, 3, 2, 2, 1, 1, 1 if rng.random() < 0.3 else 0]
+    traced = 1 if rng.random() < 0.3 else 0
+    weights = [traced if name == "trace" else WEIGHTS.get(name, 1) for name in BUILTINS]
 
     def block(depth, indent):
         """The lines of a block, and whether every way through it returns
@@ -34,7 +44,7 @@ def program(rng):
                 lines.append(f"{pad}call {rng.choice(names)};")
             elif roll < 0.9 and depth < 3:
                 # A then/else statement decides on the call just before it.
-                lines.append(f"{pad}call {rng.choice(BUILTINS[6:10] + names)};")
+                lines.append(f"{pad}call {rng.choice(TESTS + names)};")
                 lines.append(f"{pad}then {{")
                 then_lines, then_returns = block(depth + 1, indent + 1)
                 lines += then_lines
@@ -61,7 +71,7 @@ def program(rng):
         elif not returns:
             # The state repeats its statements until a test lets it return:
             # perhaps for ever.
-            text.append(f"  call {rng.choice(BUILTINS[6:10] + names)};")
+            text.append(f"  call {rng.choice(TESTS + names)};")
             text.append(f"  then {{ return {rng.choice(['true', 'false'])}; }}")
         text.append("}")
     return "\n".join(text) + "\n"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace dodar {
 namespace {
 
@@ -286,6 +288,48 @@ TEST(UsageTextTest, IsOneLineForEachOption) {
             "           --hints        After each report, a hint on what to do about it\n"
       "           --follow-links With --test: read programs that are symbolic links too\n"
             "           --lsp          Serve editors as a language server on standard input\n");
+}
+
+TEST(HelpTextTest, IsTheUsageThenTheTextOptionsExamplesAndTheManual) {
+  const std::string& text = helpText();
+  ASSERT_TRUE(text.starts_with(usageText())) << text;
+  EXPECT_NE(text.find("  -h       --help "), std::string::npos) << text;
+  EXPECT_NE(text.find("           --version "), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\n\nSee man dodar.\n")) << text;
+}
+
+// Each example of the help is a command line that dodar accepts, for the way
+// of running it stands for; there is one for each way.
+TEST(HelpTextTest, EveryExampleIsAcceptedAndEachWayOfRunningHasOne) {
+  const std::string& text = helpText();
+  const size_t start = text.find("Examples:\n");
+  ASSERT_NE(start, std::string::npos) << text;
+  std::vector<Action> shown;
+  size_t at = start + std::string("Examples:\n").size();
+  for (size_t end; (end = text.find('\n', at)) != at; at = end + 1) {
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = text.substr(at, end - at);
+    ASSERT_TRUE(line.starts_with("  dodar ")) << line;
+    // The command stands before the two spaces that start its description.
+    const std::string command = line.substr(8, line.find("  ", 8) - 8);
+    Args arguments;
+    bool redirected = false;
+    for (size_t word = 0; word < command.size();) {
+      const size_t space = std::min(command.find(' ', word), command.size());
+      const std::string argument = command.substr(word, space - word);
+      redirected = redirected || argument == "<";
+      if (!redirected) arguments.push_back(argument);
+      word = space + 1;
+    }
+    const std::optional<Invocation> accepted = acceptArguments(parseArguments(arguments));
+    ASSERT_TRUE(accepted.has_value()) << line;
+    shown.push_back(accepted->action);
+    if (command.find("--hints") != std::string::npos) {
+      EXPECT_TRUE(accepted->hints) << line;
+    }
+  }
+  EXPECT_EQ(shown, (std::vector<Action>{Action::kCompile, Action::kRun, Action::kCheck,
+                                        Action::kTest, Action::kProve, Action::kLsp}));
 }
 
 TEST(AcceptArgumentsTest, LanguageServerStandsAlone) {

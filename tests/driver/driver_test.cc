@@ -30,9 +30,9 @@ TEST(RunDodarTest, HelpAndVersionPrintOnOutputWithStatusZeroAndTouchNothing) {
     std::vector<std::string> arguments;
     const std::string& text;
   };
-  // The usage wins over the version, and either over a flawed command line.
-  for (const Case& c : {Case{{"--help"}, usageText()}, Case{{"-h", "prog.kog"}, usageText()},
-                        Case{{"--version", "-x", "-h"}, usageText()},
+  // The help wins over the version, and either over a flawed command line.
+  for (const Case& c : {Case{{"--help"}, helpText()}, Case{{"-h", "prog.kog"}, helpText()},
+                        Case{{"--version", "-x", "-h"}, helpText()},
                         Case{{"--version"}, versionText()},
                         Case{{"a.kog", "b.kog", "--version"}, versionText()}}) {
     FakePlatform platform;

@@ -56,7 +56,7 @@ RUN_TIMEOUT = 120
 def runtime_prelude(dodar, repo=REPO):
     """The simulator prelude as the build joins it: the runtime's pieces in
     the order that runtime/prelude_pieces.txt gives, a piece that the build
-    makes (run_kinds.c) read from the build of `dodar` (its runtime/ folder
+    makes (run_kinds.c, run_operations.c) read from the build of `dodar` (its runtime/ folder
     beside it)."""
     folder = Path(repo) / "runtime"
     made = Path(dodar).resolve().parent / "runtime"

@@ -1,5 +1,5 @@
 " Vim syntax file for ZEVAREV robot programs (.kog), compiled by dodar.
-" Highlights keywords, the 13 builtin operations, declared and called state
+" Highlights keywords, the builtin operations, declared and called state
 " names, booleans and comments. Keywords are also valid names, so the word
 " after "state" or "call" is always a name.
 if exists('b:current_syntax')

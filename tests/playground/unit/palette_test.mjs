@@ -2,9 +2,17 @@
 // indented, and where the cursor is left.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { insertion, paletteEntries } from "../../../playground/src/palette.js";
 
-const entry = (label) => paletteEntries().find((e) => e.label === label);
+/** The robot's operations as the page has them: their names and words from
+ * their table, which the build writes into the page. */
+const TABLE = readFileSync(new URL("../../../base/operations.def", import.meta.url), "utf8");
+const OPERATIONS = [...TABLE.matchAll(/^OPERATION\((\w+),\s*"[^"]*",\s*"[^"]*",\s*"([^"]*)"/gm)]
+  .map(([, name, words]) => ({ name, words }));
+const entries = () => paletteEntries(OPERATIONS);
+
+const entry = (label) => entries().find((e) => e.label === label);
 /** The text after a press at the "^" of `marked`, with "^" at the cursor
  * after it (or "[" and "]" around what it selects). */
 function press(marked, label) {
@@ -66,8 +74,8 @@ test("a new state goes after the state the cursor is in, never inside one", () =
 });
 
 test("the palette has every operation once, each with what it does", () => {
-  const calls = paletteEntries().filter((e) => /^call [a-z_]+;$/.test(e.text)).map((e) => e.label);
-  assert.deepEqual(calls, ["move_left", "move_right", "pick_up_left", "pick_up_right", "put_down_left", "put_down_right",
-    "if_empty_left", "if_empty_right", "if_tilt_left", "if_tilt_right", "remember", "recall", "trace"]);
-  for (const e of paletteEntries()) assert.match(e.words, /^[A-Z].*\.$/, e.label);
+  const calls = entries().filter((e) => /^call [a-z_]+;$/.test(e.text)).map((e) => e.label);
+  assert.ok(OPERATIONS.length > 0);
+  assert.deepEqual(calls, OPERATIONS.map((operation) => operation.name));
+  for (const e of entries()) assert.match(e.words, /^[A-Z].*\.$/, e.label);
 });
