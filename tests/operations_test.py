@@ -4,7 +4,7 @@
 The table of operations (ROBOT_OPERATIONS in runtime/operations.c) is where
 an operation is written; the lists that cannot be made from it (the macros
 of the generated code, the compiler's own list, the playground's, the editors'
-grammars, the fuzz dictionary and the README's table) must name exactly its
+grammars, the fuzz dictionary and the language guide's table) must name exactly its
 operations, the compiler's in its order.
 
     operations_test.py [REPO]
@@ -50,8 +50,8 @@ def lists(repo):
         ("the fuzz dictionary (tests/fuzz/zevarev.dict)",
          re.findall(r'^builtin_\w+="(\w+)"$', read("tests/fuzz/zevarev.dict"), re.MULTILINE),
          False),
-        ("the README's table of builtin operations",
-         [name for line in between(read("README.md"), "### Builtin operations", "\n#").splitlines()
+        ("the table of builtin operations (docs/language.md)",
+         [name for line in between(read("docs/language.md"), "## Builtin operations", "\n#").splitlines()
           if line.startswith("| `") for name in re.findall(r"`(\w+)`", line.split("|")[1])],
          False),
     ]
