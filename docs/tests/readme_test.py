@@ -37,6 +37,7 @@ FENCE = re.compile(r"^```(\S*)\s*$")
 # The pages whose commands run after the README's, in this order.
 PAGES = [
     "docs/language.md",
+    "docs/checking-a-class.md",
 ]
 
 MARK = re.compile(r"^<!--\s*(file:\s*(?P<file>\S+)|output(,\s*exit\s+(?P<status>\d+))?)\s*-->\s*$")
