@@ -38,6 +38,7 @@ FENCE = re.compile(r"^```(\S*)\s*$")
 PAGES = [
     "docs/language.md",
     "docs/checking-a-class.md",
+    "docs/command-line.md",
 ]
 
 MARK = re.compile(r"^<!--\s*(file:\s*(?P<file>\S+)|output(,\s*exit\s+(?P<status>\d+))?)\s*-->\s*$")
