@@ -39,6 +39,7 @@ PAGES = [
     "docs/language.md",
     "docs/checking-a-class.md",
     "docs/command-line.md",
+    "docs/playground.md",
 ]
 
 MARK = re.compile(r"^<!--\s*(file:\s*(?P<file>\S+)|output(,\s*exit\s+(?P<status>\d+))?)\s*-->\s*$")
