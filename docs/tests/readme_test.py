@@ -40,6 +40,7 @@ PAGES = [
     "docs/checking-a-class.md",
     "docs/command-line.md",
     "docs/playground.md",
+    "docs/install.md",
 ]
 
 MARK = re.compile(r"^<!--\s*(file:\s*(?P<file>\S+)|output(,\s*exit\s+(?P<status>\d+))?)\s*-->\s*$")
