@@ -41,6 +41,7 @@ PAGES = [
     "docs/command-line.md",
     "docs/playground.md",
     "docs/install.md",
+    "docs/performance.md",
 ]
 
 MARK = re.compile(r"^<!--\s*(file:\s*(?P<file>\S+)|output(,\s*exit\s+(?P<status>\d+))?)\s*-->\s*$")
