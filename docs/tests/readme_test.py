@@ -42,6 +42,7 @@ PAGES = [
     "docs/playground.md",
     "docs/install.md",
     "docs/performance.md",
+    "docs/internals.md",
 ]
 
 MARK = re.compile(r"^<!--\s*(file:\s*(?P<file>\S+)|output(,\s*exit\s+(?P<status>\d+))?)\s*-->\s*$")
