@@ -9,6 +9,7 @@
 //   else { B }        else: B, end:
 #include "backend/robot_code.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -120,8 +121,9 @@ RobotCode translateForRun(const Program& program) {
 }
 
 int runRobotCode(const RobotCode& code, unsigned long long maxCalls) {
-  const zevarev_program program{code.code.data(), code.states.data(),
-                                static_cast<int>(code.states.size()), code.mainState, maxCalls,
+  const zevarev_program program{code.code.data(), static_cast<int>(code.code.size()),
+                                code.states.data(), static_cast<int>(code.states.size()),
+                                code.mainState, maxCalls,
                                 nullptr};
   const int status = zevarev_interpret(&program);
   if (status < 0) throw std::bad_alloc();
@@ -131,8 +133,9 @@ int runRobotCode(const RobotCode& code, unsigned long long maxCalls) {
 WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
                   unsigned long long maxCalls, std::vector<unsigned char>* reached) {
   if (reached != nullptr && reached->size() != code.code.size()) throw std::bad_alloc();
-  const zevarev_program program{code.code.data(), code.states.data(),
-                                static_cast<int>(code.states.size()), code.mainState, maxCalls,
+  const zevarev_program program{code.code.data(), static_cast<int>(code.code.size()),
+                                code.states.data(), static_cast<int>(code.states.size()),
+                                code.mainState, maxCalls,
                                 reached != nullptr ? reached->data() : nullptr};
   zevarev_world_end end;
   if (cells.empty() || cells.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||
@@ -209,6 +212,19 @@ RunErrorFacts lastRunError() {
   if (noted.rocks_known) facts.rocks = std::make_pair(noted.rock_first, noted.rock_last);
   facts.earlierCall = noted.earlier_call;
   facts.earlierLine = noted.earlier_line;
+  if (noted.loop_known) {
+    RunErrorFacts::Loop& loop = facts.loop.emplace();
+    for (int i = 0; i < std::min(noted.loop_test_count, ZEVAREV_FACT_LOOP); ++i) {
+      loop.tests.push_back({noted.loop_tests[i].line, noted.loop_tests[i].answer != 0});
+    }
+    loop.testsLeftOut = std::max(noted.loop_test_count - ZEVAREV_FACT_LOOP, 0);
+    loop.testsBothWays = noted.loop_tests_both_ways;
+    for (int i = 0; i < std::min(noted.loop_return_count, ZEVAREV_FACT_LOOP); ++i) {
+      const auto& unrun = noted.loop_returns[i];
+      loop.returns.push_back({unrun.line, unrun.value != 0, unrun.state, unrun.test_line});
+    }
+    loop.returnsLeftOut = std::max(noted.loop_return_count - ZEVAREV_FACT_LOOP, 0);
+  }
   if (kindInfo(facts.kind).stage == DiagnosticStage::Input) facts.input = inputFound();
   return facts;
 }

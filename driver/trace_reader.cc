@@ -19,9 +19,15 @@ constexpr int32_t kRoom = 1000;
 
 /// The thousands of a number apart, as a page shows it: 50,000,000.
 std::string withCommas(long long n) {
-  std::string digits = std::to_string(n);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
-  return digits;
+  const std::string digits = std::to_string(n);
+  // Built forwards, a digit at a time: inserting into the string makes
+  // MinGW's gcc 12 warn of an overlap that cannot happen.
+  std::string shown;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && digits[i - 1] != '-' && (digits.size() - i) % 3 == 0) shown.push_back(',');
+    shown.push_back(digits[i]);
+  }
+  return shown;
 }
 
 bool isNameByte(char c) {

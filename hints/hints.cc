@@ -673,9 +673,11 @@ std::optional<Hint> stateInsideState(const HintContext& context) {
   const size_t nameAt = nextTokenFrom(text, at + 5);
   const std::string_view name = tokenAt(text, nameAt);
   if (isKeyword(name)) {
-    return editAt(context, at, nameAt - at, "",
-                  "`state` declares a new state, outside every other; here, inside a state, "
-                  "leave it out: `" + std::string(name) + " …`.");
+    const std::string words = "`state` declares a new state, outside every other; here, inside a state, "
+                              "leave it out: `" + std::string(name) + " …`.";
+    // An edit stays on its line: the word after `state` may stand on the next.
+    if (text.find('\n', at) < nameAt) return hintOver(context, at, 5, words);
+    return editAt(context, at, nameAt - at, "", words);
   }
   return hintAt(context, "a state is declared on its own, not inside another: close the state "
                          "before with `}` first.");

@@ -134,6 +134,31 @@ struct RunErrorFacts {
   /// stands now, and its line.
   unsigned long long earlierCall = 0;
   int earlierLine = 0;
+  /// For an endless loop, what ran in one round of it, from the earlier
+  /// call to the last, when the run watched that.
+  struct Loop {
+    /// A then/else statement that ran and got the same answer every time.
+    struct Test {
+      int line = 0;
+      bool answer = false;
+    };
+    std::vector<Test> tests;
+    int testsLeftOut = 0;
+    /// Then/else statements that ran and got both answers.
+    int testsBothWays = 0;
+    /// A return statement of a state that ran, which never ran itself, and
+    /// the line of the test whose answer keeps it from running (0 when
+    /// none does).
+    struct Return {
+      int line = 0;
+      bool value = false;
+      std::string state;
+      int testLine = 0;
+    };
+    std::vector<Return> returns;
+    int returnsLeftOut = 0;
+  };
+  std::optional<Loop> loop;
   /// For an input error (of stage Input, which tells what the reader
   /// expected), as the reader noted it: in which world (from 1) and which
   /// cell (from 1), and what it found instead; the size of the world it was

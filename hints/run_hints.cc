@@ -2,6 +2,7 @@
 // error stopped it (RunErrorFacts): where the robot stood and what it held,
 // the rocks of the strip, the chain of states of a recursion, the earlier
 // call of an endless loop, and what an input error expected and found.
+#include <algorithm>
 #include <string>
 
 #include "hints/hints.h"
@@ -116,6 +117,64 @@ std::string rocksSeen(const RunErrorFacts& facts) {
   return "";
 }
 
+/// "the `return true;` on line 13".
+std::string returnOnLine(const RunErrorFacts::Loop::Return& unrun) {
+  return std::string("the `return ") + (unrun.value ? "true" : "false") + ";` on line " +
+         std::to_string(unrun.line);
+}
+
+/// The hint to an endless loop whose one round the run watched: which
+/// tests got the same answer every time in it and which returns that kept
+/// from running, and what to change. It tells only what ran in the round,
+/// which repeats for ever.
+std::string loopHint(const RunErrorFacts& facts, const RunErrorFacts::Loop& loop) {
+  using Return = RunErrorFacts::Loop::Return;
+  std::string text = "at call " + std::to_string(facts.earlierCall) +
+                     (facts.earlierLine > 0 ? ", on line " + std::to_string(facts.earlierLine)
+                                            : "") +
+                     ", the robot stood exactly as now (the same cells, place, grippers and call "
+                     "about to run), so from there it repeats the same calls for ever";
+  const bool tested = !loop.tests.empty() || loop.testsBothWays > 0;
+  if (!tested) {
+    text += ", and nothing in them tests anything, so nothing can end it";
+  } else if (loop.testsBothWays == 0) {
+    text += ", and each test in them gets the same answer every time";
+  }
+  std::vector<std::string> told;
+  for (const RunErrorFacts::Loop::Test& test : loop.tests) {
+    std::string said = "the `then` on line " + std::to_string(test.line) + " always gets " +
+                       (test.answer ? "true" : "false");
+    std::vector<const Return*> kept;
+    for (const Return& unrun : loop.returns) {
+      if (unrun.testLine == test.line) kept.push_back(&unrun);
+    }
+    for (size_t i = 0; i < kept.size(); ++i) {
+      said += (i == 0 ? ", so " : i + 1 == kept.size() ? " and " : ", ") + returnOnLine(*kept[i]);
+    }
+    if (!kept.empty()) said += kept.size() == 1 ? " never runs" : " never run";
+    told.push_back(std::move(said));
+  }
+  for (const Return& unrun : loop.returns) {
+    const bool byATest = std::any_of(loop.tests.begin(), loop.tests.end(),
+                                     [&](const auto& test) { return test.line == unrun.testLine; });
+    if (!byATest) told.push_back(returnOnLine(unrun) + " of `" + unrun.state + "` never runs");
+  }
+  if (loop.testsLeftOut > 0 || loop.returnsLeftOut > 0) told.emplace_back("and more like these");
+  for (size_t i = 0; i < told.size(); ++i) text += (i == 0 ? ": " : "; ") + told[i];
+  text += ".";
+  if (!loop.tests.empty()) {
+    const bool one = loop.tests.size() == 1 && loop.testsLeftOut == 0;
+    text += std::string(" Something the robot does in the loop must change what ") +
+            (one ? "that test finds" : "those tests find") +
+            " (for example, move on to the next cell before testing again), or " +
+            (one ? "the test" : "a test") + " must ask about something else.";
+  } else if (!tested) {
+    text += " A state ends only at a `return`: test something that changes as the robot works, "
+            "with a `then` that returns when it finds the end.";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
@@ -178,6 +237,7 @@ std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
     }
     case Kind::EndlessLoop:
       if (facts.earlierCall == 0) return std::nullopt;
+      if (facts.loop) return loopHint(facts, *facts.loop);
       return "at call " + std::to_string(facts.earlierCall) +
              (facts.earlierLine > 0 ? ", on line " + std::to_string(facts.earlierLine) : "") +
              ", the robot stood exactly as now: the same cells, the same place, the same "

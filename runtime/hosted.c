@@ -22,6 +22,8 @@ void hosted_input_error_reported(int status);
 /* After each world read (a run of no cells included): 1 when a reader of
  * the worlds took it and nothing is to run, else 0. */
 int hosted_world_read(void);
+/* After the endless-loop watch keeps a configuration. */
+void hosted_configuration_kept(void);
 /* After an input error is noted: returns only when no reader of the worlds
  * is reading, which the error otherwise stops. */
 void hosted_input_error_caught(void);

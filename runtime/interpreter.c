@@ -19,6 +19,12 @@ struct waiting {
     int resume;
     int state;
 } *waiting_states;
+/* The map of the instructions run (see zevarev_program's reached): the
+ * program's, or, when it gives none, own_reached, which each keep of the
+ * endless-loop watch clears, so that at an endless loop it holds what ran
+ * in one period of the loop. */
+unsigned char *run_reached;
+unsigned char *own_reached;
 
 /* Each instruction goes on to the next through a jump of its own where the
  * compiler can jump to a label's address (gcc and clang): a processor then
@@ -69,7 +75,7 @@ int run_stretch(struct machine *machine)
     int depth = machine->depth;
     int at = machine->at;
     unsigned long given = machine->given;
-    unsigned char *reached = loaded->reached;
+    unsigned char *reached = run_reached;
 #if defined(__GNUC__)
 #define OPERATION_LABEL(name, does, shown) &&CODE_##name,
     static void *const next_instruction[] = {
@@ -87,8 +93,7 @@ int run_stretch(struct machine *machine)
         INSTRUCTION(CODE_##name) \
             if (calls_allowed-- == 0) \
                 goto stretch_ends; \
-            if (reached != NULL) \
-                reached[at] = 1; \
+            reached[at] = 1; \
             given = near_##name(at, code[at + 1], given); \
             at += 2; \
             NEXT;
@@ -98,8 +103,7 @@ int run_stretch(struct machine *machine)
             int callee = code[at + 1];
             if (calls_allowed-- == 0)
                 goto stretch_ends;
-            if (reached != NULL)
-                reached[at] = 1;
+            reached[at] = 1;
             calling_line = code[at + 2];
             given = state_enters(&loaded_frames[callee], at, code[at + 2], given);
             waiting_states[depth].resume = at + 3;
@@ -109,17 +113,20 @@ int run_stretch(struct machine *machine)
             at = states[state].start;
             NEXT;
         }
-        INSTRUCTION(ZEVAREV_THEN)
-            if (reached != NULL)
-                reached[at] = 1;
-            at = near_if(given, code[at + 1]) ? at + 3 : code[at + 2];
+        INSTRUCTION(ZEVAREV_THEN) {
+            int went = near_if(given, code[at + 1]) != 0;
+            /* ZEVAREV_WENT_TRUE or ZEVAREV_WENT_FALSE, without a branch. */
+            reached[at] |= (unsigned char)(ZEVAREV_WENT_FALSE >> went);
+            at = went ? at + 3 : code[at + 2];
             NEXT;
+        }
         INSTRUCTION(ZEVAREV_GOTO)
             at = code[at + 1];
             NEXT;
         INSTRUCTION(ZEVAREV_RETURN_FALSE)
         INSTRUCTION(ZEVAREV_RETURN_TRUE) {
             int value = code[at] == ZEVAREV_RETURN_TRUE;
+            reached[at] = 1;
             state_leaves(&loaded_frames[state], code[at + 1], value);
             given = GIVES(value, GIVEN_CALLS(given));
             if (depth == 0) {
@@ -213,11 +220,18 @@ int load_program(const struct zevarev_program *program)
     loaded_frames = (struct state_frame *)calloc((size_t)program->state_count, sizeof *loaded_frames);
     waiting_states =
         (struct waiting *)calloc((size_t)program->state_count + 1, sizeof *waiting_states);
-    if (loaded_frames == NULL || waiting_states == NULL) {
+    own_reached = NULL;
+    if (program->reached == NULL)
+        own_reached = (unsigned char *)calloc((size_t)program->code_size + 1, 1);
+    run_reached = program->reached == NULL ? own_reached : program->reached;
+    if (loaded_frames == NULL || waiting_states == NULL || run_reached == NULL) {
         free(loaded_frames);
         free(waiting_states);
+        free(own_reached);
         loaded_frames = NULL;
         waiting_states = NULL;
+        own_reached = NULL;
+        run_reached = NULL;
         return 0;
     }
     for (i = 0; i < program->state_count; i++) {
@@ -232,9 +246,21 @@ void unload_program(void)
 {
     free(loaded_frames);
     free(waiting_states);
+    free(own_reached);
     loaded_frames = NULL;
     waiting_states = NULL;
+    own_reached = NULL;
+    run_reached = NULL;
     loaded = NULL;
+}
+
+/* The endless-loop watch kept the configuration: what runs from now on is
+ * told apart from what ran before. A program's own map, which a proof
+ * reads as "ever run", stays as it is. */
+void hosted_configuration_kept(void)
+{
+    if (own_reached != NULL)
+        memset(own_reached, 0, (size_t)loaded->code_size);
 }
 
 int zevarev_interpret(const struct zevarev_program *program)
@@ -260,6 +286,123 @@ void (*zevarev_error_reported)(void);
 const char *plain_name(const char *name)
 {
     return strncmp(name, "ZEVAREV_STATE_", 14) == 0 ? name + 14 : name;
+}
+
+/* The number of words of the instruction whose code is given. */
+int instruction_words(int instruction)
+{
+    return instruction == ZEVAREV_CALL_STATE || instruction == ZEVAREV_THEN ? 3 : 2;
+}
+
+/* The then/else statement at then_at, which always went the way given
+ * (1 for true), in the code whose instructions before[] links backwards:
+ * whether the branch it never took holds the instruction at place. The
+ * then branch runs from after the statement to its else place; when the
+ * instruction just before that is a GOTO further on, it ends the then
+ * branch, and the else branch runs from the else place to the GOTO's
+ * target (a GOTO that ends a nested statement goes no further than the
+ * else place, and the one that ends the state goes back). */
+int branch_not_taken_holds(const int *code, const int *before, int then_at, int answer, int place)
+{
+    int else_at = code[then_at + 2];
+    int last = before[else_at];
+
+    if (!answer)
+        return place > then_at && place < else_at;
+    return last > then_at && code[last] == ZEVAREV_GOTO && code[last + 1] > else_at
+           && place >= else_at && place < code[last + 1];
+}
+
+#define BOTH_WAYS (ZEVAREV_WENT_TRUE | ZEVAREV_WENT_FALSE)
+
+/* Notes, after an endless loop, what ran in its one period: the map of
+ * the run's own holds what ran since the last keep, and the configuration
+ * kept then is the one the run is in again. Notes nothing (loop_known 0)
+ * with a program's own map, or without memory for the search. */
+void note_loop_facts(struct zevarev_error_facts *facts)
+{
+    const int *code = loaded->code;
+    int size = loaded->code_size;
+    /* before[at]: where the instruction before the one at at starts (-1
+     * for none); state_at[at]: 1 + the state whose statements start at
+     * at, else 0. */
+    int *before;
+    int *state_at;
+    int at;
+    int last = -1;
+    int i;
+
+    if (own_reached == NULL)
+        return;
+    before = (int *)malloc(((size_t)size + 1) * sizeof *before);
+    state_at = (int *)calloc((size_t)size + 1, sizeof *state_at);
+    if (before == NULL || state_at == NULL) {
+        free(before);
+        free(state_at);
+        return;
+    }
+    for (i = 0; i < loaded->state_count; i++)
+        state_at[loaded->states[i].start] = i + 1;
+    for (at = 0; at < size; at += instruction_words(code[at])) {
+        before[at] = last;
+        last = at;
+    }
+    before[size] = last;
+    facts->loop_known = 1;
+    /* The states lie one after the other, each from its start. */
+    for (at = 0; at < size;) {
+        const int first = at;
+        const char *name = plain_name(loaded->states[state_at[first] - 1].name);
+        int end;
+        int ran = 0;
+
+        for (end = first; end < size && (end == first || state_at[end] == 0);
+             end += instruction_words(code[end]))
+            ran |= own_reached[end] != 0;
+        at = end;
+        if (!ran)
+            continue;
+        for (i = first; i < end; i += instruction_words(code[i])) {
+            const int way = own_reached[i] & BOTH_WAYS;
+
+            if (code[i] == ZEVAREV_THEN && way == BOTH_WAYS) {
+                facts->loop_tests_both_ways++;
+            } else if (code[i] == ZEVAREV_THEN && way != 0) {
+                if (facts->loop_test_count < ZEVAREV_FACT_LOOP) {
+                    facts->loop_tests[facts->loop_test_count].line = code[i + 1];
+                    facts->loop_tests[facts->loop_test_count].answer = way == ZEVAREV_WENT_TRUE;
+                }
+                facts->loop_test_count++;
+            } else if (code[i] == ZEVAREV_RETURN_TRUE || code[i] == ZEVAREV_RETURN_FALSE) {
+                if (own_reached[i] == 0 && facts->loop_return_count < ZEVAREV_FACT_LOOP) {
+                    const int n = facts->loop_return_count;
+                    int then_at;
+
+                    facts->loop_returns[n].line = code[i + 1];
+                    facts->loop_returns[n].value = code[i] == ZEVAREV_RETURN_TRUE;
+                    facts->loop_returns[n].state = name;
+                    facts->loop_returns[n].test_line = 0;
+                    /* At most one then/else statement that ran one way
+                     * holds it in the branch it never took: one nested in
+                     * that branch never ran. */
+                    for (then_at = first; then_at < i;
+                         then_at += instruction_words(code[then_at])) {
+                        const int went = own_reached[then_at] & BOTH_WAYS;
+
+                        if (code[then_at] == ZEVAREV_THEN
+                            && (went == ZEVAREV_WENT_TRUE || went == ZEVAREV_WENT_FALSE)
+                            && branch_not_taken_holds(code, before, then_at,
+                                                      went == ZEVAREV_WENT_TRUE, i))
+                            facts->loop_returns[n].test_line = code[then_at + 1];
+                    }
+                }
+                if (own_reached[i] == 0)
+                    facts->loop_return_count++;
+            }
+        }
+    }
+    free(before);
+    free(state_at);
 }
 
 /* Notes what the simulator knows at the error, for a hint. */
@@ -313,6 +456,12 @@ void note_error_facts(int kind, const char *err, int linenr)
         }
     }
     facts->call_line = kind == ZEVAREV_KIND_Recursion ? calling_line : 0;
+    facts->loop_known = 0;
+    facts->loop_tests_both_ways = 0;
+    facts->loop_test_count = 0;
+    facts->loop_return_count = 0;
+    if (kind == ZEVAREV_KIND_EndlessLoop && loop_power > 0)
+        note_loop_facts(facts);
     if (kind == ZEVAREV_KIND_Recursion) {
         for (frame = running_frame; frame != NULL; frame = frame->caller) {
             if (frame->line == linenr) {

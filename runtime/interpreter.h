@@ -40,6 +40,8 @@ struct zevarev_state {
 
 struct zevarev_program {
     const int *code;
+    /* The number of its instruction words. */
+    int code_size;
     const struct zevarev_state *states;
     int state_count;
     int main_state;
@@ -47,10 +49,16 @@ struct zevarev_program {
      * a report of its own, as a run-time error does; 0 for no limit, as the
      * simulator has none. */
     unsigned long long max_calls;
-    /* When not NULL, one byte per instruction word, set to 1 at the place
-     * of each call and then/else statement that runs. */
+    /* When not NULL, one byte per instruction word, set at the place of
+     * each instruction that runs: to 1, or for a then/else statement with
+     * ZEVAREV_WENT_TRUE or ZEVAREV_WENT_FALSE, for the way it went, OR-ed
+     * in. When NULL, the run keeps such a map of its own, cleared at each
+     * configuration the endless-loop watch keeps, for the facts of an
+     * endless loop. */
     unsigned char *reached;
 };
+#define ZEVAREV_WENT_TRUE 2
+#define ZEVAREV_WENT_FALSE 4
 
 /* Runs the program on the worlds of standard input, writing what its
  * compiled simulator writes, and returns the exit status; a run-time error
@@ -97,6 +105,7 @@ int zevarev_read_input_number(int *value, const char **found);
 
 /* What the simulator knew at the last run-time error, for a hint. */
 #define ZEVAREV_FACT_STATES 32
+#define ZEVAREV_FACT_LOOP 8
 struct zevarev_error_facts {
     /* The error's kind (its row in base/diagnostic_kinds.def), text and
      * line. */
@@ -128,6 +137,28 @@ struct zevarev_error_facts {
     /* After a recursion: the line of the call statement that entered the
      * state again. */
     int call_line;
+    /* For an endless loop, what ran in its one period, from the earlier
+     * call up to the last one (loop_known is 0 when that was not
+     * watched): the then/else statements that ran and always went the
+     * same way, with that way (1 for true), and the number that went both
+     * ways; the return statements, never run, of the states that ran,
+     * with the line of the then/else statement whose branch that it never
+     * took holds them (0 when none does). Of each list the first
+     * ZEVAREV_FACT_LOOP, by place, with how many there are in all. */
+    int loop_known;
+    int loop_tests_both_ways;
+    int loop_test_count;
+    struct {
+        int line;
+        int answer;
+    } loop_tests[ZEVAREV_FACT_LOOP];
+    int loop_return_count;
+    struct {
+        int line;
+        int value;
+        int test_line;
+        const char *state;
+    } loop_returns[ZEVAREV_FACT_LOOP];
 };
 extern struct zevarev_error_facts zevarev_last_error;
 

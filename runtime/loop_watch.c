@@ -230,6 +230,10 @@ void keep_configuration(int place, int last_result)
     reach_last = pos - 1;
     reach_to(pos - first < reach ? first : pos - reach, last - pos < reach ? last : pos + reach);
     differed_at = pos;
+#ifdef ZEVAREV_HOSTED
+    /* dodar notes what runs from here, for the hint of an endless loop. */
+    hosted_configuration_kept();
+#endif
 }
 
 /* The call at place has reached call 2^loop_power (no calls to go), or its

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "backend/robot_code.h"
 #include "driver/case_check.h"
 #include "driver/case_report.h"
 #include "driver/cases_file.h"
@@ -264,6 +265,44 @@ TEST(JudgeTest, RunsEachWorldOnItsOwnAfterAnError) {
   const WorldEnd limited = runWorld(*code, {5, 0}, 2);
   EXPECT_EQ(limited.error, "The run was stopped after 2 calls, the most it may make.");
   EXPECT_EQ(limited.line, 4);
+}
+
+TEST(JudgeTest, EndlessLoopFactsTellWhatRanInTheLoopAndLeaveAGivenMapWhole) {
+  FakePlatform platform;
+  // The then on line 3 runs once, before the loop; the one on line 12,
+  // in it, always gets false.
+  platform.files["p.kog"] =
+      "state main {\n call if_empty_left;\n then {\n  call walk;\n }\n return true;\n}\n"
+      "state walk {\n call move_right;\n call move_left;\n call if_tilt_left;\n then {\n"
+      "  return true;\n }\n}\n";
+  std::ostringstream reports;
+  const std::optional<RobotCode> code = checkedRobotCode("p.kog", platform, reports, reports);
+  ASSERT_TRUE(code) << reports.str();
+
+  const WorldEnd own = runWorld(*code, {0, 0}, 0);
+  EXPECT_EQ(own.error, "Robot is caught in an endless loop.");
+  const RunErrorFacts facts = lastRunError();
+  ASSERT_TRUE(facts.loop);
+  ASSERT_EQ(facts.loop->tests.size(), 1u);
+  EXPECT_EQ(facts.loop->tests[0].line, 12);
+  EXPECT_FALSE(facts.loop->tests[0].answer);
+  EXPECT_EQ(facts.loop->testsBothWays, 0);
+  ASSERT_EQ(facts.loop->returns.size(), 1u);
+  EXPECT_EQ(facts.loop->returns[0].line, 13);
+  EXPECT_EQ(facts.loop->returns[0].state, "walk");
+  EXPECT_EQ(facts.loop->returns[0].testLine, 12);
+
+  // A map the caller gives (a proof's) keeps all that ever ran, the then
+  // before the loop included, and tells nothing of the loop's round.
+  std::vector<unsigned char> reached(code->code.size(), 0);
+  (void)runWorld(*code, {0, 0}, 0, &reached);
+  EXPECT_FALSE(lastRunError().loop);
+  size_t thenOnLine3 = 0;
+  while (!(code->code[thenOnLine3] == ZEVAREV_THEN && code->code[thenOnLine3 + 1] == 3)) {
+    const int instruction = code->code[thenOnLine3];
+    thenOnLine3 += instruction == ZEVAREV_CALL_STATE || instruction == ZEVAREV_THEN ? 3 : 2;
+  }
+  EXPECT_NE(reached[thenOnLine3], 0);
 }
 
 /// A result as `ResultWriter` writes it.

@@ -311,8 +311,9 @@ void runRobot(size_t index, const uint8_t* input, size_t size, bool trace) {
   if (inputCalls > kInterpretedCalls) return;
 
   const dodar::RobotCode& code = interpreted(index).code;
-  const zevarev_program translated{code.code.data(), code.states.data(),
-                                   static_cast<int>(code.states.size()), code.mainState, 0,
+  const zevarev_program translated{code.code.data(), static_cast<int>(code.code.size()),
+                                   code.states.data(), static_cast<int>(code.states.size()),
+                                   code.mainState, 0,
                                    nullptr};
   const Outcome run =
       runOnce(robot, [&] { return zevarev_fuzz_interpret(&translated); }, input, size);

@@ -215,9 +215,11 @@ def run_case(case, config):
 
         def as_seen(data):
             text = crlf_to_lf(runner.latin1(data))
-            # As a shell word, in JSON, and as it is.
+            # As a shell word, in JSON (a shell word there too), and as it is.
             text = text.replace(f"'{dodar_windows}'", "dodar")
-            text = text.replace(dodar_windows.replace("\\", "\\\\"), "dodar")
+            json_windows = dodar_windows.replace("\\", "\\\\")
+            text = text.replace(f"'{json_windows}'", "dodar")
+            text = text.replace(json_windows, "dodar")
             text = text.replace(dodar_windows, "dodar")
             text = text.replace(windows_path(REPO / "build-wasm" / "zevarev-playground.html"),
                                 "zevarev-playground.html")
