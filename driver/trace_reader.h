@@ -1,7 +1,7 @@
-// The reader of step traces (runtime/trace.c writes them; README.md, "Watching
-// your robot", describes them), of version 1 and 2: the trace's text read
-// into columns of one entry per step, with the stack of waiting states at
-// each step, checked against the program it should be of.
+// The reader of step traces (runtime/trace.c writes them; docs/playground.md,
+// "Watching your robot", describes them), of version 1 and 2: the trace's
+// text read into columns of one entry per step, with the stack of waiting
+// states at each step, checked against the program it should be of.
 //
 // Each step stands in a frame, one activation of a state: a state's step
 // opens the frame of the state it calls. Version 2 says when each frame

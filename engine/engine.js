@@ -71,7 +71,7 @@
 // error ends it there; the reader reads on to the end or to the error. What
 // follows the runs is never read, by a run or by the reader.
 //
-// readTrace reads a step trace (version 1 or 2, see README.md) of the
+// readTrace reads a step trace (version 1 or 2, see docs/playground.md) of the
 // program `text`, as the playground shows it: per step, in typed arrays of
 // `count` entries, its line, its name (op, an index into names; isState
 // tells a state's), the robot's cell, both grippers and the remembered

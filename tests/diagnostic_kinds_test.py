@@ -7,7 +7,7 @@ shows and answers them:
     is followed by its hint;
   - every kind whose hint is its own is answered by a rule of hints/hints.cc
     that names it (`Kind::Name` in the tables of hint rules);
-  - every kind that the README's table of mistakes names exists.
+  - every kind that the table of mistakes (docs/command-line.md) names exists.
 
     diagnostic_kinds_test.py [REPO]
 """
@@ -52,9 +52,9 @@ def cases(repo):
 
 
 def mistakes_table_kinds(repo):
-    readme = (repo / "README.md").read_text()
-    start = readme.index("| Mistake | Example | The hint |")
-    table = readme[start:readme.index("\n\n", start)]
+    page = (repo / "docs" / "command-line.md").read_text()
+    start = page.index("| Mistake | Example | The hint |")
+    table = page[start:page.index("\n\n", start)]
     rows = table.splitlines()[2:]
     return [(row, re.findall(r"`(\w+)`", row.rsplit("|", 2)[-2])) for row in rows]
 
@@ -80,10 +80,10 @@ def faults(repo):
                          "general hint explains it)")
     for row, named in mistakes_table_kinds(repo):
         if not named:
-            found.append(f"README's table of mistakes: a row names no kind: {row}")
+            found.append(f"the table of mistakes (docs/command-line.md): a row names no kind: {row}")
         for name in named:
             if name not in names:
-                found.append(f"README's table of mistakes names {name}, which is no kind")
+                found.append(f"the table of mistakes (docs/command-line.md) names {name}, which is no kind")
     return found
 
 

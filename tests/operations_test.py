@@ -5,7 +5,7 @@ The table of operations (base/operations.def) is where an operation is
 written, and the build makes from it what the compiler, the runtime, the
 language server and the playground take: the page's JSON must hold every
 row as it stands. The lists that cannot be made from it (the editors'
-grammars, in formats of their own, the fuzz dictionary, the README's table
+grammars, in formats of their own, the fuzz dictionary, the language guide's table (docs/language.md)
 and the words of a hint) must name exactly its operations.
 
     operations_test.py [REPO [CMAKE]]
@@ -48,8 +48,8 @@ def lists(repo):
         ("the fuzz dictionary (tests/fuzz/zevarev.dict)",
          re.findall(r'^builtin_\w+="(\w+)"$', read("tests/fuzz/zevarev.dict"), re.MULTILINE),
          False),
-        ("the README's table of builtin operations",
-         [name for line in between(read("README.md"), "### Builtin operations", "\n#").splitlines()
+        ("the table of builtin operations (docs/language.md)",
+         [name for line in between(read("docs/language.md"), "## Builtin operations", "\n#").splitlines()
           if line.startswith("| `") for name in re.findall(r"`(\w+)`", line.split("|")[1])],
          False),
         ("the hint's words on the operations (kOperations in hints/hints.cc)",

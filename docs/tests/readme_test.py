@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Runs every command of README.md, in order, as a new user would.
+"""Runs every command of README.md and of the guides in docs/, in order, as a
+new user would.
 
-The README is read as a sequence of fenced blocks:
+The README and then each page of PAGES, in that order, are read as one
+sequence of fenced blocks, so that a page may use what the pages before it
+made (`build/dodar`, `dodar` installed in `~/.local`, the README's
+`robot.kog`):
 - a ```sh block is run with bash (stopping at the first failing command), in
   the source tree, with the working folder and exported variables carried to
   the next block; HOME is a new empty folder, so `~/.local` is a scratch one;
@@ -12,7 +16,8 @@ The README is read as a sequence of fenced blocks:
   lines aside); `<!-- output, exit N -->` also expects that block to end
   with status N instead of 0.
 Other blocks are only shown to the reader. A command line that `.ci/run`
-runs itself, word for word, is not run twice.
+runs itself, word for word, is not run twice. A page of docs/ with such a
+mark that PAGES leaves out fails the run, since nothing would check it.
 
 Usage: readme_test.py [--tree DIR] [--copy]
   --tree DIR  the source tree whose README.md is run (default: this one);
@@ -29,6 +34,17 @@ import sys
 import tempfile
 
 FENCE = re.compile(r"^```(\S*)\s*$")
+# The pages whose commands run after the README's, in this order.
+PAGES = [
+    "docs/language.md",
+    "docs/checking-a-class.md",
+    "docs/command-line.md",
+    "docs/playground.md",
+    "docs/install.md",
+    "docs/performance.md",
+    "docs/internals.md",
+]
+
 MARK = re.compile(r"^<!--\s*(file:\s*(?P<file>\S+)|output(,\s*exit\s+(?P<status>\d+))?)\s*-->\s*$")
 
 
@@ -119,18 +135,27 @@ def main():
                 f.write('#!/bin/sh\nexec "$@"\n')
             os.chmod(os.path.join(shims, "sudo"), 0o755)
             environment["PATH"] = shims + os.pathsep + environment["PATH"]
-        with open(os.path.join(tree, "README.md")) as f:
-            found = list(blocks(f.read()))
+        found = []
+        for page in ["README.md"] + PAGES:
+            with open(os.path.join(tree, page)) as f:
+                found += [(page, *block) for block in blocks(f.read())]
         already_run = ci_commands(tree)
 
+        left_out = unrun_pages(tree)
+        for page in left_out:
+            print(f"FAILED  {page} has blocks to write or compare, but is not in PAGES")
+        if left_out:
+            return 1
         passed = failed = 0
-        for index, (line, info, text, mark) in enumerate(found):
+        for index, (page, line, info, text, mark) in enumerate(found):
             if mark and mark.group("file"):
                 with open(os.path.join(current_folder(state, tree), mark.group("file")), "w") as f:
                     f.write(text)
             if info != "sh":
                 continue
-            shown = found[index + 1] if index + 1 < len(found) else None
+            shown = found[index + 1][1:] if index + 1 < len(found) else None
+            if shown and found[index + 1][0] != page:
+                shown = None
             output_mark = shown[3] if shown and shown[3] and not shown[3].group("file") else None
             expected_status = int(output_mark.group("status") or 0) if output_mark else 0
             script = "\n".join(": run by .ci/run" if command.strip() in already_run else command
@@ -143,15 +168,27 @@ def main():
                 problems.append(f"the output block at line {shown[0]} differs")
             if problems:
                 failed += 1
-                print(f"FAILED  commands at line {line}: {'; '.join(problems)}")
+                print(f"FAILED  commands at {page}:{line}: {'; '.join(problems)}")
                 print("  " + output.rstrip().replace("\n", "\n  "))
                 break
             passed += 1
-            print(f"ok      commands at line {line}")
+            print(f"ok      commands at {page}:{line}")
         print(f"readme: {passed} passed, {failed} failed")
         return 1 if failed else 0
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+
+
+def unrun_pages(tree):
+    """The pages of docs/ with a file or output mark that PAGES leaves out."""
+    left_out = []
+    for name in sorted(os.listdir(os.path.join(tree, "docs"))):
+        page = "docs/" + name
+        if name.endswith(".md") and page not in PAGES:
+            with open(os.path.join(tree, page)) as f:
+                if any(MARK.match(line) for line in f):
+                    left_out.append(page)
+    return left_out
 
 
 def current_folder(state, tree):
