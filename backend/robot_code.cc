@@ -213,7 +213,10 @@ RunErrorFacts lastRunError() {
   facts.earlierCall = noted.earlier_call;
   facts.earlierLine = noted.earlier_line;
   if (noted.loop_known) {
-    RunErrorFacts::Loop& loop = facts.loop.emplace();
+    // Assigned, not emplaced: clang does not take a nested struct with
+    // member initialisers for default-constructible inside its own class.
+    facts.loop = RunErrorFacts::Loop();
+    RunErrorFacts::Loop& loop = *facts.loop;
     for (int i = 0; i < std::min(noted.loop_test_count, ZEVAREV_FACT_LOOP); ++i) {
       loop.tests.push_back({noted.loop_tests[i].line, noted.loop_tests[i].answer != 0});
     }
