@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frontend/syntax.h"
-#include "hints/hints.h"
+#include "base/run_facts.h"
 #include "runtime/interpreter.h"
 
 namespace dodar {

@@ -19,6 +19,7 @@
 #include "driver/exercise_pack.h"
 #include "driver/file_names.h"
 #include "driver/proof.h"
+#include "hints/hints.h"
 
 namespace dodar {
 
