@@ -334,7 +334,8 @@ void note_loop_facts(struct zevarev_error_facts *facts)
 
     if (own_reached == NULL)
         return;
-    before = (int *)malloc(((size_t)size + 1) * sizeof *before);
+    /* calloc, as every block of the runtime that it frees itself. */
+    before = (int *)calloc((size_t)size + 1, sizeof *before);
     state_at = (int *)calloc((size_t)size + 1, sizeof *state_at);
     if (before == NULL || state_at == NULL) {
         free(before);
