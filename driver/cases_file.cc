@@ -2,6 +2,7 @@
 // it comes and each case once it is complete, so that a mistake is reported
 // on the line that holds it.
 #include "driver/cases_file.h"
+#include "driver/field_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,14 +11,6 @@
 namespace dodar {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 /// The words of a text one at a time: a world's line of millions of cells
 /// is read without a list of its words beside it.
@@ -28,9 +21,9 @@ class Words {
   /// The next word, or nothing at the end.
   std::optional<std::string_view> next() {
     size_t at = 0;
-    while (at < rest_.size() && isBlank(rest_[at])) ++at;
+    while (at < rest_.size() && isFieldBlank(rest_[at])) ++at;
     const size_t start = at;
-    while (at < rest_.size() && !isBlank(rest_[at])) ++at;
+    while (at < rest_.size() && !isFieldBlank(rest_[at])) ++at;
     const std::string_view word = rest_.substr(start, at - start);
     rest_.remove_prefix(at);
     if (word.empty()) return std::nullopt;
@@ -54,22 +47,6 @@ std::vector<std::string_view> words(std::string_view text) {
   Words each(text);
   while (const std::optional<std::string_view> word = each.next()) found.push_back(*word);
   return found;
-}
-
-/// A word as the error messages quote it: at most 40 characters, and no
-/// byte that a terminal would act on.
-std::string quoted(std::string_view word) {
-  std::string text = "\"";
-  size_t shown = 0;
-  for (const char c : word) {
-    if (++shown > 40) {
-      text += "...";
-      break;
-    }
-    const auto byte = static_cast<unsigned char>(c);
-    text += byte < 32 || byte == 127 ? '?' : c;
-  }
-  return text + "\"";
 }
 
 /// A cell, a robot's place or a gripper: a number, "-" for empty.

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "driver/cases_file.h"
+#include "driver/field_text.h"
 
 namespace dodar {
 
@@ -15,30 +16,6 @@ namespace {
 
 constexpr std::string_view kVersionLine = "dodar-pack 1";
 constexpr size_t kLongestName = 40;
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-/// A word as the messages quote it: at most 40 characters, and no byte
-/// that a terminal would act on.
-std::string quoted(std::string_view word) {
-  std::string text = "\"";
-  size_t shown = 0;
-  for (const char c : word) {
-    if (++shown > 40) {
-      text += "...";
-      break;
-    }
-    const auto byte = static_cast<unsigned char>(c);
-    text += byte < 32 || byte == 127 ? '?' : c;
-  }
-  return text + "\"";
-}
 
 bool hasControlCharacter(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
