@@ -1015,6 +1015,14 @@ std::optional<Hint> otherLanguageWord(const HintContext& context) {
                       noIf + " and no `(…)` around a test: " + how +
                           ": `call if_empty_left; then { … } else { … }`.");
     }
+    if (lowered == "unless" && !next.empty() && isNameChar(next[0])) {
+      // The block runs when the test gives false: that is the `else` of an
+      // empty `then`, so no edit to `then` is offered.
+      return hintOver(context, at, word.size(),
+                      noIf + ": " + how + ": `call " +
+                          std::string(isKnownName(context, next) ? next : "if_empty_left") +
+                          "; then { } else { … }` runs the block when the test gives false.");
+    }
     if (!next.empty() && isNameChar(next[0])) {
       const size_t after = nextTokenFrom(text, nextAt + next.size());
       std::string advice = noIf + ": " + how + ": `call " + std::string(next) +

@@ -19,10 +19,12 @@
 // - a hint's place is the "\n" of a "\r\n", inside a line break for the
 //   language server.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +102,17 @@ bool isName(std::string_view word) {
                      [](char c) { return isNameChar(static_cast<unsigned char>(c)); });
 }
 
+// Whether `covered` begins with one of `words`, in any case ("IF x {" is the
+// same slip as "if x {").
+bool startsWithWordOf(std::string_view covered, std::initializer_list<std::string_view> words) {
+  return std::any_of(words.begin(), words.end(), [&](std::string_view word) {
+    return covered.size() >= word.size() &&
+           std::equal(word.begin(), word.end(), covered.begin(), [](char a, char b) {
+             return a == std::tolower(static_cast<unsigned char>(b));
+           });
+  });
+}
+
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -141,7 +154,7 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
     const bool word = !covered.empty() && isNameChar(static_cast<unsigned char>(covered.front()));
     require((word && (replacement == "state" || replacement == "}" ||
                       (replacement.starts_with("call ") && replacement.ends_with("; then ") &&
-                       (covered.starts_with("if") || covered.starts_with("If") || covered.starts_with("elif"))))) ||
+                       startsWithWordOf(covered, {"if", "elif"})))) ||
                 (covered == "{" && replacement.empty()) ||
                 (covered.empty() && replacement == "state " && offset < text.size() &&
                  isNameChar(static_cast<unsigned char>(text[offset]))) ||
