@@ -79,4 +79,46 @@ function traceOf(dodar, source, stdinPath, dir) {
   return tracePath;
 }
 
-module.exports = { REPO, launchBrowser, openPage, rowWorld, traceOf };
+/** The value after `name` on the command line, or null. */
+function option(name) {
+  const at = process.argv.indexOf(name);
+  return at === -1 ? null : process.argv[at + 1];
+}
+
+/** A count of checks: `check(what, actual, expected)` compares the two as
+ * JSON and prints what differs; `passed` and `failed` count them. */
+function tally() {
+  const counts = {
+    passed: 0,
+    failed: 0,
+    check(what, actual, expected) {
+      const a = JSON.stringify(actual);
+      const e = JSON.stringify(expected);
+      if (a === e) {
+        counts.passed++;
+      } else {
+        counts.failed++;
+        console.log(`FAILED  ${what}\n  expected ${e}\n  actual   ${a}`);
+      }
+    },
+  };
+  return counts;
+}
+
+/** Violations axe-core finds in the page as it stands, each as its rule and
+ * its first places; only the serious and critical ones with `seriousOnly`.
+ * The script runs from outside the page, which a page's own content policy
+ * would otherwise refuse. */
+async function axeViolations(page, { seriousOnly = false } = {}) {
+  if (!(await page.evaluate(() => typeof axe !== "undefined"))) {
+    await page.evaluate(fs.readFileSync(require.resolve("axe-core/axe.min.js", { paths: [__dirname] }), "utf8"));
+  }
+  return page.evaluate(async (seriousOnly) => {
+    const result = await axe.run(document, { resultTypes: ["violations"] });
+    return result.violations
+      .filter((v) => !seriousOnly || v.impact === "serious" || v.impact === "critical")
+      .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`);
+  }, seriousOnly);
+}
+
+module.exports = { REPO, launchBrowser, openPage, rowWorld, traceOf, option, tally, axeViolations };

@@ -18,6 +18,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 
+// Read before the browser helper, which needs the npm packages, is loaded.
 function option(name) {
   const at = process.argv.indexOf(name);
   return at === -1 ? null : process.argv[at + 1];
@@ -33,35 +34,14 @@ if (process.argv.includes("--skip-if-missing") &&
   console.log("skipped: needs chromium, `npm ci` in tests/browser and the playground page (bash .ci/playground makes all three)");
   process.exit(77);
 }
-const { launchBrowser, openPage } = require("../browser/browser");
+const { launchBrowser, openPage, tally, axeViolations } = require("../browser/browser");
 
 const dodar = path.resolve(option("--dodar") || path.join(REPO, "build", "dodar"));
 const screenshots = option("--screenshots");
 const example = (name) => path.join(REPO, "examples", name);
 
-let passed = 0;
-let failed = 0;
-function check(what, actual, expected) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a === e) {
-    passed++;
-  } else {
-    failed++;
-    console.log(`FAILED  ${what}\n  expected ${e}\n  actual   ${a}`);
-  }
-}
-
-/** Violations axe-core finds in the page as it stands. Its script is run
- * from outside the page, which the page's policy would otherwise refuse. */
-async function axeViolations(page) {
-  const source = fs.readFileSync(require.resolve("axe-core/axe.min.js", { paths: [browserTests] }), "utf8");
-  if (!(await page.evaluate(() => typeof axe !== "undefined"))) await page.evaluate(source);
-  return page.evaluate(async () => {
-    const result = await axe.run(document, { resultTypes: ["violations"] });
-    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`);
-  });
-}
+const counts = tally();
+const check = counts.check;
 
 /** The programs' names down the programs table, as it is sorted now. */
 const programOrder = (page) =>
@@ -153,8 +133,8 @@ async function main() {
     await close();
     fs.rmSync(work, { recursive: true, force: true });
   }
-  console.log(`class report in a browser: ${passed} passed, ${failed} failed`);
-  process.exitCode = failed ? 1 : 0;
+  console.log(`class report in a browser: ${counts.passed} passed, ${counts.failed} failed`);
+  process.exitCode = counts.failed ? 1 : 0;
 }
 
 main().catch((error) => {

@@ -31,4 +31,7 @@ async function reloadPage(page) {
   await page.waitForSelector("body[data-ready]");
 }
 
-module.exports = { REPO: shared.REPO, launchBrowser: shared.launchBrowser, openPage, reloadPage };
+module.exports = {
+  REPO: shared.REPO, launchBrowser: shared.launchBrowser, openPage, reloadPage,
+  option: shared.option, tally: shared.tally, axeViolations: shared.axeViolations,
+};

@@ -13,28 +13,14 @@ const { spawnSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { REPO, launchBrowser, openPage } = require("./browser");
+const { REPO, launchBrowser, openPage, option, tally } = require("./browser");
 
-function option(name) {
-  const at = process.argv.indexOf(name);
-  return at === -1 ? null : process.argv[at + 1];
-}
 const dodar = path.resolve(option("--dodar") || path.join(REPO, "build", "dodar"));
 const pageFile = path.resolve(option("--page") || path.join(REPO, "build-wasm", "zevarev-playground.html"));
 const screenshots = option("--screenshots");
 
-let passed = 0;
-let failed = 0;
-function check(what, actual, expected) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a === e) {
-    passed++;
-  } else {
-    failed++;
-    console.log(`FAILED  ${what}\n  expected ${e}\n  actual   ${a}`);
-  }
-}
+const counts = tally();
+const check = counts.check;
 
 // The slips: only cells and no count, a count of 0 before a world, the
 // count line left out, "-" copied from the output, a size short of the
@@ -125,8 +111,8 @@ async function main() {
     await close();
     fs.rmSync(work, { recursive: true, force: true });
   }
-  console.log(`input hints: ${passed} passed, ${failed} failed`);
-  process.exitCode = failed ? 1 : 0;
+  console.log(`input hints: ${counts.passed} passed, ${counts.failed} failed`);
+  process.exitCode = counts.failed ? 1 : 0;
 }
 
 main().catch((error) => { console.error(error); process.exitCode = 1; });

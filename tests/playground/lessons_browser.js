@@ -10,7 +10,7 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { REPO, openPage, reloadPage } = require("./browser");
+const { REPO, openPage, reloadPage, axeViolations } = require("./browser");
 
 const text = (page, selector) => page.$eval(selector, (e) => e.innerText.trim());
 /** The sign of an exercise solved, or null while it is not shown. */
@@ -41,15 +41,6 @@ async function checkProgram(page, touch) {
 }
 
 /** Violations axe-core rates serious or critical in the page as it stands. */
-async function seriousViolations(page) {
-  if (!(await page.evaluate(() => typeof axe !== "undefined"))) {
-    await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js", { paths: [path.join(REPO, "tests", "browser")] }) });
-  }
-  return page.evaluate(async () => (await axe.run(document, { resultTypes: ["violations"] })).violations
-    .filter((v) => v.impact === "serious" || v.impact === "critical")
-    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`));
-}
-
 /** Exercises 1 to 3 of the first course, from the first screen, with the
  * palette and Check; then the goal, the hints, a step said aloud, the
  * strip's cells, the phone's layout, and a reload. */
@@ -122,7 +113,7 @@ async function firstThree(browser, pageFile, check, width, height, touch) {
   for (let i = 0; i < 2; i++) await (touch ? (await paletteButton(page, "move_left")).tap() : (await paletteButton(page, "move_left")).click());
   await checkProgram(page, touch);
   check(`${at}: exercise 3 solved`, await solvedSign(page), "Solved!");
-  check(`${at}: the lesson view: axe-core finds nothing serious`, await seriousViolations(page), []);
+  check(`${at}: the lesson view: axe-core finds nothing serious`, await axeViolations(page, { seriousOnly: true }), []);
   if (touch) {
     check(`${at}: nothing scrolls sideways, every tap target 24 px or more`, await page.evaluate(() => [
       document.documentElement.scrollWidth > document.documentElement.clientWidth,

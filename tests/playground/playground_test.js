@@ -14,31 +14,17 @@ const { execFileSync, spawnSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { REPO, launchBrowser, openPage, reloadPage } = require("./browser");
+const { REPO, launchBrowser, openPage, reloadPage, option, tally, axeViolations } = require("./browser");
 const { checkLessons } = require("./lessons_browser");
 
-function option(name) {
-  const at = process.argv.indexOf(name);
-  return at === -1 ? null : process.argv[at + 1];
-}
 const dodar = path.resolve(option("--dodar") || path.join(REPO, "build", "dodar"));
 const pageFile = path.resolve(option("--page") || path.join(REPO, "build-wasm", "zevarev-playground.html"));
 const screenshot = option("--screenshot");
 const example = (name) => path.join(REPO, "examples", name);
 const read = (file) => fs.readFileSync(file, "utf8");
 
-let passed = 0;
-let failed = 0;
-function check(what, actual, expected) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a === e) {
-    passed++;
-  } else {
-    failed++;
-    console.log(`FAILED  ${what}\n  expected ${e}\n  actual   ${a}`);
-  }
-}
+const counts = tally();
+const check = counts.check;
 
 /** What `dodar --run NAME` gives for `program` on `stdin`, run in `dir`. */
 function nativeRun(dir, name, program, stdin) {
@@ -133,17 +119,6 @@ function contrast(a, b) {
   };
   const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
   return (light + 0.05) / (dark + 0.05);
-}
-
-/** Violations axe-core finds in the page as it stands. */
-async function axeViolations(page) {
-  if (!(await page.evaluate(() => typeof axe !== "undefined"))) {
-    await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js", { paths: [path.join(REPO, "tests", "browser")] }) });
-  }
-  return page.evaluate(async () => {
-    const result = await axe.run(document, { resultTypes: ["violations"] });
-    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`);
-  });
 }
 
 async function main() {
@@ -1176,8 +1151,8 @@ async function main() {
     await close();
     fs.rmSync(work, { recursive: true, force: true });
   }
-  console.log(`playground: ${passed} passed, ${failed} failed`);
-  process.exitCode = failed ? 1 : 0;
+  console.log(`playground: ${counts.passed} passed, ${counts.failed} failed`);
+  process.exitCode = counts.failed ? 1 : 0;
 }
 
 main().catch((error) => {
