@@ -19,6 +19,7 @@
 #include "driver/exercise_pack.h"
 #include "driver/file_names.h"
 #include "driver/proof.h"
+#include "driver/workers.h"
 #include "hints/hints.h"
 
 namespace dodar {
@@ -240,58 +241,6 @@ class SpooledResults final : public ProgramResults {
 
 }  // namespace
 
-std::vector<std::unique_ptr<Spool>> Platform::inWorkers(
-    size_t count, const std::function<bool(size_t, const ByteSink&)>& work,
-    const std::function<void()>& whileWaiting) {
-  std::vector<std::unique_ptr<Spool>> results;
-  for (size_t i = 0; i < count; ++i) {
-    auto spool = std::make_unique<Spool>();
-    const bool done = work(i, [&](std::string_view bytes) { return spool->append(bytes); });
-    results.push_back(done ? std::move(spool) : nullptr);
-    if (whileWaiting) whileWaiting();
-  }
-  return results;
-}
-
-namespace {
-
-/// Counters in this process's own memory, for work done in it.
-class PlainCounters final : public SharedCounters {
- public:
-  explicit PlainCounters(size_t count) : counts_(count, 0) {}
-  void add(size_t index, uint64_t amount) override { counts_.at(index) += amount; }
-  uint64_t sum() const override {
-    uint64_t total = 0;
-    for (const uint64_t count : counts_) total += count;
-    return total;
-  }
-
- private:
-  std::vector<uint64_t> counts_;
-};
-
-}  // namespace
-
-std::optional<IoFailure> Platform::traceRunsTo(const std::string& path) {
-  std::variant<std::unique_ptr<OutputFile>, IoFailure> created = createFile(path);
-  if (IoFailure* failure = std::get_if<IoFailure>(&created)) return std::move(*failure);
-  if (!std::get<std::unique_ptr<OutputFile>>(created)->becomeStandardError()) {
-    return IoFailure{path, "openFile", IoFailureKind::UnsupportedOperation,
-                     "standard error cannot be sent to a file here"};
-  }
-  // The runtime reads the variable when a run starts, as the simulator does.
-#ifdef _WIN32
-  _putenv_s("ZEVAREV_TRACE", "1");
-#else
-  setenv("ZEVAREV_TRACE", "1", 1);
-#endif
-  return std::nullopt;
-}
-
-std::unique_ptr<SharedCounters> Platform::sharedCounters(size_t count) {
-  return std::make_unique<PlainCounters>(count);
-}
-
 std::string modelPathOf(std::string_view casesFile, const std::string& model) {
   const bool absolute = model.starts_with('/') || model.starts_with('\\') ||
                         (model.size() >= 2 && model[1] == ':');
@@ -338,11 +287,11 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
   out.flush();
   diagnostics.flush();
   const SpooledResults programs(
-      platform.inWorkers(invocation.programs.size(),
-                         [&](size_t index, const ByteSink& sink) {
-                           return checkProgramOnCases(invocation.programs[index], *cases, maxCalls,
-                                                      platform, sink, invocation.followLinks, prove);
-                         }),
+      inWorkers(platform, invocation.programs.size(),
+                [&](size_t index, const ByteSink& sink) {
+                  return checkProgramOnCases(invocation.programs[index], *cases, maxCalls, platform,
+                                             sink, invocation.followLinks, prove);
+                }),
       invocation.programs, *cases, proof.has_value());
   bool allPassed = true;
   for (size_t i = 0; i < programs.size(); ++i) {

@@ -1,11 +1,13 @@
 // The operating-system services the driver needs, behind one small
 // interface: whole-file reading, writing a file in pieces, deleting, the
-// same-file test, running a program to its end, and the command line. Each
+// same-file test, running a program to its end, workers (copies of this
+// process that each do a job) and the command line. Each
 // host has one implementation file (platform_posix.cc, platform_windows.cc);
 // failures come back as `IoFailure` values with the system's own kind and
 // description.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "driver/io_failure.h"
-#include "driver/spool.h"
 
 namespace dodar {
 
@@ -57,8 +58,28 @@ class OutputFile {
   virtual bool becomeStandardError() { return false; }
 };
 
-/// Counters that work in workers raises as it goes, read by the process
-/// that waits for it.
+/// Where bytes go a piece at a time; false when they could not be taken.
+using ByteSink = std::function<bool(std::string_view)>;
+
+/// A job being done in a worker: a copy of this process, started by
+/// `Platform::startWorker`, whose job's bytes come here through a pipe.
+class WorkerProcess {
+ public:
+  virtual ~WorkerProcess() = default;
+
+  /// Appends to `into` the bytes the job has written since the last call,
+  /// waiting for some when none have come; false, with nothing appended,
+  /// once no more can come: the job has closed its end, or reading failed.
+  virtual bool read(std::string& into) = 0;
+
+  /// After `read` returned false: waits for the worker to end, and tells
+  /// whether its job is done: every byte read, the job returned true and
+  /// the worker ended normally.
+  virtual bool finished() = 0;
+};
+
+/// Counters that jobs in workers raise as they go, read by the process
+/// that waits for them.
 class SharedCounters {
  public:
   virtual ~SharedCounters() = default;
@@ -141,23 +162,29 @@ class Platform {
   /// (Every host runs it in this process; tests replace it.)
   virtual int runRobot(const RobotCode& code, unsigned long long maxCalls);
 
-  /// Does `work(0, sink)` to `work(count - 1, sink)` and gives back, in
-  /// order, what each wrote through its sink. On POSIX each runs in a
-  /// process of its own, as many at once as there are processors, so that
-  /// work that crashes its process costs only its own result, which is then
-  /// nothing (as it is when `work` returns false); elsewhere one after the
-  /// other in this process. What `work` writes on the standard streams is
-  /// lost.
-  /// While the work runs, `whileWaiting` (when given) is called now and
-  /// then from this process: about four times a second on POSIX, after
-  /// each job elsewhere.
-  virtual std::vector<std::unique_ptr<Spool>> inWorkers(
-      size_t count, const std::function<bool(size_t, const ByteSink&)>& work,
-      const std::function<void()>& whileWaiting = {});
+  /// How many workers keep this host's processors busy; 1 where it cannot
+  /// tell.
+  virtual size_t processorCount() { return 1; }
 
-  /// `count` counters, all 0, that the work of `inWorkers` may raise and
-  /// this process read while it runs: on POSIX in memory that the workers
-  /// share with it.
+  /// Starts `job` in a worker: a copy of this process that ends when this
+  /// one ends, whose standard output and error go nowhere, and whose job's
+  /// sink hands its bytes to the returned process. Nothing where this host
+  /// has no such copies (only POSIX has them) or none can be made now: the
+  /// caller then does the job itself.
+  virtual std::unique_ptr<WorkerProcess> startWorker(const std::function<bool(const ByteSink&)>& job) {
+    (void)job;
+    return nullptr;
+  }
+
+  /// Waits until some of `workers` have bytes to read or have ended, at
+  /// most `timeout` when one is given, and gives their places in
+  /// `workers`, in order; nothing when the waiting failed.
+  virtual std::optional<std::vector<size_t>> readyWorkers(
+      const std::vector<WorkerProcess*>& workers, std::optional<std::chrono::milliseconds> timeout);
+
+  /// `count` counters, all 0, that jobs in workers may raise and this
+  /// process read while they run: on POSIX in memory that the workers share
+  /// with it.
   virtual std::unique_ptr<SharedCounters> sharedCounters(size_t count);
 
   /// From now on standard error goes to a file created at `path` (as

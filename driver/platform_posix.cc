@@ -425,6 +425,51 @@ class PosixOutputFile final : public OutputFile {
   std::string path_;
 };
 
+/// A forked worker and the reading end of its pipe. One destroyed before
+/// it finished is ended: nobody would read its result.
+class PosixWorker final : public WorkerProcess {
+ public:
+  PosixWorker(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
+  ~PosixWorker() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (reaped_) return;
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  PosixWorker(const PosixWorker&) = delete;
+  PosixWorker& operator=(const PosixWorker&) = delete;
+
+  int fd() const { return fd_; }
+
+  bool read(std::string& into) override {
+    char buffer[1 << 16];
+    const ssize_t got = readOnce(fd_, buffer, sizeof buffer);
+    if (got > 0) {
+      into.append(buffer, static_cast<size_t>(got));
+      return true;
+    }
+    readFailed_ = got < 0;
+    return false;
+  }
+
+  bool finished() override {
+    ::close(fd_);
+    fd_ = -1;
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+    return !readFailed_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  pid_t pid_;
+  int fd_;
+  bool readFailed_ = false;
+  bool reaped_ = false;
+};
+
 /// Counters in memory that every worker forked after it was made shares
 /// with this process; each on a cache line of its own, so that workers
 /// raising their own do not slow each other.
@@ -617,92 +662,62 @@ class PosixPlatform final : public Platform {
     return path;
   }
 
-  std::vector<std::unique_ptr<Spool>> inWorkers(
-      size_t count, const std::function<bool(size_t, const ByteSink&)>& work,
-      const std::function<void()>& whileWaiting) override {
-    std::vector<std::unique_ptr<Spool>> results(count);
+  size_t processorCount() override {
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
-    const size_t most = processors > 0 ? static_cast<size_t>(processors) : 1;
-    struct Worker {
-      pid_t pid;
-      int fd;
-      size_t index;
-      // What the worker has written so far, kept on disk: a result of a
-      // million cases is not held in memory.
-      std::unique_ptr<Spool> bytes;
-      bool kept;
-    };
-    std::vector<Worker> running;
+    return processors > 0 ? static_cast<size_t>(processors) : 1;
+  }
+
+  std::unique_ptr<WorkerProcess> startWorker(const std::function<bool(const ByteSink&)>& job) override {
     // A worker is a copy of this process: whatever waits in a buffer would
     // be written once by each.
     std::fflush(nullptr);
     const pid_t parent = ::getpid();
-    size_t next = 0;
-    while (next < count || !running.empty()) {
-      while (next < count && running.size() < most) {
-        const size_t index = next++;
-        int ends[2];
-        const pid_t pid = ::pipe2(ends, O_CLOEXEC) != 0 ? -1 : ::fork();
-        if (pid == 0) {
-          endWithParent(parent);
-          ::close(ends[0]);
-          // What the work writes on the standard streams (a program's
-          // `trace` calls) is no part of the result: it goes nowhere.
-          const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-          if (nowhere >= 0) {
-            ::dup2(nowhere, STDOUT_FILENO);
-            ::dup2(nowhere, STDERR_FILENO);
-            ::close(nowhere);
-          }
-          bool written = false;
-          try {
-            written = work(index, [&](std::string_view bytes) { return writeAll(ends[1], bytes); });
-          } catch (...) {
-          }
-          ::_exit(written ? 0 : 1);
-        }
-        if (pid < 0) {
-          // No process to spare: the work is done here, without the shelter.
-          if (ends[0] >= 0) {
-            ::close(ends[0]);
-            ::close(ends[1]);
-          }
-          auto spool = std::make_unique<Spool>();
-          if (work(index, [&](std::string_view bytes) { return spool->append(bytes); })) {
-            results[index] = std::move(spool);
-          }
-          continue;
-        }
-        ::close(ends[1]);
-        running.push_back(Worker{pid, ends[0], index, std::make_unique<Spool>(), true});
-      }
-      if (running.empty()) continue;
-      std::vector<pollfd> watched;
-      for (const Worker& worker : running) watched.push_back(pollfd{worker.fd, POLLIN, 0});
-      const int ready = ::poll(watched.data(), watched.size(), whileWaiting ? 250 : -1);
-      if (ready < 0 && errno != EINTR) break;
-      if (whileWaiting) whileWaiting();
-      for (size_t i = running.size(); i-- > 0;) {
-        if (watched[i].revents == 0) continue;
-        Worker& worker = running[i];
-        char buffer[1 << 16];
-        const ssize_t got = readOnce(worker.fd, buffer, sizeof buffer);
-        if (got > 0) {
-          worker.kept = worker.kept &&
-                        worker.bytes->append(std::string_view(buffer, static_cast<size_t>(got)));
-          continue;
-        }
-        ::close(worker.fd);
-        int status = 0;
-        while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (got == 0 && worker.kept && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-          results[worker.index] = std::move(worker.bytes);
-        }
-        running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-      }
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return nullptr;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      return nullptr;
     }
-    return results;
+    if (pid == 0) {
+      endWithParent(parent);
+      ::close(ends[0]);
+      // What the job writes on the standard streams (a program's `trace`
+      // calls) is no part of its result: it goes nowhere.
+      const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      if (nowhere >= 0) {
+        ::dup2(nowhere, STDOUT_FILENO);
+        ::dup2(nowhere, STDERR_FILENO);
+        ::close(nowhere);
+      }
+      bool written = false;
+      try {
+        written = job([&](std::string_view bytes) { return writeAll(ends[1], bytes); });
+      } catch (...) {
+      }
+      // Without running this copy's destructors: those of the workers it
+      // inherited would end them.
+      ::_exit(written ? 0 : 1);
+    }
+    ::close(ends[1]);
+    return std::make_unique<PosixWorker>(pid, ends[0]);
+  }
+
+  std::optional<std::vector<size_t>> readyWorkers(
+      const std::vector<WorkerProcess*>& workers,
+      std::optional<std::chrono::milliseconds> timeout) override {
+    std::vector<pollfd> watched;
+    for (WorkerProcess* worker : workers) {
+      watched.push_back(pollfd{static_cast<PosixWorker*>(worker)->fd(), POLLIN, 0});
+    }
+    const int ready = ::poll(watched.data(), watched.size(), timeout ? static_cast<int>(timeout->count()) : -1);
+    if (ready < 0 && errno != EINTR) return std::nullopt;
+    std::vector<size_t> places;
+    for (size_t i = 0; i < watched.size(); ++i) {
+      if (ready > 0 && watched[i].revents != 0) places.push_back(i);
+    }
+    return places;
   }
 
   void endByInterruption(int interruption) override {

@@ -13,6 +13,7 @@
 #include "driver/class_report.h"
 #include "driver/file_names.h"
 #include "driver/compilation.h"
+#include "driver/workers.h"
 
 namespace dodar {
 
@@ -158,8 +159,8 @@ int provePrograms(const Invocation& invocation, Platform& platform, std::ostream
   for (const std::optional<RobotCode>& code : codes) {
     if (code) classes += worldClassCount(settings.cells);
   }
-  const std::vector<std::unique_ptr<Spool>> shares = platform.inWorkers(
-      jobs,
+  const std::vector<std::unique_ptr<Spool>> shares = inWorkers(
+      platform, jobs,
       [&](size_t job, const ByteSink& sink) {
         const std::optional<RobotCode>& code = codes[job / kShares];
         if (!code) return true;

@@ -4,14 +4,10 @@
 #pragma once
 
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
 
 namespace dodar {
-
-/// Where bytes go a piece at a time; false when they could not be taken.
-using ByteSink = std::function<bool(std::string_view)>;
 
 class Spool {
  public:

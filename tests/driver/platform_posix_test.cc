@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "driver/platform.h"
 
@@ -320,6 +322,53 @@ TEST_F(PosixPlatformTest, RunProcessEndsAStoppedChildWhenAskedToEnd) {
   ASSERT_TRUE(std::holds_alternative<ProcessEnd>(run));
   EXPECT_EQ(std::get<ProcessEnd>(run).interruption, SIGTERM);
   EXPECT_FALSE(std::get<ProcessEnd>(run).succeeded());
+}
+
+// A worker hands over what its job writes, and ends well only when its job
+// returned true; one that crashes ends badly, and one let go early is
+// ended.
+TEST_F(PosixPlatformTest, WorkerHandsOverItsJobsBytesAndHowItEnded) {
+  const auto readAll = [](WorkerProcess& worker) {
+    std::string bytes;
+    while (worker.read(bytes)) {
+    }
+    return bytes;
+  };
+  std::unique_ptr<WorkerProcess> writes = platform_.startWorker([](const ByteSink& sink) {
+    return sink("first ") && sink(std::string(100000, 'x'));
+  });
+  ASSERT_TRUE(writes);
+  EXPECT_EQ(readAll(*writes), "first " + std::string(100000, 'x'));
+  EXPECT_TRUE(writes->finished());
+
+  std::unique_ptr<WorkerProcess> refuses = platform_.startWorker([](const ByteSink& sink) {
+    return !sink("half");
+  });
+  ASSERT_TRUE(refuses);
+  EXPECT_EQ(readAll(*refuses), "half");
+  EXPECT_FALSE(refuses->finished());
+
+  std::unique_ptr<WorkerProcess> crashes = platform_.startWorker([](const ByteSink&) -> bool {
+    ::raise(SIGSEGV);
+    return true;
+  });
+  ASSERT_TRUE(crashes);
+  EXPECT_EQ(readAll(*crashes), "");
+  EXPECT_FALSE(crashes->finished());
+
+  // One that would never end is ended when it is let go.
+  std::unique_ptr<WorkerProcess> endless = platform_.startWorker([](const ByteSink& sink) -> bool {
+    sink("started");
+    for (;;) ::pause();
+  });
+  ASSERT_TRUE(endless);
+  std::vector<WorkerProcess*> watched = {endless.get()};
+  const std::optional<std::vector<size_t>> ready =
+      platform_.readyWorkers(watched, std::chrono::milliseconds(10000));
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(*ready, std::vector<size_t>{0});
+  // Returns only once the worker has ended.
+  endless.reset();
 }
 
 }  // namespace
