@@ -120,6 +120,13 @@ RobotCode translateForRun(const Program& program) {
   return out;
 }
 
+namespace {
+
+/// What `afterRunEnds` was given.
+void (*runEnded)() = nullptr;
+
+}  // namespace
+
 int runRobotCode(const RobotCode& code, unsigned long long maxCalls) {
   const zevarev_program program{code.code.data(), static_cast<int>(code.code.size()),
                                 code.states.data(), static_cast<int>(code.states.size()),
@@ -127,6 +134,7 @@ int runRobotCode(const RobotCode& code, unsigned long long maxCalls) {
                                 nullptr};
   const int status = zevarev_interpret(&program);
   if (status < 0) throw std::bad_alloc();
+  if (runEnded != nullptr) runEnded();
   return status;
 }
 
@@ -249,5 +257,7 @@ RunErrorFacts inputErrorFacts(DiagnosticKind kind, int runs, int world, int cell
 }
 
 void afterRunErrorReport(void (*reported)()) { zevarev_error_reported = reported; }
+
+void afterRunEnds(void (*ended)()) { runEnded = ended; }
 
 }  // namespace dodar

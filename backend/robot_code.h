@@ -85,4 +85,8 @@ RunErrorFacts inputErrorFacts(DiagnosticKind kind, int runs, int world, int cell
 /// `runRobotCode`, before the run ends the process; nullptr for nothing.
 void afterRunErrorReport(void (*reported)());
 
+/// Has `ended` called when a run of `runRobotCode` has ended without a
+/// run-time error, before it returns; nullptr for nothing.
+void afterRunEnds(void (*ended)());
+
 }  // namespace dodar

@@ -245,10 +245,6 @@ int compile(const FileNames& names, Platform& platform, std::ostream& out,
   return status;
 }
 
-int Platform::runRobot(const RobotCode& code, unsigned long long maxCalls) {
-  return runRobotCode(code, maxCalls);
-}
-
 int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCalls,
                Platform& platform, std::ostream& out, std::ostream& diagnostics, bool hints,
                const std::optional<std::string>& traceFile) {
@@ -273,9 +269,9 @@ int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCa
         return 1;
       }
     }
-    if (!hints) return platform.runRobot(*code, maxCalls);
+    if (!hints) return runRobotCode(*code, maxCalls);
     afterRunErrorReport(printRunHint);
-    const int ran = platform.runRobot(*code, maxCalls);
+    const int ran = runRobotCode(*code, maxCalls);
     // A run that ended well may yet have left the input partly unread.
     if (const std::optional<InputLeftFacts> left = inputLeft(!platform.standardInputIsTerminal())) {
       std::fflush(stdout);

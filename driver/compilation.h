@@ -26,7 +26,7 @@ int compile(const FileNames& names, Platform& platform, std::ostream& out,
 
 /// Reads, parses and checks `sourcePath` as `compile` does, with the same
 /// reports; a program that checks is then run without gcc when `run`, with
-/// at most `maxCalls` calls (see `Platform::runRobot`), which gives the
+/// at most `maxCalls` calls (see `runRobotCode`), which gives the
 /// status, and otherwise ends with status 0. No file is written and no
 /// process started. With `hints`, a hint follows each report, and a
 /// run-time error of the run.

@@ -21,8 +21,6 @@
 
 namespace dodar {
 
-struct RobotCode;
-
 /// How a child process ended.
 struct ProcessEnd {
   /// True when a signal ended the process; `code` is then the signal number,
@@ -153,14 +151,6 @@ class Platform {
   /// Ends this program as `interruption` (from `ProcessEnd`) would have ended
   /// it without a handler, so that its caller sees the usual status.
   virtual void endByInterruption(int interruption) = 0;
-
-  /// Runs a checked program on the worlds of this program's standard input,
-  /// writing on its standard output and error what the program's compiled
-  /// simulator would, and returns the exit status; a run-time error ends
-  /// this program with it, as it ends the simulator. A run that would make
-  /// more than `maxCalls` calls (0: no limit) stops with an error of its own.
-  /// (Every host runs it in this process; tests replace it.)
-  virtual int runRobot(const RobotCode& code, unsigned long long maxCalls);
 
   /// How many workers keep this host's processors busy; 1 where it cannot
   /// tell.

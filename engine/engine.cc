@@ -58,8 +58,7 @@ class EnginePlatform final : public Platform {
  public:
   /// `text` is the program's: every name that was not added as a file of
   /// its own reads it, unless `programOnlyAt` names the program's.
-  EnginePlatform(std::string text, unsigned long long maxCalls)
-      : text_(std::move(text)), maxCalls_(maxCalls) {}
+  explicit EnginePlatform(std::string text) : text_(std::move(text)) {}
 
   std::variant<std::string, IoFailure> readFile(const std::string& path) override {
     if (const auto added = files_.find(path); added != files_.end()) return added->second;
@@ -93,16 +92,6 @@ class EnginePlatform final : public Platform {
   int interruption() override { return 0; }
   void endByInterruption(int) override {}
 
-  /// A run that ends well may yet leave words of its input unread: their
-  /// hint goes to /hint, as a run-time error's does.
-  int runRobot(const RobotCode& code, unsigned long long maxCalls) override {
-    const int status = runRobotCode(code, maxCalls != 0 ? maxCalls : maxCalls_);
-    if (const std::optional<InputLeftFacts> left = inputLeft(true)) {
-      writeHint(inputLeftHintFor(*left));
-    }
-    return status;
-  }
-
  private:
   static IoFailure unsupported(const std::string& name, std::string operation) {
     return IoFailure{name, std::move(operation), IoFailureKind::UnsupportedOperation,
@@ -110,7 +99,6 @@ class EnginePlatform final : public Platform {
   }
 
   std::string text_;
-  unsigned long long maxCalls_;
   std::map<std::string, std::string> files_;
   std::optional<std::string> programName_;
 };
@@ -135,6 +123,12 @@ val hintOf(const ParseError& error, const HintSource& text, const Program* progr
 /// engine.js reads: standard error stays what dodar --run writes.
 void writeRunHint() {
   if (const std::optional<std::string> hint = runHintFor(lastRunError())) writeHint(*hint);
+}
+
+/// A run that ends well may yet leave words of its input unread: their
+/// hint goes to /hint too.
+void writeInputLeftHint() {
+  if (const std::optional<InputLeftFacts> left = inputLeft(true)) writeHint(inputLeftHintFor(*left));
 }
 
 /// Each report of the check as {line, column, messages, hint}, in the
@@ -166,7 +160,7 @@ val diagnosticsOf(const std::string& name, const std::string& text) {
 
 /// What `dodar --check NAME` prints and returns for `text`, and its reports.
 val check(const std::string& name, const std::string& text) {
-  EnginePlatform platform(text, 0);
+  EnginePlatform platform(text);
   std::ostringstream out;
   std::ostringstream diagnostics;
   const int status = runDodar({"--check", "--", name}, platform, out, diagnostics);
@@ -178,9 +172,10 @@ val check(const std::string& name, const std::string& text) {
   return result;
 }
 
-/// `dodar --run NAME` on `text`: standard input is the file /input, which
-/// engine.js writes, and standard output and error go to the files /output
-/// and /errors, which it reads, so that both pass in bulk. Returns the
+/// `dodar --run [--max-calls=N] NAME` on `text`: standard input is the file
+/// /input, which engine.js writes, and standard output and error go to the
+/// files /output and /errors, which it reads, so that both pass in bulk; a
+/// hint of the run goes to /hint. Returns the
 /// status, unless the run ends the instance as it ends the simulator
 /// (engine.js catches that).
 int run(const std::string& name, const std::string& text, double maxCalls, bool trace) {
@@ -195,9 +190,15 @@ int run(const std::string& name, const std::string& text, double maxCalls, bool 
   } else {
     unsetenv("ZEVAREV_TRACE");
   }
-  EnginePlatform platform(text, maxCalls > 0 ? static_cast<unsigned long long>(maxCalls) : 0);
+  EnginePlatform platform(text);
   afterRunErrorReport(writeRunHint);
-  const int status = runDodar({"--run", "--", name}, platform, std::cout, std::cerr);
+  afterRunEnds(writeInputLeftHint);
+  std::vector<std::string> arguments = {"--run"};
+  if (maxCalls >= 1) {
+    arguments.push_back("--max-calls=" + std::to_string(static_cast<unsigned long long>(maxCalls)));
+  }
+  arguments.insert(arguments.end(), {"--", name});
+  const int status = runDodar(arguments, platform, std::cout, std::cerr);
   std::cout.flush();
   std::fflush(stdout);
   std::fflush(stderr);
@@ -229,7 +230,7 @@ std::string casesOf(const std::string& text, const std::string& exercise) {
 int test(const std::string& casesName, const std::string& casesText, const std::string& name,
          const std::string& text, double maxCalls, const std::string& modelName,
          const std::string& modelText, const std::string& exercise) {
-  EnginePlatform platform(text, 0);
+  EnginePlatform platform(text);
   platform.addFile(casesName, casesText);
   // The model goes where the cases file's "model:" line leads, whatever
   // the page calls it.
@@ -261,7 +262,7 @@ int test(const std::string& casesName, const std::string& casesText, const std::
 int prove(const std::string& name, const std::string& text, int cells,
           const std::string& modelName, const std::string& modelText, double maxCalls,
           bool compareRobot) {
-  EnginePlatform platform(text, 0);
+  EnginePlatform platform(text);
   std::vector<std::string> arguments = {"--prove=" + std::to_string(cells)};
   if (!modelName.empty()) {
     platform.addFile(modelName, modelText);
