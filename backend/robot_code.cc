@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -259,5 +260,18 @@ RunErrorFacts inputErrorFacts(DiagnosticKind kind, int runs, int world, int cell
 void afterRunErrorReport(void (*reported)()) { zevarev_error_reported = reported; }
 
 void afterRunEnds(void (*ended)()) { runEnded = ended; }
+
+void traceRuns(bool on) {
+  // The runtime reads the variable when a run starts, as the simulator does.
+#ifdef _WIN32
+  _putenv_s("ZEVAREV_TRACE", on ? "1" : "");
+#else
+  if (on) {
+    setenv("ZEVAREV_TRACE", "1", 1);
+  } else {
+    unsetenv("ZEVAREV_TRACE");
+  }
+#endif
+}
 
 }  // namespace dodar

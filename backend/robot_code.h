@@ -85,6 +85,10 @@ RunErrorFacts inputErrorFacts(DiagnosticKind kind, int runs, int world, int cell
 /// `runRobotCode`, before the run ends the process; nullptr for nothing.
 void afterRunErrorReport(void (*reported)());
 
+/// Whether the runs of `runRobotCode` from now on write their step trace
+/// on standard error, as ZEVAREV_TRACE asks of a simulator.
+void traceRuns(bool on);
+
 /// Has `ended` called when a run of `runRobotCode` has ended without a
 /// run-time error, before it returns; nullptr for nothing.
 void afterRunEnds(void (*ended)());

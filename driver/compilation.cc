@@ -264,10 +264,11 @@ int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCa
     out.flush();
     diagnostics.flush();
     if (traceFile) {
-      if (const std::optional<IoFailure> failure = platform.traceRunsTo(*traceFile)) {
+      if (const std::optional<IoFailure> failure = platform.standardErrorTo(*traceFile)) {
         out << formatIoFailure(*failure) << '\n';
         return 1;
       }
+      traceRuns(true);
     }
     if (!hints) return runRobotCode(*code, maxCalls);
     afterRunErrorReport(printRunHint);

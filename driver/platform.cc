@@ -3,8 +3,6 @@
 // workers of its own, and sending standard error to a file.
 #include "driver/platform.h"
 
-#include <cstdlib>
-
 namespace dodar {
 
 namespace {
@@ -35,19 +33,13 @@ std::optional<std::vector<size_t>> Platform::readyWorkers(
   return all;
 }
 
-std::optional<IoFailure> Platform::traceRunsTo(const std::string& path) {
+std::optional<IoFailure> Platform::standardErrorTo(const std::string& path) {
   std::variant<std::unique_ptr<OutputFile>, IoFailure> created = createFile(path);
   if (IoFailure* failure = std::get_if<IoFailure>(&created)) return std::move(*failure);
   if (!std::get<std::unique_ptr<OutputFile>>(created)->becomeStandardError()) {
     return IoFailure{path, "openFile", IoFailureKind::UnsupportedOperation,
                      "standard error cannot be sent to a file here"};
   }
-  // The runtime reads the variable when a run starts, as the simulator does.
-#ifdef _WIN32
-  _putenv_s("ZEVAREV_TRACE", "1");
-#else
-  setenv("ZEVAREV_TRACE", "1", 1);
-#endif
   return std::nullopt;
 }
 

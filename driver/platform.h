@@ -178,10 +178,9 @@ class Platform {
   virtual std::unique_ptr<SharedCounters> sharedCounters(size_t count);
 
   /// From now on standard error goes to a file created at `path` (as
-  /// `createFile` creates files: a regular file of its own only), and a run
-  /// writes its step trace there, as ZEVAREV_TRACE asks of a simulator; a
+  /// `createFile` creates files: a regular file of its own only); a
   /// failure names "openFile".
-  std::optional<IoFailure> traceRunsTo(const std::string& path);
+  std::optional<IoFailure> standardErrorTo(const std::string& path);
 
   /// The name this program was started by (its path as invoked), for the
   /// commands it shows; "dodar" when it is not known.

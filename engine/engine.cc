@@ -184,12 +184,7 @@ int run(const std::string& name, const std::string& text, double maxCalls, bool 
       std::freopen("/errors", "wb", stderr) == nullptr) {
     return -1;
   }
-  // The runtime reads the variable as the simulator does.
-  if (trace) {
-    setenv("ZEVAREV_TRACE", "1", 1);
-  } else {
-    unsetenv("ZEVAREV_TRACE");
-  }
+  traceRuns(trace);
   EnginePlatform platform(text);
   afterRunErrorReport(writeRunHint);
   afterRunEnds(writeInputLeftHint);
