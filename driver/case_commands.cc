@@ -17,7 +17,7 @@
 #include "driver/cases_file.h"
 #include "driver/compilation.h"
 #include "driver/exercise_pack.h"
-#include "driver/file_names.h"
+#include "driver/paths.h"
 #include "driver/proof.h"
 #include "driver/workers.h"
 #include "hints/hints.h"

@@ -6,7 +6,7 @@
 // only where it is exactly the command that copying it runs.
 #include "driver/case_report.h"
 
-#include "driver/file_names.h"
+#include "driver/paths.h"
 #include "driver/grading_formats.h"
 
 #include <algorithm>

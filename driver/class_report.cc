@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "driver/file_names.h"
+#include "driver/paths.h"
 #include "driver/io_failure.h"
 #include "driver/proof.h"
 

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "driver/paths.h"
+
 namespace dodar {
 
 namespace {

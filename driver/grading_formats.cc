@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "driver/file_names.h"
+#include "driver/paths.h"
 
 namespace dodar {
 

@@ -11,7 +11,7 @@
 
 #include "driver/case_report.h"
 #include "driver/class_report.h"
-#include "driver/file_names.h"
+#include "driver/paths.h"
 #include "driver/compilation.h"
 #include "driver/workers.h"
 

@@ -47,6 +47,7 @@
 #include "checker/checker.h"
 #include "driver/compilation.h"
 #include "driver/gcc_command.h"
+#include "driver/paths.h"
 #include "driver/platform.h"
 #include "frontend/parser.h"
 #include "tests/backend/c_file_text.h"
