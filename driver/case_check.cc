@@ -6,10 +6,8 @@
 #include <charconv>
 #include <limits>
 #include <new>
-#include <sstream>
 #include <utility>
 
-#include "driver/compilation.h"
 #include "driver/record_codec.h"
 
 namespace dodar {
@@ -260,28 +258,27 @@ TestCase caseOfRun(std::string name, std::vector<int> world, const WorldEnd& end
   return made;
 }
 
-bool checkProgramOnCases(const std::string& file, const CasesFile& cases,
-                         unsigned long long maxCalls, Platform& platform, const ByteSink& sink,
-                         bool followLinks, const std::function<std::string(const RobotCode&)>& prove) {
+bool checkProgramOnCases(const CompiledProgram& program, const CasesFile& cases,
+                         unsigned long long maxCalls, const ByteSink& sink,
+                         const std::function<std::string(const RobotCode&)>& prove) {
   ResultWriter out(sink);
-  std::ostringstream reports;
-  std::optional<RobotCode> code = checkedRobotCode(file, platform, reports, reports, !followLinks);
-  if (!code) {
-    out.head(file, reports.str(), cases.size());
+  if (!program.code) {
+    out.head(program.file, program.reports, cases.size());
     return out.finish();
   }
-  out.head(file, std::nullopt, cases.size(), static_cast<bool>(prove));
+  const RobotCode& code = *program.code;
+  out.head(program.file, std::nullopt, cases.size(), static_cast<bool>(prove));
   CasesReader each = cases.read();
   while (const std::optional<TestCase> testCase = each.next()) {
     try {
-      out.add(judge(*testCase, runWorld(*code, testCase->world, maxCalls)));
+      out.add(judge(*testCase, runWorld(code, testCase->world, maxCalls)));
     } catch (const std::bad_alloc&) {
       out.add(CaseResult{Verdict::kError, "not enough memory for the run", 0, {}});
     }
   }
   // Without memory for it, the proof is missing, and the report says that
   // the check stopped.
-  if (prove) out.addProof(prove(*code));
+  if (prove) out.addProof(prove(code));
   return out.finish();
 }
 

@@ -124,16 +124,22 @@ class ResultReader {
 /// must not have met the call limit.
 TestCase caseOfRun(std::string name, std::vector<int> world, const WorldEnd& end);
 
-/// Reads, checks and runs the program `file` on every case, each with at
-/// most `maxCalls` calls, writing its result through `sink`; false when the
-/// sink failed. A file that is a symbolic link is not read unless
-/// `followLinks`: a link handed in as a program would show the first word
-/// of whatever file it points to in the reports. With `prove`, a program
-/// that compiled is proved after its cases, and `prove` gives the proof's
-/// bytes.
-bool checkProgramOnCases(const std::string& file, const CasesFile& cases,
-                         unsigned long long maxCalls, Platform& platform, const ByteSink& sink,
-                         bool followLinks = false,
+/// A program handed in, as its compilation left it: its instructions when
+/// it compiled, and otherwise what was reported on it (that it could not
+/// be read, too).
+struct CompiledProgram {
+  std::string file;
+  std::optional<RobotCode> code;
+  std::string reports;
+};
+
+/// Runs `program` on every case, each with at most `maxCalls` calls,
+/// writing its result through `sink`; false when the sink failed. A
+/// program that did not compile fails every case, with its reports. With
+/// `prove`, a program that compiled is proved after its cases, and `prove`
+/// gives the proof's bytes.
+bool checkProgramOnCases(const CompiledProgram& program, const CasesFile& cases,
+                         unsigned long long maxCalls, const ByteSink& sink,
                          const std::function<std::string(const RobotCode&)>& prove = {});
 
 }  // namespace dodar

@@ -13,81 +13,18 @@
 
 #include "driver/case_check.h"
 #include "driver/case_report.h"
+#include "driver/class_cases.h"
 #include "driver/class_report.h"
 #include "driver/cases_file.h"
 #include "driver/compilation.h"
-#include "driver/exercise_pack.h"
-#include "driver/paths.h"
 #include "driver/proof.h"
+#include "driver/spooled_results.h"
 #include "driver/workers.h"
 #include "hints/hints.h"
 
 namespace dodar {
 
 namespace {
-
-/// The text of the cases that an exercise pack holds for the invocation's
-/// exercise, with the line of the pack that its first line stands for;
-/// nothing after reporting why there are none.
-std::optional<std::pair<std::string, int>> exerciseCases(const Invocation& invocation,
-                                                         const std::string& text,
-                                                         std::ostream& diagnostics) {
-  const std::string where = printable(invocation.casesFile);
-  std::variant<ExercisePack, PackError> read = readExercisePack(text);
-  if (const PackError* error = std::get_if<PackError>(&read)) {
-    diagnostics << where << ':' << error->line << ": " << error->message << '\n';
-    return std::nullopt;
-  }
-  const ExercisePack& pack = std::get<ExercisePack>(read);
-  const Exercise* exercise = nullptr;
-  if (invocation.exercise) {
-    exercise = pack.find(*invocation.exercise);
-    if (exercise == nullptr) {
-      diagnostics << where << ": the pack has no exercise \"" << printable(*invocation.exercise) << '"'
-                  << "; its exercises are " << pack.names() << '\n';
-      return std::nullopt;
-    }
-  } else if (pack.exercises.size() == 1) {
-    exercise = &pack.exercises.front();
-  } else {
-    diagnostics << where << ": the pack holds " << pack.exercises.size()
-                << " exercises: name one with --exercise=NAME (" << pack.names() << ")\n";
-    return std::nullopt;
-  }
-  return std::make_pair(exercise->casesText, exercise->line);
-}
-
-/// The cases of the invocation's cases file (or of its exercise, when the
-/// file is an exercise pack), or nothing after reporting why there are
-/// none.
-std::optional<CasesFile> readCases(const Invocation& invocation, Platform& platform,
-                                   std::ostream& diagnostics) {
-  std::variant<std::string, IoFailure> read = platform.readFile(invocation.casesFile);
-  if (const IoFailure* failure = std::get_if<IoFailure>(&read)) {
-    diagnostics << formatIoFailure(*failure) << '\n';
-    return std::nullopt;
-  }
-  std::string text = std::get<std::string>(std::move(read));
-  // Where the text's first line stands in the file.
-  int firstLine = 1;
-  if (isExercisePack(text)) {
-    std::optional<std::pair<std::string, int>> cases = exerciseCases(invocation, text, diagnostics);
-    if (!cases) return std::nullopt;
-    text = std::move(cases->first);
-    firstLine = cases->second;
-  } else if (invocation.exercise) {
-    diagnostics << printable(invocation.casesFile)
-                << ": --exercise names an exercise of a pack, and this is a cases file\n";
-    return std::nullopt;
-  }
-  std::variant<CasesFile, CasesFileError> parsed = CasesFile::check(std::move(text));
-  if (const CasesFileError* error = std::get_if<CasesFileError>(&parsed)) {
-    diagnostics << printable(invocation.casesFile) << ':' << error->line + firstLine - 1 << ": "
-                << error->message << '\n';
-    return std::nullopt;
-  }
-  return std::get<CasesFile>(std::move(parsed));
-}
 
 unsigned long long callLimitOf(const Invocation& invocation) {
   return invocation.maxCalls != 0 ? invocation.maxCalls : kDefaultMaxCalls;
@@ -149,104 +86,14 @@ class InputNumbers {
   bool hints_;
 };
 
-/// The results as the workers handed them over, read again case by case
-/// when the report comes to them; only the verdicts are kept in memory. A
-/// worker that crashed, or handed over less than a whole result, fails
-/// every case of its program and no other.
-class SpooledResults final : public ProgramResults {
- public:
-  SpooledResults(std::vector<std::unique_ptr<Spool>> spools, const std::vector<std::string>& files,
-                 const CasesFile& casesFile, bool proofs)
-      : spools_(std::move(spools)), files_(files) {
-    const size_t cases = casesFile.size();
-    for (size_t i = 0; i < spools_.size(); ++i) {
-      Program& program = programs_.emplace_back();
-      std::optional<ResultReader> reader;
-      if (spools_[i]) reader = ResultReader::open(*spools_[i]);
-      if (reader && reader->size() == cases &&
-          reader->hasProof() == (proofs && !reader->compileErrors())) {
-        program.compileErrors = reader->compileErrors();
-        program.verdicts.reserve(cases);
-        while (const std::optional<CaseResult> one = reader->next()) {
-          program.verdicts.push_back(one->verdict);
-        }
-        bool whole = program.verdicts.size() == cases;
-        if (whole && reader->hasProof()) {
-          const std::optional<std::string> bytes = reader->proof();
-          if (bytes) program.proof = decodeProof(*bytes);
-          whole = program.proof.has_value();
-        }
-        if (whole && reader->atEnd()) continue;
-      }
-      spools_[i].reset();
-      program.compileErrors.reset();
-      program.verdicts.assign(cases, Verdict::kError);
-      program.proof.reset();
-      if (proofs) {
-        program.proof = Proof{};
-        program.proof->verdict = Verdict::kUnknown;
-        program.proof->what = std::string(kStopped);
-      }
-    }
-    // Every program's points, in one reading of the cases.
-    CasesReader each = casesFile.read();
-    for (size_t c = 0; c < cases; ++c) {
-      const std::optional<TestCase> testCase = each.next();
-      if (!testCase) break;
-      for (Program& program : programs_) {
-        if (program.verdicts[c] == Verdict::kPassed) program.points += testCase->points;
-      }
-    }
-  }
-
-  size_t size() const override { return programs_.size(); }
-  const std::string& file(size_t index) const override { return files_[index]; }
-  const std::vector<Verdict>& verdicts(size_t index) const override {
-    return programs_[index].verdicts;
-  }
-  const std::optional<std::string>& compileErrors(size_t index) const override {
-    return programs_[index].compileErrors;
-  }
-  const std::optional<Proof>& proof(size_t index) const override { return programs_[index].proof; }
-  Points points(size_t index) const override { return programs_[index].points; }
-
-  void forEachCase(size_t index,
-                   const std::function<void(const CaseResult&)>& each) const override {
-    if (!spools_[index]) {
-      const CaseResult stopped{Verdict::kError, std::string(kStopped), 0, std::nullopt};
-      for (size_t i = 0; i < programs_[index].verdicts.size(); ++i) each(stopped);
-      return;
-    }
-    std::optional<ResultReader> reader = ResultReader::open(*spools_[index]);
-    while (reader) {
-      std::optional<CaseResult> one = reader->next();
-      if (!one) break;
-      each(*one);
-    }
-  }
-
- private:
-  static constexpr std::string_view kStopped = "the check of this program stopped unexpectedly";
-
-  struct Program {
-    std::optional<std::string> compileErrors;
-    std::vector<Verdict> verdicts;
-    std::optional<Proof> proof;
-    Points points = 0;
-  };
-  std::vector<std::unique_ptr<Spool>> spools_;
-  const std::vector<std::string>& files_;
-  std::vector<Program> programs_;
-};
-
 }  // namespace
 
-std::string modelPathOf(std::string_view casesFile, const std::string& model) {
-  const bool absolute = model.starts_with('/') || model.starts_with('\\') ||
-                        (model.size() >= 2 && model[1] == ':');
-  if (absolute) return model;
-  const std::string_view folder = casesFile.substr(0, casesFile.size() - fileNamePart(casesFile).size());
-  return std::string(folder) + model;
+CompiledProgram compileHandedIn(const std::string& file, Platform& platform, bool followLinks) {
+  CompiledProgram program{file, std::nullopt, {}};
+  std::ostringstream reports;
+  program.code = checkedRobotCode(file, platform, reports, reports, !followLinks);
+  program.reports = reports.str();
+  return program;
 }
 
 int testPrograms(const Invocation& invocation, Platform& platform, std::ostream& out,
@@ -258,7 +105,8 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
                 << " grades one program, the submission; give one file\n";
     return 2;
   }
-  const std::optional<CasesFile> cases = readCases(invocation, platform, diagnostics);
+  const std::optional<CasesFile> cases =
+      readClassCases(invocation.casesFile, invocation.exercise, platform, diagnostics);
   if (!cases) return 2;
   const unsigned long long maxCalls = callLimitOf(invocation);
   std::optional<ProofSettings> proof;
@@ -289,8 +137,9 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
   const SpooledResults programs(
       inWorkers(platform, invocation.programs.size(),
                 [&](size_t index, const ByteSink& sink) {
-                  return checkProgramOnCases(invocation.programs[index], *cases, maxCalls, platform,
-                                             sink, invocation.followLinks, prove);
+                  const CompiledProgram program =
+                      compileHandedIn(invocation.programs[index], platform, invocation.followLinks);
+                  return checkProgramOnCases(program, *cases, maxCalls, sink, prove);
                 }),
       invocation.programs, *cases, proof.has_value());
   bool allPassed = true;
@@ -317,7 +166,8 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
 
 int printCaseWorld(const Invocation& invocation, Platform& platform, std::ostream& out,
                    std::ostream& diagnostics) {
-  const std::optional<CasesFile> cases = readCases(invocation, platform, diagnostics);
+  const std::optional<CasesFile> cases =
+      readClassCases(invocation.casesFile, invocation.exercise, platform, diagnostics);
   if (!cases) return 2;
   // A case by its name, or else by its number in the file, which names a
   // case whose name is no text a terminal shows.

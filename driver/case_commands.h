@@ -4,12 +4,18 @@
 
 #include <ostream>
 #include <string>
-#include <string_view>
 
+#include "driver/case_check.h"
 #include "driver/command_line.h"
 #include "driver/platform.h"
 
 namespace dodar {
+
+/// The program `file` read, checked and translated as `checkedRobotCode`
+/// does, with its reports kept. A file that is a symbolic link is not read
+/// unless `followLinks`: a link handed in as a program would show the first
+/// word of whatever file it points to in the reports.
+CompiledProgram compileHandedIn(const std::string& file, Platform& platform, bool followLinks);
 
 /// Checks every program of the invocation on the cases of its cases file
 /// and writes the report on `out`. Returns 0 when every case of every
@@ -29,10 +35,6 @@ int printCaseWorld(const Invocation& invocation, Platform& platform, std::ostrea
 /// each run ended with. Returns 0, or 1 after reporting a program that does
 /// not check, an input error in the simulator's words, or a world whose run
 /// met the call limit (its case is left out).
-/// The path of the model that the cases file `casesFile` names as `model`
-/// on its "model:" line: from the cases file's folder, unless absolute.
-std::string modelPathOf(std::string_view casesFile, const std::string& model);
-
 int makeCases(const Invocation& invocation, Platform& platform, std::ostream& out,
               std::ostream& diagnostics);
 

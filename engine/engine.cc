@@ -24,7 +24,7 @@
 #include "base/diagnostic_kind.h"
 #include "base/source_pos.h"
 #include "checker/checker.h"
-#include "driver/case_commands.h"
+#include "driver/class_cases.h"
 #include "driver/cases_file.h"
 #include "driver/driver.h"
 #include "driver/exercise_pack.h"

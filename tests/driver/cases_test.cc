@@ -3,17 +3,23 @@
 // kind, and the texts that reach shells, JSON and XML.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "backend/robot_code.h"
+#include "checker/checker.h"
 #include "driver/case_check.h"
 #include "driver/case_report.h"
 #include "driver/cases_file.h"
-#include "driver/compilation.h"
-#include "tests/driver/fake_platform.h"
+#include "frontend/parser.h"
 
 namespace dodar {
 namespace {
+
+/// The instructions of `source`; nothing when it does not check.
+std::optional<RobotCode> codeOf(const std::string& source) {
+  const std::variant<Program, ParseError> parsed = parseProgram("p.kog", source);
+  const Program* program = std::get_if<Program>(&parsed);
+  if (program == nullptr || !checkProgram("p.kog", *program).empty()) return std::nullopt;
+  return translateForRun(*program);
+}
 
 std::vector<TestCase> parsed(std::string_view text) {
   auto result = parseCases(text);
@@ -233,11 +239,8 @@ TEST(JudgeTest, KnowsEveryRunTimeErrorByItsKind) {
   };
   for (const auto& error : errors) {
     if (error.program.empty()) continue;
-    FakePlatform platform;
-    platform.files["p.kog"] = std::string(error.program);
-    std::ostringstream reports;
-    const std::optional<RobotCode> code = checkedRobotCode("p.kog", platform, reports, reports);
-    ASSERT_TRUE(code) << error.program << "\n" << reports.str();
+    const std::optional<RobotCode> code = codeOf(std::string(error.program));
+    ASSERT_TRUE(code) << error.program;
     const WorldEnd end = runWorld(*code, error.world, 100000);
     const ErrorKind* kind = errorKindOfText(end.error);
     ASSERT_NE(kind, nullptr) << error.kind << ": " << end.error;
@@ -248,10 +251,8 @@ TEST(JudgeTest, KnowsEveryRunTimeErrorByItsKind) {
 }
 
 TEST(JudgeTest, RunsEachWorldOnItsOwnAfterAnError) {
-  FakePlatform platform;
-  platform.files["p.kog"] = "state main {\n call pick_up_left;\n call move_right;\n call put_down_left;\n return true;\n}\n";
-  std::ostringstream reports;
-  const std::optional<RobotCode> code = checkedRobotCode("p.kog", platform, reports, reports);
+  const std::optional<RobotCode> code =
+      codeOf("state main {\n call pick_up_left;\n call move_right;\n call put_down_left;\n return true;\n}\n");
   ASSERT_TRUE(code);
   const WorldEnd failed = runWorld(*code, {5, 6}, 0);
   EXPECT_EQ(failed.error, "The ground already contains rocks.");
@@ -268,16 +269,13 @@ TEST(JudgeTest, RunsEachWorldOnItsOwnAfterAnError) {
 }
 
 TEST(JudgeTest, EndlessLoopFactsTellWhatRanInTheLoopAndLeaveAGivenMapWhole) {
-  FakePlatform platform;
   // The then on line 3 runs once, before the loop; the one on line 12,
   // in it, always gets false.
-  platform.files["p.kog"] =
-      "state main {\n call if_empty_left;\n then {\n  call walk;\n }\n return true;\n}\n"
-      "state walk {\n call move_right;\n call move_left;\n call if_tilt_left;\n then {\n"
-      "  return true;\n }\n}\n";
-  std::ostringstream reports;
-  const std::optional<RobotCode> code = checkedRobotCode("p.kog", platform, reports, reports);
-  ASSERT_TRUE(code) << reports.str();
+  const std::optional<RobotCode> code =
+      codeOf("state main {\n call if_empty_left;\n then {\n  call walk;\n }\n return true;\n}\n"
+             "state walk {\n call move_right;\n call move_left;\n call if_tilt_left;\n then {\n"
+             "  return true;\n }\n}\n");
+  ASSERT_TRUE(code);
 
   const WorldEnd own = runWorld(*code, {0, 0}, 0);
   EXPECT_EQ(own.error, "Robot is caught in an endless loop.");
