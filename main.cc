@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/platform.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = dodar::commandLineArguments(argc, argv);

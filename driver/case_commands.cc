@@ -11,15 +11,15 @@
 #include <sstream>
 #include <variant>
 
-#include "driver/case_check.h"
-#include "driver/case_report.h"
-#include "driver/class_cases.h"
-#include "driver/class_report.h"
-#include "driver/cases_file.h"
 #include "driver/compilation.h"
-#include "driver/proof.h"
-#include "driver/spooled_results.h"
-#include "driver/workers.h"
+#include "grading/case_check.h"
+#include "grading/case_report.h"
+#include "grading/cases_file.h"
+#include "grading/class_cases.h"
+#include "grading/class_report.h"
+#include "grading/proof.h"
+#include "grading/spooled_results.h"
+#include "grading/workers.h"
 #include "hints/hints.h"
 
 namespace dodar {

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "driver/case_check.h"
 #include "driver/command_line.h"
-#include "driver/platform.h"
+#include "grading/case_check.h"
+#include "platform/platform.h"
 
 namespace dodar {
 

@@ -12,7 +12,7 @@
 
 #include "backend/robot_code.h"
 #include "driver/file_names.h"
-#include "driver/platform.h"
+#include "platform/platform.h"
 
 namespace dodar {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/compilation.h"
-#include "driver/platform.h"
+#include "platform/platform.h"
 
 namespace dodar {
 

@@ -1,7 +1,7 @@
 // The file names of a compilation.
 #include "driver/file_names.h"
 
-#include "driver/paths.h"
+#include "platform/paths.h"
 
 namespace dodar {
 

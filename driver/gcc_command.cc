@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "driver/paths.h"
+#include "platform/paths.h"
 
 namespace dodar {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "driver/case_commands.h"
-#include "driver/case_report.h"
-#include "driver/class_proof.h"
 #include "driver/compilation.h"
+#include "grading/case_report.h"
+#include "grading/class_proof.h"
 
 namespace dodar {
 

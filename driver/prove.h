@@ -5,8 +5,8 @@
 #include <ostream>
 
 #include "driver/command_line.h"
-#include "driver/platform.h"
-#include "driver/proof.h"
+#include "grading/proof.h"
+#include "platform/platform.h"
 
 namespace dodar {
 

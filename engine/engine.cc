@@ -21,20 +21,20 @@
 #include <vector>
 
 #include "backend/robot_code.h"
+#include "backend/trace_reader.h"
 #include "base/diagnostic_kind.h"
 #include "base/source_pos.h"
 #include "checker/checker.h"
-#include "driver/class_cases.h"
-#include "driver/cases_file.h"
 #include "driver/driver.h"
-#include "driver/exercise_pack.h"
 #include "driver/file_names.h"
-#include "driver/platform.h"
-#include "driver/trace_reader.h"
+#include "engine/readers.h"
 #include "frontend/outline.h"
 #include "frontend/parser.h"
+#include "grading/cases_file.h"
+#include "grading/class_cases.h"
+#include "grading/exercise_pack.h"
 #include "hints/hints.h"
-#include "engine/readers.h"
+#include "platform/platform.h"
 #include "runtime/interpreter.h"
 
 namespace dodar {

@@ -1,7 +1,7 @@
 // What the engine reads for pages, with dodar's own readers: a program's
 // outline (the front end's), the worlds of a text (the simulator's), a step
-// trace, a cases file and an exercise pack (the driver's), each turned into
-// the JavaScript values the page takes.
+// trace (the backend's), a cases file and an exercise pack (grading's),
+// each turned into the JavaScript values the page takes.
 #include "engine/readers.h"
 
 #include <algorithm>
@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "backend/robot_code.h"
+#include "backend/trace_reader.h"
 #include "base/diagnostic_kind.h"
 #include "base/source_pos.h"
-#include "driver/cases_file.h"
-#include "driver/exercise_pack.h"
-#include "driver/platform.h"
-#include "driver/trace_reader.h"
 #include "frontend/outline.h"
 #include "frontend/parser.h"
+#include "grading/cases_file.h"
+#include "grading/exercise_pack.h"
 #include "hints/hints.h"
+#include "platform/platform.h"
 #include "runtime/interpreter.h"
 
 namespace dodar {

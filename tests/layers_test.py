@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The compiler's folders are layers: base, frontend, checker, hints,
-runtime, backend, lsp (the language server), driver, then main.cc and the
+runtime, backend, lsp (the language server), platform (the operating
+system), grading (class checking and proofs), driver, then main.cc and the
 engine. A file may include only from its own folder and the folders before
 it in that order, so that what every stage shares stays below the stages and
 no stage reaches into a later one.
@@ -14,7 +15,8 @@ import re
 import sys
 from pathlib import Path
 
-LAYERS = ["base", "frontend", "checker", "hints", "runtime", "backend", "lsp", "driver"]
+LAYERS = ["base", "frontend", "checker", "hints", "runtime", "backend", "lsp", "platform", "grading",
+          "driver"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/', re.MULTILINE)
 
 

@@ -1,4 +1,4 @@
-// Lessons: an exercise pack (driver/exercise_pack.h has its format) as the
+// Lessons: an exercise pack (grading/exercise_pack.h has its format) as the
 // page teaches it, in plain values and words, without the page: which
 // text is a pack, what the browser keeps of a course (which exercises are
 // solved), the goal a visible case asks for, and what a check's verdicts

@@ -14,7 +14,7 @@
 #include "backend/codegen.h"
 #include "frontend/parser.h"
 #include "tests/backend/c_file_text.h"
-#include "tests/driver/fake_platform.h"
+#include "tests/platform/fake_platform.h"
 
 namespace dodar {
 namespace {

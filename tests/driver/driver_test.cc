@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "driver/command_line.h"
-#include "tests/driver/fake_platform.h"
+#include "tests/platform/fake_platform.h"
 
 namespace dodar {
 namespace {

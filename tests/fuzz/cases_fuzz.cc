@@ -1,4 +1,4 @@
-// Fuzz target for the cases-file reader (driver/cases_file.h): any bytes are
+// Fuzz target for the cases-file reader (grading/cases_file.h): any bytes are
 // either a set of cases or one mistake, which `dodar --test` shows as
 // "CASES:LINE: message", never a crash, a hang or undefined behaviour.
 // Beside the sanitizers, it aborts when:
@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-#include "driver/cases_file.h"
+#include "grading/cases_file.h"
 
 namespace dodar {
 namespace {

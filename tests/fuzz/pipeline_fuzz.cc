@@ -43,13 +43,13 @@
 #include <vector>
 
 #include "backend/codegen.h"
-#include "runtime/prelude.h"
 #include "checker/checker.h"
 #include "driver/compilation.h"
 #include "driver/gcc_command.h"
-#include "driver/paths.h"
-#include "driver/platform.h"
 #include "frontend/parser.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "runtime/prelude.h"
 #include "tests/backend/c_file_text.h"
 #include "tests/backend/pretty.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/platform.h"
-#include "driver/windows_text.h"
+#include "platform/platform.h"
+#include "platform/windows_text.h"
 
 namespace dodar {
 namespace {

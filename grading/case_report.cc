@@ -1,0 +1,537 @@
+// The three forms of the report. Case names hold no control characters (the
+// cases file refuses them), but file names may hold anything, and so may
+// the compile reports that quote them: the text form shows them with '?'
+// for control characters, JSON and XML escape them, so that no form ever
+// hands a terminal a byte that it would act on. A replay command is shown
+// only where it is exactly the command that copying it runs.
+#include "grading/case_report.h"
+
+#include "grading/grading_formats.h"
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace dodar {
+
+namespace {
+
+/// Calls `each` with every character of `text` as a code point, and with
+/// -1 for every byte that does not start a valid UTF-8 sequence.
+template <class Each>
+void forEachCodePoint(std::string_view text, Each each) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    int length = byte < 0x80 ? 1 : byte >= 0xC2 && byte < 0xE0 ? 2 : byte >= 0xE0 && byte < 0xF0 ? 3
+                                 : byte >= 0xF0 && byte < 0xF5 ? 4 : 0;
+    uint32_t code = length == 1 ? byte : length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
+    for (int i = 1; i < length; ++i) {
+      const auto next = at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+      if ((next & 0xC0) != 0x80) {
+        length = 0;
+        break;
+      }
+      code = code << 6 | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and code points beyond U+10FFFF.
+    if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code < 0xE000))) ||
+        (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
+      length = 0;
+    }
+    if (length == 0) {
+      each(-1, text.substr(at, 1));
+      ++at;
+    } else {
+      each(static_cast<int32_t>(code), text.substr(at, length));
+      at += length;
+    }
+  }
+}
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+
+size_t passedCount(const std::vector<Verdict>& verdicts) {
+  return static_cast<size_t>(std::count(verdicts.begin(), verdicts.end(), Verdict::kPassed));
+}
+
+}  // namespace
+
+
+namespace {
+
+/// The cases of the file, the next each time; the report reads them along
+/// with a program's results.
+class NextCase {
+ public:
+  explicit NextCase(const CasesFile& cases) : reader_(cases.read()) {}
+  const TestCase& operator()() {
+    current_ = reader_.next().value_or(TestCase{});
+    return current_;
+  }
+
+ private:
+  CasesReader reader_;
+  TestCase current_;
+};
+
+}  // namespace
+
+std::string proofName(const ProofSettings& settings) {
+  return "every world of 1 to " + cellsText(static_cast<size_t>(settings.cells));
+}
+
+std::string proofDetail(const CheckedCases& checked, const Proof& proof) {
+  if (proof.verdict != Verdict::kProved) return proof.what;
+  const uint64_t classes = worldClassCount(checked.proof->cells);
+  return std::string(checked.model ? "equal to the model" : "ends without a run-time error") + " (" +
+         std::to_string(classes) + (classes == 1 ? " class" : " classes") + ", any rock numbers)";
+}
+
+std::string proofLines(const CheckedCases& checked, const Proof& proof, const std::string& program,
+                       std::string_view indent) {
+  if (proof.verdict == Verdict::kProved || proof.world.empty()) return {};
+  std::string lines = std::string(indent) + "world:   " + worldText(proof.world) + "\n";
+  if (proof.modelEnd) lines += std::string(indent) + "model:   " + *proof.modelEnd + "\n";
+  lines += std::string(indent) + "program: " + proof.programEnd + "\n";
+  const std::optional<std::string> command =
+      worldTraceCommand(program, proof.world, checked.maxCalls, checked.dodar);
+  return lines + std::string(indent) + "trace:   " +
+         command.value_or("none shown: a file name holds control characters; rename it to replay") +
+         "\n";
+}
+
+namespace {
+
+/// A verdict in the text form's column, eight wide.
+std::string verdictColumn(Verdict verdict) {
+  std::string column(verdictName(verdict));
+  column.resize(std::max<size_t>(column.size() + 1, 8), ' ');
+  return column;
+}
+
+void writeText(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
+  bool anyTrace = false;
+  for (size_t p = 0; p < programs.size(); ++p) {
+    const std::string& file = programs.file(p);
+    if (const std::optional<std::string>& errors = programs.compileErrors(p)) {
+      out << printable(file) << ": does not compile\n" << printableLines(*errors);
+      continue;
+    }
+    const std::vector<Verdict>& verdicts = programs.verdicts(p);
+    out << printable(file) << ": " << passedCount(verdicts) << " of " << verdicts.size()
+        << (verdicts.size() == 1 ? " case" : " cases") << " passed";
+    if (checked.cases.version() >= 2) {
+      out << ", " << pointsText(programs.points(p)) << " of "
+          << pointsText(checked.cases.maxPoints()) << " points";
+    }
+    out << '\n';
+    NextCase nextCase(checked.cases);
+    size_t i = 0;
+    programs.forEachCase(p, [&](const CaseResult& one) {
+      const TestCase& testCase = nextCase();
+      const size_t index = i++;
+      out << "  " << verdictColumn(one.verdict) << testCase.name;
+      if (one.verdict == Verdict::kPassed) {
+        out << '\n';
+        return;
+      }
+      const std::optional<std::string> command = watchCommand(checked, index, testCase.name, file);
+      anyTrace = anyTrace || command.has_value();
+      out << ": " << one.detail << "\n"
+          << "          trace: "
+          << (command ? *command
+                      : "none shown: a file name holds control characters; rename it to replay")
+          << '\n';
+    });
+    if (const std::optional<Proof>& proof = programs.proof(p)) {
+      out << "  " << verdictColumn(proof->verdict) << proofName(*checked.proof) << ": "
+          << proofDetail(checked, *proof) << '\n'
+          << proofLines(checked, *proof, file, "          ");
+    }
+  }
+  if (anyTrace) {
+    out << "\nOpen the program and the file its trace command writes in the playground page ("
+        << printable(checked.playground) << ") to watch the run step by step.\n";
+  }
+  if (programs.size() < 2) return;
+  // Scores as plain numbers, each in a column of its own: a spreadsheet
+  // would take "2/4" for a date.
+  out << "\nSummary (tab-separated, for a grade sheet)\nprogram\tpoints (of "
+      << pointsText(checked.cases.maxPoints()) << ")\tcases passed (of " << checked.cases.size()
+      << ")";
+  CasesReader names = checked.cases.read();
+  while (const std::optional<TestCase> testCase = names.next()) out << '\t' << testCase->name;
+  if (checked.proof) out << '\t' << proofName(*checked.proof);
+  out << '\n';
+  for (size_t p = 0; p < programs.size(); ++p) {
+    const std::vector<Verdict>& verdicts = programs.verdicts(p);
+    out << printable(programs.file(p)) << '\t' << pointsText(programs.points(p))
+        << '\t' << passedCount(verdicts);
+    for (const Verdict verdict : verdicts) out << '\t' << verdictName(verdict);
+    if (checked.proof) {
+      const std::optional<Proof>& proof = programs.proof(p);
+      out << '\t' << verdictName(proof ? proof->verdict : Verdict::kCompile);
+    }
+    out << '\n';
+  }
+}
+
+std::string jsonNumbers(const std::vector<int>& numbers) {
+  std::string text = "[";
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(numbers[i]);
+  }
+  return text + "]";
+}
+
+/// A program's proof as JSON, on the lines after `"proof": `.
+std::string jsonProof(const CheckedCases& checked, const std::optional<Proof>& proof,
+                      const std::string& program) {
+  const auto orNull = [](const std::optional<std::string>& text) {
+    return text ? jsonString(*text) : std::string("null");
+  };
+  std::string json = "{\"cells\": " + std::to_string(checked.proof->cells) +
+                     ", \"model\": " + orNull(checked.model) + ", \"verdict\": \"" +
+                     std::string(verdictName(proof ? proof->verdict : Verdict::kCompile)) + "\"";
+  if (!proof) return json + "}";
+  json += ", \"classes\": " + std::to_string(worldClassCount(checked.proof->cells)) +
+          ", \"detail\": " + jsonString(proofDetail(checked, *proof));
+  if (proof->verdict == Verdict::kProved) {
+    json += ", \"most_calls\": [";
+    for (size_t size = 0; size < proof->busiest.size(); ++size) {
+      json += std::string(size == 0 ? "" : ", ") + "{\"cells\": " + std::to_string(size + 1) +
+              ", \"calls\": " + std::to_string(proof->busiest[size].calls) +
+              ", \"world\": " + jsonNumbers(proof->busiest[size].world) + "}";
+    }
+    return json + "], \"never_run_lines\": " + jsonNumbers(proof->idleLines) + "}";
+  }
+  if (proof->world.empty()) return json + "}";
+  return json + ", \"world\": " + jsonNumbers(proof->world) +
+         ", \"model_end\": " + orNull(proof->modelEnd) +
+         ", \"program_end\": " + jsonString(proof->programEnd) + ", \"trace\": " +
+         orNull(worldTraceCommand(program, proof->world, checked.maxCalls, checked.dodar)) + "}";
+}
+
+bool provedOrNone(const ProgramResults& programs, size_t p) {
+  return !programs.proof(p) || programs.proof(p)->verdict == Verdict::kProved;
+}
+
+void writeJson(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
+  bool allPassed = true;
+  for (size_t p = 0; p < programs.size(); ++p) {
+    allPassed = allPassed && passedCount(programs.verdicts(p)) == programs.verdicts(p).size() &&
+                provedOrNone(programs, p);
+  }
+  out << "{\n  \"cases_file\": " << jsonString(checked.casesFile);
+  if (checked.cases.title()) out << ",\n  \"title\": " << jsonString(*checked.cases.title());
+  out << ",\n  \"max_points\": " << pointsText(checked.cases.maxPoints())
+      << ",\n  \"max_calls\": " << checked.maxCalls
+      << ",\n  \"passed\": " << (allPassed ? "true" : "false") << ",\n  \"programs\": [";
+  for (size_t p = 0; p < programs.size(); ++p) {
+    const std::string& file = programs.file(p);
+    const std::optional<std::string>& errors = programs.compileErrors(p);
+    out << (p == 0 ? "\n" : ",\n") << "    {\n      \"file\": " << jsonString(file)
+        << ",\n      \"compile_errors\": " << (errors ? jsonString(*errors) : "null")
+        << ",\n      \"passed\": " << passedCount(programs.verdicts(p))
+        << ",\n      \"points\": " << pointsText(programs.points(p))
+        << ",\n      \"cases\": [";
+    NextCase nextCase(checked.cases);
+    size_t i = 0;
+    programs.forEachCase(p, [&](const CaseResult& one) {
+      const TestCase& testCase = nextCase();
+      const size_t index = i++;
+      out << (index == 0 ? "\n" : ",\n") << "        {\"name\": " << jsonString(testCase.name)
+          << ", \"points\": " << pointsText(one.verdict == Verdict::kPassed ? testCase.points : 0)
+          << ", \"max_points\": " << pointsText(testCase.points) << ", \"visibility\": \""
+          << visibilityName(testCase.visibility) << "\", \"verdict\": \"" << verdictName(one.verdict)
+          << "\", \"detail\": " << jsonString(one.detail) << ", \"line\": ";
+      if (one.line > 0) {
+        out << one.line;
+      } else {
+        out << "null";
+      }
+      out << ", \"case_line\": " << testCase.line << ", \"world\": " << jsonNumbers(testCase.world)
+          << ", \"end\": ";
+      if (one.end) {
+        const WorldEnd& end = *one.end;
+        out << "{\"first\": " << end.first << ", \"cells\": " << jsonNumbers(end.cells)
+            << ", \"robot\": " << end.robot << ", \"left\": " << end.left
+            << ", \"right\": " << end.right
+            << ", \"error\": " << (end.error.empty() ? "null" : jsonString(end.error)) << "}";
+      } else {
+        out << "null";
+      }
+      const std::optional<std::string> command =
+          one.verdict == Verdict::kPassed || one.verdict == Verdict::kCompile
+              ? std::nullopt
+              : watchCommand(checked, index, testCase.name, file);
+      out << ", \"trace\": " << (command ? jsonString(*command) : "null") << "}";
+    });
+    out << (i == 0 ? "]" : "\n      ]");
+    if (checked.proof) out << ",\n      \"proof\": " << jsonProof(checked, programs.proof(p), file);
+    out << "\n    }";
+  }
+  out << (programs.size() == 0 ? "]" : "\n  ]") << "\n}\n";
+}
+
+void writeJunit(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
+  size_t tests = 0;
+  size_t failures = 0;
+  const size_t proofs = checked.proof ? 1 : 0;
+  for (size_t p = 0; p < programs.size(); ++p) {
+    tests += programs.verdicts(p).size() + proofs;
+    failures += programs.verdicts(p).size() - passedCount(programs.verdicts(p)) +
+                (checked.proof && !(programs.proof(p) && provedOrNone(programs, p)) ? 1 : 0);
+  }
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" << xmlText(checked.casesFile)
+      << "\" tests=\"" << tests << "\" failures=\"" << failures << "\">\n";
+  for (size_t p = 0; p < programs.size(); ++p) {
+    const std::string& program = programs.file(p);
+    const std::string file = xmlText(program);
+    const std::vector<Verdict>& verdicts = programs.verdicts(p);
+    const std::optional<Proof>& proof = programs.proof(p);
+    const bool proofFailed = checked.proof && !(proof && proof->verdict == Verdict::kProved);
+    out << "  <testsuite name=\"" << file << "\" tests=\"" << verdicts.size() + proofs
+        << "\" failures=\"" << verdicts.size() - passedCount(verdicts) + (proofFailed ? 1 : 0)
+        << "\" errors=\"0\">\n";
+    if (checked.cases.version() >= 2) {
+      out << "    <properties>\n      <property name=\"points\" value=\""
+          << pointsText(programs.points(p))
+          << "\"/>\n      <property name=\"max_points\" value=\""
+          << pointsText(checked.cases.maxPoints()) << "\"/>\n    </properties>\n";
+    }
+    NextCase nextCase(checked.cases);
+    size_t i = 0;
+    programs.forEachCase(p, [&](const CaseResult& one) {
+      const std::string& name = nextCase().name;
+      const size_t index = i++;
+      out << "    <testcase classname=\"" << file << "\" name=\"" << xmlText(name) << "\"";
+      if (one.verdict == Verdict::kPassed) {
+        out << "/>\n";
+        return;
+      }
+      const std::optional<std::string> command =
+          one.verdict == Verdict::kCompile ? std::nullopt
+                                           : watchCommand(checked, index, name, program);
+      const std::string body = one.verdict == Verdict::kCompile ? programs.compileErrors(p).value_or("")
+                               : command ? one.detail + "\ntrace: " + *command
+                                         : one.detail;
+      out << ">\n      <failure type=\"" << verdictName(one.verdict) << "\" message=\""
+          << xmlText(one.detail) << "\">" << xmlText(body, false) << "</failure>\n    </testcase>\n";
+    });
+    if (checked.proof) {
+      out << "    <testcase classname=\"" << file << "\" name=\"" << xmlText(proofName(*checked.proof))
+          << "\"";
+      if (!proofFailed) {
+        out << "/>\n";
+      } else {
+        const std::string detail = proof ? proofDetail(checked, *proof) : "does not compile";
+        std::string body = proof ? detail + "\n" + proofLines(checked, *proof, program, "")
+                                 : programs.compileErrors(p).value_or("");
+        if (proof && body.ends_with('\n')) body.pop_back();
+        out << ">\n      <failure type=\""
+            << verdictName(proof ? proof->verdict : Verdict::kCompile) << "\" message=\""
+            << xmlText(detail) << "\">" << xmlText(body, false) << "</failure>\n    </testcase>\n";
+      }
+    }
+    out << "  </testsuite>\n";
+  }
+  out << "</testsuites>\n";
+}
+
+}  // namespace
+
+void writeReport(ReportFormat format, const CheckedCases& checked,
+                 const ProgramResults& programs, std::ostream& out) {
+  switch (format) {
+    case ReportFormat::kText: return writeText(checked, programs, out);
+    case ReportFormat::kJson: return writeJson(checked, programs, out);
+    case ReportFormat::kJunit: return writeJunit(checked, programs, out);
+    case ReportFormat::kGradescope: return writeGradescope(checked, programs, out);
+    case ReportFormat::kPrairieLearn: return writePrairieLearn(checked, programs, out);
+  }
+}
+
+std::string traceFileOf(const std::string& program, size_t caseNumber) {
+  std::string stem = program;
+  const size_t slash = stem.find_last_of('/');
+  if (stem.ends_with(".kog") && stem.size() - 4 > (slash == std::string::npos ? 0 : slash + 1)) {
+    stem.resize(stem.size() - 4);
+  }
+  if (caseNumber > 0) (stem += '.') += std::to_string(caseNumber);
+  return stem + ".trace";
+}
+
+std::optional<std::string> commandWord(std::string_view word) {
+#ifdef _WIN32
+  // The console takes a word in double quotes whole, but still acts on a
+  // percent sign inside them, and a quote cannot stand in one.
+  if (word.empty() || word.find_first_of("\"%") != std::string_view::npos) return std::nullopt;
+  if (word.find_first_of(" \t&|<>^(),;=!") == std::string_view::npos) return std::string(word);
+  std::string quoted(1, '"');
+  quoted.append(word);
+  return quoted += '"';
+#else
+  if (word.empty()) return std::nullopt;
+  return shellWord(word);
+#endif
+}
+
+std::optional<std::string> watchCommand(const CheckedCases& checked, size_t caseIndex,
+                                        const std::string& caseName, const std::string& program) {
+  const size_t number = caseIndex + 1;
+  const std::string trace = traceFileOf(program, number);
+  for (const std::string_view name : {std::string_view(checked.casesFile),
+                                      std::string_view(program), std::string_view(trace),
+                                      std::string_view(checked.dodar)}) {
+    if (printable(name) != name) return std::nullopt;
+  }
+  // By its number, which no shell quotes; by its name only where another
+  // case takes that number for its name.
+  std::string named = std::to_string(number);
+  if (checked.cases.namesNumber(number) && caseName != named) {
+    if (!isUtf8(caseName)) return std::nullopt;
+    named = caseName;
+  }
+  const std::optional<std::string> dodar = commandWord(checked.dodar);
+  const std::optional<std::string> cases = commandWord(checked.casesFile);
+  const std::optional<std::string> world = commandWord(named);
+  const std::optional<std::string> traced = commandWord(trace);
+  const std::optional<std::string> file = commandWord(program);
+  if (!dodar || !cases || !world || !traced || !file) return std::nullopt;
+  // An exercise's name is letters, digits, "-" and "_": no shell quotes it.
+  const std::string exercise = checked.exercise ? " --exercise=" + *checked.exercise : "";
+  return *dodar + " --test " + *cases + exercise + " --world " + *world + " | " + *dodar + " --run --trace=" +
+         *traced + " --max-calls " + std::to_string(checked.maxCalls) + " -- " + *file;
+}
+
+std::string playgroundPage(Platform& platform) {
+  constexpr std::string_view kPage = "zevarev-playground.html";
+  const std::string dodar = platform.invokedAs();
+  // Found on the search path: where is not known.
+  if (fileNamePart(dodar).size() == dodar.size()) return std::string(kPage);
+  const std::string parent = folderAbove(dodar);
+#ifdef _WIN32
+  const std::string share = "share\\dodar\\";
+  const std::string built = "build-wasm\\";
+  const std::string source = "playground\\page.html";
+#else
+  const std::string share = "share/dodar/";
+  const std::string built = "build-wasm/";
+  const std::string source = "playground/page.html";
+#endif
+  const std::string installed = parent + share + std::string(kPage);
+  if (platform.isSameExistingFile(installed, installed)) return installed;
+  // In the source tree the page is built into build-wasm/, whether or not
+  // it has been built yet.
+  if (const std::string page = parent + source; platform.isSameExistingFile(page, page)) {
+    return parent + built + std::string(kPage);
+  }
+  return std::string(kPage);
+}
+
+bool isUtf8(std::string_view text) {
+  bool valid = true;
+  forEachCodePoint(text, [&](int32_t code, std::string_view) { valid = valid && code >= 0; });
+  return valid;
+}
+
+std::string printable(std::string_view text) {
+  std::string out;
+  forEachCodePoint(text, [&](int32_t code, std::string_view bytes) {
+    const bool control = code < 0 ? static_cast<unsigned char>(bytes[0]) < 0xA0
+                                  : code < 32 || (code >= 0x7F && code < 0xA0);
+    if (control) {
+      out += '?';
+    } else {
+      out += bytes;
+    }
+  });
+  return out;
+}
+
+std::string printableLines(std::string_view text) {
+  std::string out;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = std::min(text.find_first_of("\n\t", at), text.size());
+    out += printable(text.substr(at, end - at));
+    if (end == text.size()) break;
+    out += text[end];
+    at = end + 1;
+  }
+  return out;
+}
+
+std::string shellWord(std::string_view word) {
+  bool plain = !word.empty();
+  for (const char c : word) {
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      std::string_view("_-+=.,/:@%").find(c) != std::string_view::npos;
+    plain = plain && safe;
+  }
+  if (plain) return std::string(word);
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string jsonString(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  forEachCodePoint(text, [&](int32_t code, std::string_view bytes) {
+    if (code < 0) {
+      out += kReplacement;
+    } else if (code == '"' || code == '\\') {
+      out += '\\';
+      out += static_cast<char>(code);
+    } else if (code == '\n') {
+      out += "\\n";
+    } else if (code == '\t') {
+      out += "\\t";
+    } else if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+      out += "\\u00";
+      out += kHex[code >> 4];
+      out += kHex[code & 15];
+    } else {
+      out += bytes;
+    }
+  });
+  return out + "\"";
+}
+
+std::string xmlText(std::string_view text, bool attribute) {
+  std::string out;
+  forEachCodePoint(text, [&](int32_t code, std::string_view bytes) {
+    if (code < 0 || (code < 0x20 && code != '\t' && code != '\n' && code != '\r') ||
+        code == 0xFFFE || code == 0xFFFF) {
+      out += kReplacement;
+    } else if (code == '<') {
+      out += "&lt;";
+    } else if (code == '>') {
+      out += "&gt;";
+    } else if (code == '&') {
+      out += "&amp;";
+    } else if (code == '"') {
+      out += "&quot;";
+    } else if (code >= 0x7F && code < 0xA0) {
+      out += "&#" + std::to_string(code) + ";";
+    } else if (code == '\r' || (attribute && (code == '\n' || code == '\t'))) {
+      out += "&#" + std::to_string(code) + ";";
+    } else {
+      out += bytes;
+    }
+  });
+  return out;
+}
+
+}  // namespace dodar
