@@ -2,8 +2,9 @@
 // interface: whole-file reading, writing a file in pieces, deleting, the
 // same-file test, running a program to its end, workers (copies of this
 // process that each do a job) and the command line. Each host has its own
-// implementation (platform_posix.cc, platform_windows.cc); failures come
-// back as `IoFailure` values with the system's own kind and description.
+// implementation (posix_platform.h, windows_platform.h, each defined by
+// concern in files of their own); failures come back as `IoFailure` values
+// with the system's own kind and description.
 #pragma once
 
 #include <chrono>
