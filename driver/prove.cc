@@ -7,8 +7,8 @@
 
 #include "driver/case_commands.h"
 #include "driver/compilation.h"
-#include "grading/case_report.h"
 #include "grading/class_proof.h"
+#include "grading/shown_text.h"
 
 namespace dodar {
 

@@ -13,7 +13,6 @@
 #include "grading/case_check.h"
 #include "grading/cases_file.h"
 #include "grading/proof.h"
-#include "platform/platform.h"
 
 namespace dodar {
 
@@ -71,56 +70,5 @@ std::string proofLines(const CheckedCases& checked, const Proof& proof, const st
 
 void writeReport(ReportFormat format, const CheckedCases& checked,
                  const ProgramResults& programs, std::ostream& out);
-
-/// The command that writes the step trace of `program` on the case
-/// `caseName`, number `caseIndex` from 0, for the playground, as this host's
-/// shell takes it (a POSIX shell, or the Windows console); nothing when a
-/// name holds a character that `printable` would change, or one the
-/// console cannot take, since no command shown could then be the one that
-/// copying it runs. The case is named by its number, which needs no
-/// quoting, unless another case is named that number.
-std::optional<std::string> watchCommand(const CheckedCases& checked, size_t caseIndex,
-                                        const std::string& caseName, const std::string& program);
-
-/// The file a program's trace on the case numbered `caseNumber` (from 1) is
-/// written to: its name with ".N.trace" in place of ".kog"; with no number,
-/// ".trace".
-std::string traceFileOf(const std::string& program, size_t caseNumber = 0);
-
-/// `word` as one word of a command in this host's shell; nothing when no
-/// quoting there keeps it whole.
-std::optional<std::string> commandWord(std::string_view word);
-
-/// Where the playground page is, from the name dodar was invoked by: beside
-/// an installed dodar, or in build-wasm/ of the source tree above a build
-/// folder; only its name when dodar came from the search path or neither
-/// is there.
-std::string playgroundPage(Platform& platform);
-
-/// `text` with '?' for each control character (C0, DEL and C1, and a
-/// lone byte that would be a C1 control on an 8-bit terminal), to show a
-/// file name on a terminal or in a line of its own.
-std::string printable(std::string_view text);
-
-/// `text` as `printable` shows it, but with its line feeds and tabs kept:
-/// for reports of several lines that quote what a student wrote.
-std::string printableLines(std::string_view text);
-
-/// `word` as one word of a POSIX shell command: as it is when it holds only
-/// characters no shell treats specially, otherwise in single quotes.
-std::string shellWord(std::string_view word);
-
-/// Whether `text` is UTF-8 throughout: no overlong form, surrogate or code
-/// point beyond U+10FFFF.
-bool isUtf8(std::string_view text);
-
-/// `text` as a JSON string, quotes included; bytes that are not UTF-8
-/// become U+FFFD, and control characters (C1 too) are escaped.
-std::string jsonString(std::string_view text);
-
-/// `text` for an XML attribute in double quotes, or for character data when
-/// not `attribute`; bytes that are not UTF-8 and characters XML cannot hold
-/// become U+FFFD.
-std::string xmlText(std::string_view text, bool attribute = true);
 
 }  // namespace dodar

@@ -6,8 +6,8 @@
 #include <utility>
 #include <variant>
 
-#include "grading/case_report.h"
 #include "grading/exercise_pack.h"
+#include "grading/shown_text.h"
 #include "platform/paths.h"
 
 namespace dodar {

@@ -8,8 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "grading/case_report.h"
-#include "grading/class_report.h"
+#include "grading/playground_link.h"
+#include "grading/replay_commands.h"
+#include "grading/shown_text.h"
 #include "grading/workers.h"
 #include "platform/paths.h"
 

@@ -25,10 +25,6 @@ struct ClassReportOptions {
   bool followLinks = false;
 };
 
-/// The most characters of a link to the playground: as many as the
-/// playground's own Share makes. A longer one gets no link.
-constexpr size_t kLongestPlaygroundLink = 32000;
-
 /// The most failures listed under one program; the rest are counted.
 constexpr size_t kFailuresShown = 20;
 
@@ -36,23 +32,5 @@ constexpr size_t kFailuresShown = 20;
 /// read through `platform` again, as the check read them, for the links.
 void writeHtmlReport(const CheckedCases& checked, const ProgramResults& programs,
                      const ClassReportOptions& options, Platform& platform, std::ostream& out);
-
-/// The playground page installed with the dodar at `executable`:
-/// share/dodar/zevarev-playground.html beside the folder that holds it
-/// (bin/).
-std::string installedPlaygroundPage(std::string_view executable);
-
-/// The file: address of the absolute path `path` ("/" or "\\" between
-/// folders), each byte but letters, digits, "-._~/:" as %XX.
-std::string fileAddress(std::string_view path);
-
-/// The playground's link to `page` that opens `program`, named `name`, with
-/// the worlds of the simulator input `worlds`, as the playground's Share
-/// makes it: "#name=...&program=...&worlds=...", the texts in base64url.
-std::string playgroundLink(std::string_view page, std::string_view name, std::string_view program,
-                           std::string_view worlds);
-
-/// `bytes` in base64url (RFC 4648's "-" and "_" alphabet), without "=".
-std::string base64Url(std::string_view bytes);
 
 }  // namespace dodar

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "grading/shown_text.h"
 #include "platform/paths.h"
 
 namespace dodar {

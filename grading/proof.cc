@@ -4,7 +4,6 @@
 // firsts.
 #include "grading/proof.h"
 
-#include "grading/case_report.h"
 #include "grading/cases_file.h"
 #include "grading/record_codec.h"
 
@@ -336,16 +335,6 @@ std::optional<Proof> decodeProof(std::string_view bytes) {
   for (long long i = 0; i < lines && !in.failed; ++i) proof.idleLines.push_back(in.integer());
   if (in.failed || !in.done()) return std::nullopt;
   return proof;
-}
-
-std::optional<std::string> worldTraceCommand(const std::string& program, const std::vector<int>& world,
-                                             unsigned long long maxCalls, const std::string& dodar) {
-  const std::string trace = traceFileOf(program);
-  for (const std::string* name : {&program, &trace, &dodar}) {
-    if (name->empty() || printable(*name) != *name) return std::nullopt;
-  }
-  return "printf '1\\n" + worldText(world) + "\\n' | " + shellWord(dodar) + " --run --trace=" +
-         shellWord(trace) + " --max-calls " + std::to_string(maxCalls) + " -- " + shellWord(program);
 }
 
 }  // namespace dodar

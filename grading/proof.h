@@ -118,11 +118,4 @@ std::string cellsText(size_t cells);
 /// A world as the simulator reads it: its size, then its cells.
 std::string worldText(const std::vector<int>& world);
 
-/// The POSIX shell command that writes the trace of `program` on `world`,
-/// run by `dodar`; nothing when a name holds a character that `printable`
-/// would change.
-std::optional<std::string> worldTraceCommand(const std::string& program, const std::vector<int>& world,
-                                             unsigned long long maxCalls,
-                                             const std::string& dodar = "dodar");
-
 }  // namespace dodar

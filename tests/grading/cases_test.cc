@@ -7,8 +7,8 @@
 #include "checker/checker.h"
 #include "frontend/parser.h"
 #include "grading/case_check.h"
-#include "grading/case_report.h"
 #include "grading/cases_file.h"
+#include "grading/shown_text.h"
 
 namespace dodar {
 namespace {
