@@ -9,7 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "frontend/parser.h"
+#include "backend/trace_calls.h"
+#include "backend/trace_repeats.h"
 
 namespace dodar {
 namespace {
@@ -29,83 +30,6 @@ std::string withCommas(long long n) {
   }
   return shown;
 }
-
-bool isNameByte(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' ||
-         u >= 0x80;
-}
-
-/// The program's call statements: for each line, each name called there
-/// and the state around the call.
-class ProgramCalls {
- public:
-  /// What a call found on a line tells: whether it is there, and the state
-  /// around it (empty when the program does not parse, and only its text
-  /// is known).
-  struct Found {
-    bool there;
-    std::string_view state;
-  };
-
-  explicit ProgramCalls(std::string_view source) : source_(source) {
-    std::variant<Program, ParseError> parsed = parseProgram("program", source);
-    if (const Program* program = std::get_if<Program>(&parsed)) {
-      parsed_ = true;
-      std::string_view state;
-      for (const Node& node : program->nodes()) {
-        if (node.kind == NodeKind::State) state = node.name();
-        if (node.kind == NodeKind::Call) byLine_[node.line].push_back({node.name(), state});
-      }
-    }
-  }
-
-  Found find(int32_t line, std::string_view name) const {
-    if (!parsed_) return {hasWord(lineText(line), name), {}};
-    const auto calls = byLine_.find(line);
-    if (calls == byLine_.end()) return {false, {}};
-    for (const Call& call : calls->second) {
-      if (call.name == name) return {true, call.state};
-    }
-    return {false, {}};
-  }
-
- private:
-  struct Call {
-    std::string_view name;
-    std::string_view state;
-  };
-
-  /// The text of line `line` (from 1) of the source, without its end.
-  std::string_view lineText(int32_t line) const {
-    size_t start = 0;
-    for (int32_t l = 1; l < line; ++l) {
-      start = source_.find('\n', start);
-      if (start == std::string_view::npos) return {};
-      ++start;
-    }
-    if (line < 1) return {};
-    size_t end = source_.find('\n', start);
-    if (end == std::string_view::npos) end = source_.size();
-    if (end > start && source_[end - 1] == '\r') --end;
-    return source_.substr(start, end - start);
-  }
-
-  /// Whether `name` stands in `text` as a word of its own.
-  static bool hasWord(std::string_view text, std::string_view name) {
-    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
-      const size_t after = at + name.size();
-      if ((at == 0 || !isNameByte(text[at - 1])) && (after == text.size() || !isNameByte(text[after]))) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  std::string_view source_;
-  bool parsed_ = false;
-  std::unordered_map<int32_t, std::vector<Call>> byLine_;
-};
 
 /// Reads one line after another into the trace.
 class Reader {
@@ -290,7 +214,7 @@ class Reader {
     const std::string message(line_.substr(p_ + 1));
     run.error = TraceError{line, message, runKindOfText(message)};
     if (run.error->message.find("endless loop") != std::string::npos && run.count > 1) {
-      run.repeats = repeatedStep(run);
+      run.repeats = repeatedStep(t_, run, world_.size());
     }
     return true;
   }
@@ -302,62 +226,6 @@ class Reader {
            t_.frameStates[t_.frames[frame_].state] != state) {
       frame_ = t_.frames[frame_].parent;
     }
-  }
-
-  /// The endless-loop watch compares each call with one kept at call 1, 2,
-  /// 4, 8, ...: the earlier step is the last such number below the stopped
-  /// one whose configuration (the robot, the grippers, the remembered value,
-  /// the strip, the call about to run and the waiting states) is the same.
-  int32_t repeatedStep(const TraceRun& run) const {
-    const int32_t stopped = run.count;
-    const std::vector<int32_t> now = worldBefore(run, stopped);
-    const size_t b = static_cast<size_t>(run.first + stopped - 1);
-    int32_t k = 1;
-    while (k * 2 < stopped) k *= 2;
-    for (; k >= 1; k /= 2) {
-      const size_t a = static_cast<size_t>(run.first + k - 1);
-      if (t_.line[a] != t_.line[b] || t_.op[a] != t_.op[b]) continue;
-      const bool first = k == 1;
-      const auto at = [&](const std::vector<int32_t>& column, int32_t initial) {
-        return first ? initial : column[a - 1];
-      };
-      if (at(t_.pos, 0) != t_.pos[b - 1] || at(t_.left, 0) != t_.left[b - 1] ||
-          at(t_.right, 0) != t_.right[b - 1] ||
-          (first ? -1 : t_.remembered[a - 1]) != t_.remembered[b - 1]) {
-        continue;
-      }
-      if (worldBefore(run, k) == now && sameStack(callFrame(a), callFrame(b))) return k;
-    }
-    return 0;
-  }
-
-  /// The world before step `s` of `run` (from 1; 1 sees the input).
-  std::vector<int32_t> worldBefore(const TraceRun& run, int32_t s) const {
-    std::vector<int32_t> world(world_.size(), 0);
-    for (size_t k = 0; k < run.cells.size() && run.offset + k < world.size(); ++k) {
-      world[run.offset + k] = run.cells[k];
-    }
-    for (size_t k = static_cast<size_t>(run.first); k + 1 < static_cast<size_t>(run.first + s); ++k) {
-      const int64_t at = int64_t{t_.cellAt[k]} + run.offset;
-      if (t_.cellAt[k] != kNoCell && at >= 0 && at < static_cast<int64_t>(world.size())) {
-        world[static_cast<size_t>(at)] = t_.cellAfter[k];
-      }
-    }
-    return world;
-  }
-
-  /// The frame of the state in which step `i`'s call stands.
-  int32_t callFrame(size_t i) const {
-    return t_.isState[t_.op[i]] ? t_.frames[t_.frame[i]].parent : t_.frame[i];
-  }
-
-  bool sameStack(int32_t a, int32_t b) const {
-    for (; a >= 0 && b >= 0; a = t_.frames[a].parent, b = t_.frames[b].parent) {
-      if (t_.frames[a].state != t_.frames[b].state || t_.frames[a].calledAt != t_.frames[b].calledAt) {
-        return false;
-      }
-    }
-    return a < 0 && b < 0;
   }
 
   using Found = ProgramCalls::Found;
