@@ -41,4 +41,6 @@ void hosted_input_error_caught(void);
 #include "runtime/program.c"
 
 #include "runtime/interpreter.c"
+#include "runtime/error_facts.c"
+#include "runtime/world_run.c"
 #include "runtime/world_reader.c"

@@ -1,7 +1,41 @@
-/* The reader of the worlds (zevarev_read_worlds in interpreter.h): the
- * simulator's own reading of standard input, runs() and read_world, with
- * each world handed over where a run would start running it, and an input
- * error coming back here where it would end the process. */
+/* The readings of standard input that a host makes without a run, each as
+ * the simulator reads it: one number (zevarev_read_input_number in
+ * interpreter.h); the worlds (zevarev_read_worlds), through the simulator's
+ * own runs() and read_world, with each world handed over where a run would
+ * start running it, and an input error coming back here where it would end
+ * the process; and the words after the runs (zevarev_read_rest). */
+
+int zevarev_read_input_number(int *value, const char **found)
+{
+    /* A word of FOUND_MAX characters of four bytes each, quotes, "..." and
+     * the words after a number out of range. */
+    static char text[4 * FOUND_MAX + 40];
+    const char *more;
+    int status = read_number(stdin, value);
+
+    if (status == READ_OK)
+        return 1;
+    /* What was found, for a hint; the caller knows what it expected. */
+    zevarev_input_error.found = status == READ_END     ? ZEVAREV_FOUND_END
+                                : status == READ_ERROR ? ZEVAREV_FOUND_READ_ERROR
+                                : status == READ_BAD   ? ZEVAREV_FOUND_WORD
+                                                       : ZEVAREV_FOUND_RANGE;
+    zevarev_input_error.offset = in_word_start;
+    zevarev_input_error.word = found_text;
+    more = found_count > FOUND_MAX ? "..." : "";
+    if (status == READ_END)
+        *found = "end of input";
+    else if (status == READ_ERROR)
+        *found = "a read error";
+    text[0] = '\0';
+    if (status == READ_BAD)
+        strcat(strcat(strcat(strcat(text, "\""), found_text), "\""), more);
+    else if (status == READ_RANGE)
+        strcat(strcat(strcat(text, found_text), more), ", which is out of range");
+    if (status == READ_BAD || status == READ_RANGE)
+        *found = text;
+    return 0;
+}
 
 /* While the worlds are read: who takes each, and where an input error
  * comes back to. */
