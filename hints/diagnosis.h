@@ -23,7 +23,7 @@ struct Finding {
   ParseError report;
   /// Its hint (see `hintFor`), when the report was among those to hint and
   /// a rule knows one: the text, the place it points at and the edit that
-  /// mends the mistake, if one does.
+  /// puts the mistake right, if one does.
   std::optional<Hint> hint;
   /// The hint as `--hints` prints it after the report; empty without one.
   std::string shownHint;

@@ -8,7 +8,7 @@
 
 namespace dodar::hinting {
 
-/// Whether an edit mends its report, fails to, or was left untried.
+/// Whether an edit puts its report right, fails to, or was left untried.
 enum class EditCheck { kMends, kFails, kNotTried };
 
 /// Whether the edit of `hint` mends its diagnostic: the edited source, parsed

@@ -5,8 +5,8 @@
 // syntax error's rules go by what the parser found and expected there and
 // by the tokens of program text around the place, never by the wording of
 // the report; the last rules answer every report, so that each has a hint.
-// An edit a rule offers is kept only when it mends the report
-// (edit_check.h). The rules stand in rooms by the reports they read
+// An edit a rule offers is kept only when the edited source no longer has
+// the report (edit_check.h). The rules stand in rooms by the reports they read
 // (rules.h).
 #include "hints/hints.h"
 
