@@ -14,9 +14,10 @@
 #include "backend/robot_code.h"
 #include "driver/file_names.h"
 #include "driver/platform.h"
-#include "hints/diagnosis.h"
 
 namespace dodar {
+
+struct Finding;  // hints/diagnosis.h
 
 /// Compiles the source `names.sourcePath` into `names.executableName` and
 /// returns the exit status: 0 when gcc succeeded, 1 otherwise. Diagnostics go
