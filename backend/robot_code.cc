@@ -184,17 +184,6 @@ RunErrorFacts::InputError inputFound() {
 
 }  // namespace
 
-std::optional<InputLeftFacts> inputLeft(bool mayWait) {
-  zevarev_input_rest rest;
-  if (zevarev_read_rest(mayWait ? 1 : 0, &rest) == 0) return std::nullopt;
-  InputLeftFacts facts;
-  facts.runs = rest.runs;
-  facts.lastSize = rest.size;
-  facts.left = rest.text;
-  facts.more = rest.more != 0;
-  return facts;
-}
-
 RunErrorFacts lastRunError() {
   const zevarev_error_facts& noted = zevarev_last_error;
   RunErrorFacts facts;

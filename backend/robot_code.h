@@ -65,12 +65,6 @@ WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
 /// the input held instead, as an input error names it ("end of input", ...).
 std::optional<int> readInputNumber(std::string& found);
 
-/// What standard input held after a reading of the worlds that ended well
-/// (of a run, or of readInputNumber), read no further than the line
-/// already read when `mayWait` is false (a terminal's input); nothing when
-/// only white space followed. Its runs and last size are the run's.
-std::optional<InputLeftFacts> inputLeft(bool mayWait);
-
 /// What the runtime knew at the last run-time error of this process, for
 /// a hint.
 RunErrorFacts lastRunError();

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <variant>
 
+#include "backend/input_worlds.h"
 #include "driver/case_check.h"
 #include "driver/case_report.h"
 #include "driver/class_report.h"

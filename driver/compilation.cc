@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backend/codegen.h"
+#include "backend/input_worlds.h"
 #include "backend/robot_code.h"
 #include "base/diagnostic.h"
 #include "checker/checker.h"
