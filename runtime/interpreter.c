@@ -582,35 +582,3 @@ void zevarev_world_end_free(struct zevarev_world_end *end)
     free(end->cells);
     end->cells = NULL;
 }
-
-int zevarev_read_input_number(int *value, const char **found)
-{
-    /* A word of FOUND_MAX characters of four bytes each, quotes, "..." and
-     * the words after a number out of range. */
-    static char text[4 * FOUND_MAX + 40];
-    const char *more;
-    int status = read_number(stdin, value);
-
-    if (status == READ_OK)
-        return 1;
-    /* What was found, for a hint; the caller knows what it expected. */
-    zevarev_input_error.found = status == READ_END     ? ZEVAREV_FOUND_END
-                                : status == READ_ERROR ? ZEVAREV_FOUND_READ_ERROR
-                                : status == READ_BAD   ? ZEVAREV_FOUND_WORD
-                                                       : ZEVAREV_FOUND_RANGE;
-    zevarev_input_error.offset = in_word_start;
-    zevarev_input_error.word = found_text;
-    more = found_count > FOUND_MAX ? "..." : "";
-    if (status == READ_END)
-        *found = "end of input";
-    else if (status == READ_ERROR)
-        *found = "a read error";
-    text[0] = '\0';
-    if (status == READ_BAD)
-        strcat(strcat(strcat(strcat(text, "\""), found_text), "\""), more);
-    else if (status == READ_RANGE)
-        strcat(strcat(strcat(text, found_text), more), ", which is out of range");
-    if (status == READ_BAD || status == READ_RANGE)
-        *found = text;
-    return 0;
-}

@@ -98,14 +98,6 @@ int zevarev_run_world(const struct zevarev_program *program, const int *cells, i
                       struct zevarev_world_end *end);
 void zevarev_world_end_free(struct zevarev_world_end *end);
 
-/* Reads the next number of standard input as the simulator reads the
- * numbers of its worlds, a line at a time, and never more than it needs.
- * Returns 1 with *value set; otherwise 0, with *found naming what the input
- * held instead as an input error names it ("end of input", "a read error",
- * a word in quotes, or a number "which is out of range"); that text stays
- * valid until the next read. */
-int zevarev_read_input_number(int *value, const char **found);
-
 /* What the simulator knew at the last run-time error, for a hint. */
 #define ZEVAREV_FACT_STATES 32
 #define ZEVAREV_FACT_LOOP 8
@@ -216,10 +208,8 @@ int zevarev_read_worlds(int (*take_world)(void *data, int run, int size, const i
 void zevarev_let_world_go(void);
 
 /* What standard input held after the runs that a reading ended well (a
- * run's, zevarev_read_worlds' or zevarev_read_input_number's): the first
- * number, how many worlds it told, and the size of the last world read
- * (of a run's reading; the caller's own reading knows its own); then the
- * first `count` words
+ * run's or zevarev_read_worlds'): the first number, how many worlds it
+ * told, and the size of the last world read; then the first `count` words
  * that follow, in `text` as the input has them, one space between them (a
  * word that is no number escaped as an input error shows it), whether more
  * follow them, and where the first starts, in bytes from the start of
