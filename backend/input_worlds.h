@@ -1,7 +1,7 @@
-// The worlds of standard input, read by the runtime's own reader: the one
-// reading of the simulator's input that `--run`, `--make-cases` and the
-// engine share, so that a world, an input error and the words left after
-// the last world are the same for all of them.
+// The worlds of standard input, read by the runtime's own reader, the one
+// with which a run reads them: `--make-cases` and the engine read them
+// through this, so that a world, an input error and the words left after
+// the last world are for them what they are for `--run`.
 #pragma once
 
 #include <functional>
