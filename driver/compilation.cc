@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "backend/codegen.h"
+#include "backend/input_worlds.h"
 #include "backend/robot_code.h"
 #include "base/diagnostic.h"
 #include "driver/gcc_command.h"

@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "backend/input_worlds.h"
 #include "backend/robot_code.h"
 #include "base/diagnostic_kind.h"
 #include "base/source_pos.h"
