@@ -18,6 +18,7 @@ export default [
   {
     // Node's scripts: the tests, the benchmarks and the editors' files.
     files: ["**/*.js"],
+    ignores: ["playground/src/**"],
     languageOptions: { sourceType: "commonjs", globals: { ...globals.node } },
   },
   {
