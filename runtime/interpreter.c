@@ -35,6 +35,7 @@ unsigned char *own_reached;
  * compiler can jump to a label's address (gcc and clang): a processor then
  * learns where each instruction tends to go next, which one shared jump
  * would hide; elsewhere, through a switch. */
+/* clang-format off */
 #if defined(__GNUC__)
 #define INSTRUCTION(label) label:
 #define NEXT goto *next_instruction[code[at]]
@@ -42,6 +43,7 @@ unsigned char *own_reached;
 #define INSTRUCTION(label) case label:
 #define NEXT break
 #endif
+/* clang-format on */
 
 /* Where a run stands between two stretches. */
 struct machine {
@@ -81,6 +83,10 @@ int run_stretch(struct machine *machine)
     int at = machine->at;
     unsigned long given = machine->given;
     unsigned char *reached = run_reached;
+    /* The dispatch is laid out by hand: its labels and the switch's cases
+     * are one text under two definitions of INSTRUCTION and NEXT, whose
+     * braces pair up only within one definition. */
+    /* clang-format off */
 #if defined(__GNUC__)
 #define OPERATION_LABEL(name, does, shown) &&CODE_##name,
     static void *const next_instruction[] = {
@@ -154,6 +160,7 @@ stretch_ends:
     machine->given = given;
     return 0;
 }
+/* clang-format on */
 
 /* The line of the call statement at an instruction's place. */
 int line_of_place(int place)
