@@ -164,14 +164,6 @@ WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
   return world;
 }
 
-std::optional<int> readInputNumber(std::string& found) {
-  int value = 0;
-  const char* what = nullptr;
-  if (zevarev_read_input_number(&value, &what) != 0) return value;
-  found = what;
-  return std::nullopt;
-}
-
 namespace {
 
 /// The input error that the runtime noted last, as the hints take it.
@@ -192,17 +184,6 @@ RunErrorFacts::InputError inputFound() {
 }
 
 }  // namespace
-
-std::optional<InputLeftFacts> inputLeft(bool mayWait) {
-  zevarev_input_rest rest;
-  if (zevarev_read_rest(mayWait ? 1 : 0, &rest) == 0) return std::nullopt;
-  InputLeftFacts facts;
-  facts.runs = rest.runs;
-  facts.lastSize = rest.size;
-  facts.left = rest.text;
-  facts.more = rest.more != 0;
-  return facts;
-}
 
 RunErrorFacts lastRunError() {
   const zevarev_error_facts& noted = zevarev_last_error;
@@ -238,22 +219,6 @@ RunErrorFacts lastRunError() {
     loop.returnsLeftOut = std::max(noted.loop_return_count - ZEVAREV_FACT_LOOP, 0);
   }
   if (kindInfo(facts.kind).stage == DiagnosticStage::Input) facts.input = inputFound();
-  return facts;
-}
-
-RunErrorFacts inputErrorFacts(DiagnosticKind kind, int runs, int world, int cell, int size) {
-  RunErrorFacts facts;
-  facts.kind = kind;
-  facts.error = "Input error";
-  facts.worldSize = size;
-  RunErrorFacts::InputError& input = facts.input.emplace(inputFound());
-  if (kind == DiagnosticKind::WorldTooLarge) {
-    input.found = RunErrorFacts::InputError::Found::kTooLarge;
-    input.word.clear();
-  }
-  input.runs = runs;
-  input.world = world;
-  input.cell = cell;
   return facts;
 }
 

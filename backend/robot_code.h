@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,26 +59,9 @@ struct WorldEnd {
 WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
                   unsigned long long maxCalls, std::vector<unsigned char>* reached = nullptr);
 
-/// The next number of standard input, read as the simulator reads the
-/// numbers of its worlds, and no further; nothing, with `found` set to what
-/// the input held instead, as an input error names it ("end of input", ...).
-std::optional<int> readInputNumber(std::string& found);
-
-/// What standard input held after a reading of the worlds that ended well
-/// (of a run, or of readInputNumber), read no further than the line
-/// already read when `mayWait` is false (a terminal's input); nothing when
-/// only white space followed. Its runs and last size are the run's.
-std::optional<InputLeftFacts> inputLeft(bool mayWait);
-
 /// What the runtime knew at the last run-time error of this process, for
 /// a hint.
 RunErrorFacts lastRunError();
-
-/// The facts of an input error of a reading by readInputNumber, whose
-/// caller knows what it expected (`kind`), the first number it read
-/// (`runs`), the world and cell (from 1) and the world's size; what was
-/// found is the runtime's note of the last read.
-RunErrorFacts inputErrorFacts(DiagnosticKind kind, int runs, int world, int cell, int size);
 
 /// Has `reported` called after the report of a run-time error of
 /// `runRobotCode`, before the run ends the process; nullptr for nothing.

@@ -83,12 +83,13 @@ struct RunErrorFacts {
 /// What a reading of worlds that ended well never read: the input's first
 /// number (how many worlds it told), the size of the last world read, and
 /// the first words after them, one space between them, and whether more
-/// follow.
+/// follow; the first starts `offset` bytes from the start of the input.
 struct InputLeftFacts {
   int runs = 0;
   int lastSize = 0;
   std::string left;
   bool more = false;
+  long offset = 0;
 };
 
 }  // namespace dodar

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <variant>
 
+#include "backend/input_worlds.h"
 #include "driver/compilation.h"
 #include "grading/case_check.h"
 #include "grading/case_report.h"
@@ -31,62 +32,6 @@ namespace {
 unsigned long long callLimitOf(const Invocation& invocation) {
   return invocation.maxCalls != 0 ? invocation.maxCalls : kDefaultMaxCalls;
 }
-
-/// The numbers of standard input, read as the simulator reads them, and
-/// only as far as they are needed: a model's cases need a few numbers of
-/// what may be an endless stream. With hints, an input error's report is
-/// followed by the hint that a run's would have.
-class InputNumbers {
- public:
-  InputNumbers(std::ostream& diagnostics, bool hints) : diagnostics_(diagnostics), hints_(hints) {}
-
-  /// The next number, or nothing with `failure` set to what was found.
-  std::optional<int> next() { return readInputNumber(failure); }
-
-  /// Reports that the last number could not be read where the reading
-  /// expected what `kind` says: cell `cell` (from 1) of world `world` of
-  /// size `size`, with `runs` the first number read.
-  void reportFailure(DiagnosticKind kind, int runs, int world, int cell, int size) {
-    diagnostics_ << "Input error: ";
-    switch (kind) {
-      case DiagnosticKind::SizeExpected:
-        diagnostics_ << "expected the size of world " << world << ", found " << failure << '\n';
-        break;
-      case DiagnosticKind::CellExpected:
-        diagnostics_ << "expected cell " << cell << " of world " << world << ", found " << failure
-                     << '\n';
-        break;
-      case DiagnosticKind::WorldTooLarge:
-        diagnostics_ << "world " << world << " is too large (" << size << " cells)\n";
-        break;
-      default:
-        diagnostics_ << "expected the number of runs, found " << failure << '\n';
-        break;
-    }
-    if (!hints_) return;
-    const RunErrorFacts facts = inputErrorFacts(kind, runs, world, cell, size);
-    if (std::optional<std::string> hint = runHintFor(facts)) diagnostics_ << "  hint: " << *hint << '\n';
-  }
-
-  /// With hints, after the reading ended well: what the input held that
-  /// was never read, `runs` the first number and `lastSize` the last
-  /// world's size; a terminal's input is read no further than the line
-  /// already read.
-  void noteLeft(int runs, int lastSize, bool terminal) {
-    if (!hints_) return;
-    std::optional<InputLeftFacts> left = inputLeft(!terminal);
-    if (!left) return;
-    left->runs = runs;
-    left->lastSize = lastSize;
-    diagnostics_ << "  hint: " << inputLeftHintFor(*left) << '\n';
-  }
-
-  std::string failure;
-
- private:
-  std::ostream& diagnostics_;
-  bool hints_;
-};
 
 }  // namespace
 
@@ -213,55 +158,42 @@ int makeCases(const Invocation& invocation, Platform& platform, std::ostream& ou
   std::optional<RobotCode> code = checkedRobotCode(invocation.file, platform, diagnostics, diagnostics);
   if (!code) return 1;
   const unsigned long long maxCalls = callLimitOf(invocation);
-  InputNumbers numbers(diagnostics, invocation.hints);
-  const bool terminal = invocation.hints && platform.standardInputIsTerminal();
-  std::optional<int> runs = numbers.next();
-  if (!runs && numbers.failure != "end of input") {
-    numbers.reportFailure(DiagnosticKind::RunsExpected, 0, 0, 0, 0);
-    return 1;
-  }
-  if (!runs || *runs <= 0) {
-    diagnostics << "dodar: standard input holds no world to make a case of\n";
-    if (runs) numbers.noteLeft(*runs, 0, terminal);
-    return 1;
-  }
+  // With hints, after the reading ended well: what the input held that was
+  // never read; a terminal's input is read no further than the line
+  // already read.
+  const auto noteLeft = [&] {
+    if (!invocation.hints) return;
+    if (const std::optional<InputLeftFacts> left = inputLeft(!platform.standardInputIsTerminal())) {
+      diagnostics << "  hint: " << inputLeftHintFor(*left) << '\n';
+    }
+  };
   std::ostringstream text;
   text << "# Cases made by dodar --make-cases from " << printable(invocation.file)
        << ": each run must end as the model's ended.\n"
           "# Edit them as you need; remove the \"#\" before robot, left and right to\n"
           "# check where the robot stands and what its grippers hold too.\n";
   int status = 0;
-  int lastSize = 0;
-  for (int run = 1; run <= *runs; ++run) {
-    const std::optional<int> size = numbers.next();
-    if (!size) {
-      numbers.reportFailure(DiagnosticKind::SizeExpected, *runs, run, 0, 0);
-      return 1;
-    }
-    lastSize = *size;
-    if (*size <= 0) {
+  int worlds = 0;
+  int outOfMemoryIn = 0;
+  // Each world is run as soon as it is read: a model's cases need a few
+  // worlds of what may be an endless stream. The reader writes its input
+  // errors on standard error itself.
+  diagnostics.flush();
+  const WorldsEnd read = readInputWorlds([&](InputWorld& input) {
+    if (!input.whole) return true;
+    ++worlds;
+    const int run = input.run;
+    if (input.size <= 0) {
       text << "\n# World " << run << " has no cells: the simulator does not run on it.\n";
-      continue;
+      return true;
     }
-    if (*size > kLargestWorld) {
-      numbers.reportFailure(DiagnosticKind::WorldTooLarge, *runs, run, 0, *size);
-      return 1;
-    }
-    std::vector<int> world;
-    for (int cell = 1; cell <= *size; ++cell) {
-      const std::optional<int> value = numbers.next();
-      if (!value) {
-        numbers.reportFailure(DiagnosticKind::CellExpected, *runs, run, cell, *size);
-        return 1;
-      }
-      world.push_back(*value);
-    }
+    std::vector<int> world = input.moveCells();
     WorldEnd end;
     try {
       end = runWorld(*code, world, maxCalls);
     } catch (const std::bad_alloc&) {
-      diagnostics << "dodar: not enough memory to run world " << run << '\n';
-      return 1;
+      outOfMemoryIn = run;
+      return false;
     }
     const std::string name = "world " + std::to_string(run);
     text << '\n';
@@ -272,13 +204,28 @@ int makeCases(const Invocation& invocation, Platform& platform, std::ostream& ou
                   << (maxCalls == 1 ? " call\n" : " calls\n");
       text << "# " << name << " made no case.\n";
       status = 1;
-      continue;
+      return true;
     }
     text << caseText(caseOfRun(name, std::move(world), end), true);
+    return true;
+  });
+  if (read == WorldsEnd::kInputError) {
+    if (!invocation.hints) return 1;
+    if (std::optional<std::string> hint = runHintFor(lastRunError())) diagnostics << "  hint: " << *hint << '\n';
+    return 1;
+  }
+  if (read == WorldsEnd::kStopped) {
+    diagnostics << "dodar: not enough memory to run world " << outOfMemoryIn << '\n';
+    return 1;
+  }
+  if (worlds == 0) {
+    diagnostics << "dodar: standard input holds no world to make a case of\n";
+    noteLeft();
+    return 1;
   }
   out << text.str();
   out.flush();
-  numbers.noteLeft(*runs, lastSize, terminal);
+  noteLeft();
   return status;
 }
 

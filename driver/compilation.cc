@@ -1,4 +1,4 @@
-// The compilation pipeline: read the source, parseProgram, checkProgram,
+// The compilation pipeline: read the source, diagnoseSource (parse and check),
 // the C file's size, and emitCFile into the C file, then gcc. Each step either hands
 // its value to the next or ends the compilation with one report and status
 // 1; gcc's own exit status decides the status of a compilation that gets
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -18,11 +19,11 @@
 #include <vector>
 
 #include "backend/codegen.h"
+#include "backend/input_worlds.h"
 #include "backend/robot_code.h"
 #include "base/diagnostic.h"
-#include "checker/checker.h"
 #include "driver/gcc_command.h"
-#include "frontend/parser.h"
+#include "hints/diagnosis.h"
 #include "hints/hints.h"
 
 namespace dodar {
@@ -67,43 +68,30 @@ uint64_t largestCText(uint64_t sourceSize) {
 // whose status it returns, and returns 1 otherwise.
 // With `hints`, each report is followed by its hint, when one is known.
 // With `refuseLinks`, a source that is a symbolic link is reported, not read.
+// With `seen`, each report is handed to it too, with its hint.
 template <class Then>
 int checkedProgram(const std::string& sourcePath, Platform& platform, std::ostream& out,
                    std::ostream& diagnostics, Then then, bool hints = false,
-                   bool refuseLinks = false) {
+                   bool refuseLinks = false,
+                   const std::function<void(const Finding&)>& seen = {}) {
   std::variant<std::string, IoFailure> read = refuseLinks
                                                   ? platform.readFileRefusingLinks(sourcePath)
                                                   : platform.readFile(sourcePath);
   if (const IoFailure* failure = std::get_if<IoFailure>(&read)) return reportFailure(*failure, out);
   const std::string& source = std::get<std::string>(read);
 
-  std::variant<Program, ParseError> parsed = parseProgram(sourcePath, source);
-  const HintSource hintSource(source);
-  const auto report = [&](const ParseError& error, const Program* program) {
-    if (!hints) {
-      diagnostics << formatReport(error);
-      return;
-    }
-    // The report and its hint in one write: standard error is unbuffered.
-    std::string shown = formatReport(error);
-    if (std::optional<Hint> hint = hintFor(HintContext{error, hintSource, program})) {
-      shown += formatHint(*hint, hintSource);
-    }
-    diagnostics << shown;
-  };
-  if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
-    report(*error, nullptr);
-    return 1;
-  }
-  const Program& program = std::get<Program>(parsed);
-
-  // Each error is printed as it is found: a program of nothing but errors
-  // never holds them all.
-  const size_t errors = checkProgram(sourcePath, program, [&](ParseError&& error) {
-    report(error, &program);
-  });
-  if (errors != 0) return 1;
-  return then(source, program);
+  // Each report is printed as it is found, with its hint in the same write
+  // (standard error is unbuffered): a program of nothing but errors never
+  // holds them all.
+  const Diagnosis diagnosis = diagnoseSource(
+      sourcePath, source, hints || seen ? kHintEveryReport : 0, [&](Finding&& finding) {
+        std::string shown = formatReport(finding.report);
+        if (hints) shown += finding.shownHint;
+        diagnostics << shown;
+        if (seen) seen(finding);
+      });
+  if (!diagnosis.accepted()) return 1;
+  return then(source, *diagnosis.program);
 }
 
 // Writes the C file of a program that checks and runs gcc on it.
@@ -280,6 +268,15 @@ int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCa
       std::fflush(stderr);
     }
     return ran;
+  });
+}
+
+int checkShowing(const std::string& sourcePath, Platform& platform, std::ostream& out,
+                 std::ostream& diagnostics, const std::function<void(const Finding&)>& seen) {
+  return reportingMemory(sourcePath, "check", out, [&] {
+    return checkedProgram(
+        sourcePath, platform, out, diagnostics,
+        [](const std::string&, const Program&) { return 0; }, false, false, seen);
   });
 }
 

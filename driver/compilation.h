@@ -6,6 +6,7 @@
 // fake platform.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,6 +16,8 @@
 #include "platform/platform.h"
 
 namespace dodar {
+
+struct Finding;  // hints/diagnosis.h
 
 /// Compiles the source `names.sourcePath` into `names.executableName` and
 /// returns the exit status: 0 when gcc succeeded, 1 otherwise. Diagnostics go
@@ -35,6 +38,13 @@ int compile(const FileNames& names, Platform& platform, std::ostream& out,
 int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCalls,
                Platform& platform, std::ostream& out, std::ostream& diagnostics,
                bool hints = false, const std::optional<std::string>& traceFile = std::nullopt);
+
+/// The check of `checkOrRun`, without a run: the same reports, without
+/// hints, and the same status; each report is handed with its hint to
+/// `seen` as well, for a host that shows the reports its own way (the
+/// engine), so that one check gives both.
+int checkShowing(const std::string& sourcePath, Platform& platform, std::ostream& out,
+                 std::ostream& diagnostics, const std::function<void(const Finding&)>& seen);
 
 /// Reads, parses and checks `sourcePath` with the reports of `checkOrRun`,
 /// and gives the instructions of a program that checks; nothing, having

@@ -1,8 +1,10 @@
 // The engine for pages and editors: dodar's check and its run without gcc,
 // compiled by emscripten into one JavaScript module (see engine.js, which
-// wraps these functions). Both go through the driver exactly as
-// `dodar --check NAME` and `dodar --run NAME` do, on a host that serves the
-// given text as the source and has no files or processes at all.
+// wraps these functions). Both go through the driver as `dodar --check
+// NAME` and `dodar --run NAME` do: the run through its command line, the
+// check through the driver's check itself, which hands over each report
+// with its hint as well; on a host that serves the given text as the source
+// and has no files or processes at all.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -20,19 +22,20 @@
 #include <variant>
 #include <vector>
 
+#include "backend/input_worlds.h"
 #include "backend/robot_code.h"
 #include "backend/trace_reader.h"
 #include "base/diagnostic_kind.h"
 #include "base/source_pos.h"
-#include "checker/checker.h"
+#include "driver/compilation.h"
 #include "driver/driver.h"
 #include "driver/file_names.h"
 #include "engine/readers.h"
 #include "frontend/outline.h"
-#include "frontend/parser.h"
 #include "grading/cases_file.h"
 #include "grading/class_cases.h"
 #include "grading/exercise_pack.h"
+#include "hints/diagnosis.h"
 #include "hints/hints.h"
 #include "platform/platform.h"
 #include "runtime/interpreter.h"
@@ -91,6 +94,8 @@ class EnginePlatform final : public Platform {
   void holdInterruptions() override {}
   int interruption() override { return 0; }
   void endByInterruption(int) override {}
+    return status;
+  }
 
  private:
   static IoFailure unsupported(const std::string& name, std::string operation) {
@@ -103,19 +108,19 @@ class EnginePlatform final : public Platform {
   std::optional<std::string> programName_;
 };
 
-/// A diagnostic's hint as {text, line, column, width, replacement, shown},
+/// A report's hint as {text, line, column, width, replacement, shown},
 /// `shown` being what `dodar --hints` prints after the report; null when
 /// there is none.
-val hintOf(const ParseError& error, const HintSource& text, const Program* program) {
-  const std::optional<Hint> hint = hintFor(HintContext{error, text, program});
-  if (!hint) return val::null();
+val hintOf(const Finding& finding) {
+  if (!finding.hint) return val::null();
+  const Hint& hint = *finding.hint;
   val result = val::object();
-  result.set("text", hint->text);
-  result.set("line", hint->line);
-  result.set("column", hint->column);
-  result.set("width", hint->width);
-  result.set("replacement", hint->replacement ? val(*hint->replacement) : val::null());
-  result.set("shown", formatHint(*hint, text));
+  result.set("text", hint.text);
+  result.set("line", hint.line);
+  result.set("column", hint.column);
+  result.set("width", hint.width);
+  result.set("replacement", hint.replacement ? val(*hint.replacement) : val::null());
+  result.set("shown", finding.shownHint);
   return result;
 }
 
@@ -131,44 +136,35 @@ void writeInputLeftHint() {
   if (const std::optional<InputLeftFacts> left = inputLeft(true)) writeHint(inputLeftHintFor(*left));
 }
 
-/// Each report of the check as {line, column, messages, hint}, in the
-/// order dodar prints them.
-val diagnosticsOf(const std::string& name, const std::string& text) {
-  const std::string sourcePath = deriveFileNames(name, std::nullopt).sourcePath;
-  val diagnostics = val::array();
-  const HintSource hintSource(text);
-  const auto add = [&](const ParseError& error, const Program* program) {
-    val diagnostic = val::object();
-    diagnostic.set("line", error.position().line());
-    diagnostic.set("column", error.position().column());
-    val messages = val::array();
-    for (const std::string& line : messageLines(error)) messages.call<void>("push", line);
-    diagnostic.set("messages", messages);
-    diagnostic.set("hint", hintOf(error, hintSource, program));
-    diagnostics.call<void>("push", diagnostic);
-  };
-  if (text.size() > kLargestSource) return diagnostics;
-  std::variant<Program, ParseError> parsed = parseProgram(sourcePath, text);
-  if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
-    add(*error, nullptr);
-    return diagnostics;
-  }
-  const Program& program = std::get<Program>(parsed);
-  checkProgram(sourcePath, program, [&](ParseError&& error) { add(error, &program); });
-  return diagnostics;
+/// A report of the check as {line, column, messages, hint}.
+val diagnosticOf(const Finding& finding) {
+  const ParseError& error = finding.report;
+  val diagnostic = val::object();
+  diagnostic.set("line", error.position().line());
+  diagnostic.set("column", error.position().column());
+  val messages = val::array();
+  for (const std::string& line : messageLines(error)) messages.call<void>("push", line);
+  diagnostic.set("messages", messages);
+  diagnostic.set("hint", hintOf(finding));
+  return diagnostic;
 }
 
-/// What `dodar --check NAME` prints and returns for `text`, and its reports.
+/// What `dodar --check NAME` prints and returns for `text`, and its reports
+/// in the order it prints them, all from one check.
 val check(const std::string& name, const std::string& text) {
   EnginePlatform platform(text);
   std::ostringstream out;
   std::ostringstream diagnostics;
-  const int status = runDodar({"--check", "--", name}, platform, out, diagnostics);
+  val reports = val::array();
+  const int status = checkShowing(deriveFileNames(name, std::nullopt).sourcePath, platform, out,
+                                  diagnostics, [&](const Finding& finding) {
+                                    reports.call<void>("push", diagnosticOf(finding));
+                                  });
   val result = val::object();
   result.set("status", status);
   result.set("stdout", out.str());
   result.set("stderr", diagnostics.str());
-  result.set("diagnostics", diagnosticsOf(name, text));
+  result.set("diagnostics", reports);
   return result;
 }
 

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "backend/input_worlds.h"
 #include "backend/robot_code.h"
 #include "backend/trace_reader.h"
 #include "base/diagnostic_kind.h"
@@ -155,19 +156,7 @@ struct WorldsRead {
   std::vector<int> sizes;
   std::vector<int> counts;
   std::vector<int> cells;
-  bool outOfMemory = false;
 };
-
-void takeWorld(void* data, int, int size, const int* cells, int count) {
-  auto& read = *static_cast<WorldsRead*>(data);
-  try {
-    read.sizes.push_back(size);
-    read.counts.push_back(count);
-    read.cells.insert(read.cells.end(), cells, cells + count);
-  } catch (const std::bad_alloc&) {
-    read.outOfMemory = true;
-  }
-}
 
 /// The whole text of the file `path`, and the file gone.
 std::string takeFile(const char* path) {
@@ -222,17 +211,17 @@ val inputErrorOf(const std::string& text, std::string message) {
   return error;
 }
 
-/// What a reading of `text` that ended well left unread, as `rest` tells
+/// What a reading of `text` that ended well left unread, as `facts` tell
 /// it: {text, more, line, column, hint}, the place that of its first word.
-val leftOf(const std::string& text, const zevarev_input_rest& rest) {
-  const size_t offset = std::min(static_cast<size_t>(rest.offset), text.size());
+val leftOf(const std::string& text, const InputLeftFacts& facts) {
+  const size_t offset = std::min(static_cast<size_t>(facts.offset), text.size());
   const SourcePos place = updatePosString(SourcePos(), std::string_view(text).substr(0, offset));
   val left = val::object();
-  left.set("text", std::string(rest.text));
-  left.set("more", rest.more != 0);
+  left.set("text", facts.left);
+  left.set("more", facts.more);
   left.set("line", place.line());
   left.set("column", place.column());
-  left.set("hint", inputLeftHintFor(InputLeftFacts{rest.runs, rest.size, rest.text, rest.more != 0}));
+  left.set("hint", inputLeftHintFor(facts));
   return left;
 }
 
@@ -288,13 +277,24 @@ val readWorlds(const std::string& text) {
     return val::null();
   }
   WorldsRead read;
-  const bool readAll = zevarev_read_worlds(takeWorld, &read) != 0;
+  bool readAll = false;
+  bool outOfMemory = false;
+  try {
+    readAll = readInputWorlds([&](InputWorld& world) {
+                read.sizes.push_back(world.size);
+                read.counts.push_back(static_cast<int>(world.cells.size()));
+                read.cells.insert(read.cells.end(), world.cells.begin(), world.cells.end());
+                return true;
+              }) == WorldsEnd::kAll;
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  }
   std::fflush(stdout);
   std::fflush(stderr);
   std::remove("/worlds");
   takeFile("/worlds-output");
   std::string report = takeFile("/worlds-errors");
-  if (read.outOfMemory) return val::null();
+  if (outOfMemory) return val::null();
 
   val all = val::global("Int32Array").new_(
       val(emscripten::typed_memory_view(read.cells.size(), read.cells.data())));
@@ -312,8 +312,7 @@ val readWorlds(const std::string& text) {
   result.set("left", val::null());
   if (readAll) {
     result.set("error", val::null());
-    zevarev_input_rest rest;
-    if (zevarev_read_rest(1, &rest) > 0) result.set("left", leftOf(text, rest));
+    if (const std::optional<InputLeftFacts> left = inputLeft(true)) result.set("left", leftOf(text, *left));
   } else {
     val error = inputErrorOf(text, std::move(report));
     // The world the error stopped in is no world read.

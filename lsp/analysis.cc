@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <utility>
-#include <variant>
 
 #include "base/diagnostic.h"
-#include "checker/checker.h"
 #include "checker/state_names.h"
 #include "frontend/char_class.h"
-#include "frontend/parser.h"
+#include "hints/diagnosis.h"
 #include "hints/hints.h"
 #include "lsp/positions.h"
 
@@ -79,18 +77,16 @@ class Tokens {
 
 std::vector<Diagnostic> diagnose(std::string_view text, size_t limit, size_t* total) {
   std::vector<Diagnostic> found;
-  size_t count = 0;
   // The compiler's positions name no file here.
   static const std::string kNoName;
   std::optional<CompilerLines> lines;
-  const HintSource hintSource(text);
-  const auto add = [&](const ParseError& error, const Program* program) {
-    ++count;
+  const Diagnosis diagnosis = diagnoseSource(kNoName, text, limit, [&](Finding&& finding) {
     if (found.size() >= limit) return;
     if (!lines) lines.emplace(text);
+    const ParseError& error = finding.report;
     const size_t offset = lines->offsetOf(error.position().line(), error.position().column());
     Diagnostic diagnostic{wordAt(text, offset), joinedMessage(error), std::nullopt};
-    if (std::optional<Hint> hint = hintFor(HintContext{error, hintSource, program})) {
+    if (std::optional<Hint>& hint = finding.hint) {
       const size_t start = lines->offsetOf(hint->line, hint->column);
       size_t end = start;
       // Within its line, which for the protocol a lone "\r" ends too.
@@ -101,15 +97,8 @@ std::vector<Diagnostic> diagnose(std::string_view text, size_t limit, size_t* to
       diagnostic.hint = DiagnosticHint{{start, end}, std::move(hint->text), hint->replacement};
     }
     found.push_back(std::move(diagnostic));
-  };
-  std::variant<Program, ParseError> parsed = parseProgram(kNoName, text);
-  if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
-    add(*error, nullptr);
-  } else {
-    const Program& program = std::get<Program>(parsed);
-    checkProgram(kNoName, program, [&](ParseError&& error) { add(error, &program); });
-  }
-  if (total != nullptr) *total = count;
+  });
+  if (total != nullptr) *total = diagnosis.reports;
   return found;
 }
 

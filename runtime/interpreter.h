@@ -98,14 +98,6 @@ int zevarev_run_world(const struct zevarev_program *program, const int *cells, i
                       struct zevarev_world_end *end);
 void zevarev_world_end_free(struct zevarev_world_end *end);
 
-/* Reads the next number of standard input as the simulator reads the
- * numbers of its worlds, a line at a time, and never more than it needs.
- * Returns 1 with *value set; otherwise 0, with *found naming what the input
- * held instead as an input error names it ("end of input", "a read error",
- * a word in quotes, or a number "which is out of range"); that text stays
- * valid until the next read. */
-int zevarev_read_input_number(int *value, const char **found);
-
 /* What the simulator knew at the last run-time error, for a hint. */
 #define ZEVAREV_FACT_STATES 32
 #define ZEVAREV_FACT_LOOP 8
@@ -195,27 +187,33 @@ extern struct zevarev_input_facts zevarev_input_error;
  * and runs none: each run's world goes to take_world as soon as it is read,
  * with the run's number (from 1), the size read and its count cells (none,
  * and cells NULL, for a size below 1, which makes a run of nothing), valid
- * during the call; after an input error among a world's cells, that world
- * goes to it last, with the count cells read before the error. It writes
- * what a run writes as it reads: the line that the simulator's signature
- * size prints on standard output, an input error's report on standard
- * error. Returns 1 when the runs were all read (what follows them is never
- * read, as a run never reads it), or 0 when an input error stopped the
- * reading: zevarev_input_error then tells it. Reading a world takes the
+ * during the call; take_world may run it (zevarev_run_world), and returns 0
+ * to stop the reading, else 1. After an input error among a world's cells,
+ * that world goes to it last, with the count cells read before the error.
+ * It writes an input error's report on standard error, as a run does, and
+ * nothing on standard output (the simulator's signature size, which makes
+ * a run print a line, is a world of no cells here). Returns 1 when the runs
+ * were all read (what follows them is never read, as a run never reads
+ * it), 0 when an input error stopped the reading (zevarev_input_error then
+ * tells it), or -1 when take_world stopped it. Reading a world takes the
  * memory that running it would, so a world too large for a run is too
- * large here. */
-int zevarev_read_worlds(void (*take_world)(void *data, int run, int size, const int *cells,
-                                           int count),
+ * large here; a number of runs takes none. */
+int zevarev_read_worlds(int (*take_world)(void *data, int run, int size, const int *cells,
+                                          int count),
                         void *data);
 
+/* Called by take_world: lets the strip that holds the cells handed over go,
+ * which are then no longer valid. A taker that runs a copy of them holds no
+ * second strip. */
+void zevarev_let_world_go(void);
+
 /* What standard input held after the runs that a reading ended well (a
- * run's, zevarev_read_worlds' or zevarev_read_input_number's): the first
- * number, how many worlds it told, and the size of the last world read
- * (of a run's reading; the caller's own reading knows its own); then the
- * first `count` words that follow, in `text` as the input has them, one
- * space between them (a word that is no number escaped as an input error
- * shows it), whether more follow them, and where the first starts, in
- * bytes from the start of standard input. */
+ * run's or zevarev_read_worlds'): the first number, how many worlds it
+ * told, and the size of the last world read; then the first `count` words
+ * that follow, in `text` as the input has them, one space between them (a
+ * word that is no number escaped as an input error shows it), whether more
+ * follow them, and where the first starts, in bytes from the start of
+ * standard input. */
 #define ZEVAREV_REST_WORDS 3
 struct zevarev_input_rest {
     int runs;

@@ -1,20 +1,58 @@
-/* The reader of the worlds (zevarev_read_worlds in interpreter.h): the
- * simulator's own reading of standard input, runs() and read_world, with
- * each world handed over where a run would start running it, and an input
- * error coming back here where it would end the process. */
+/* The readings of standard input that a host makes without a run, each as
+ * the simulator reads it: the worlds (zevarev_read_worlds), through the
+ * simulator's own runs() and read_world, with each world handed over where
+ * a run would start running it, and an input error coming back here where
+ * it would end the process; and the words after the runs
+ * (zevarev_read_rest). */
 
-/* While the worlds are read: who takes each, and where an input error
- * comes back to. */
-void (*world_taker)(void *data, int run, int size, const int *cells, int count);
+/* While the worlds are read: who takes each, and where an input error, or
+ * a taker that stops the reading, comes back to. */
+int (*world_taker)(void *data, int run, int size, const int *cells, int count);
 void *world_taker_data;
 jmp_buf *input_catcher;
+/* What the catcher is given when the taker stopped the reading. */
+#define READING_STOPPED 2
 
+int hosted_reading_worlds(void)
+{
+    return world_taker != NULL;
+}
+
+/* The strip of the world being handed over, the taker's until it returns
+ * or lets it go. */
+int *handed_strip;
+
+void zevarev_let_world_go(void)
+{
+    free(handed_strip);
+    handed_strip = NULL;
+}
+
+/* The taker may run the world, which makes a strip of its own and sets the
+ * run's number and size: the reading goes on from them as they were. */
 int hosted_world_read(void)
 {
+    const int *cells = size > 0 ? world : NULL;
+    int read_run = run_number;
+    int read_size = size;
+    int taken;
+
     if (world_taker == NULL)
         return 0;
-    world_taker(world_taker_data, run_number, size, size > 0 ? world : NULL, size > 0 ? size : 0);
-    release_strip();
+    /* The room for the cells as the loop watch keeps them serves a run
+     * alone: it goes at once. */
+    handed_strip = alloc_world;
+    free(saved_cells);
+    alloc_world = NULL;
+    world = NULL;
+    saved = NULL;
+    saved_cells = NULL;
+    taken = world_taker(world_taker_data, read_run, read_size, cells, read_size > 0 ? read_size : 0);
+    zevarev_let_world_go();
+    run_number = read_run;
+    size = read_size;
+    if (!taken)
+        longjmp(*input_catcher, READING_STOPPED);
     return 1;
 }
 
@@ -41,30 +79,37 @@ void reading_starts(void)
     size = 0;
 }
 
-int zevarev_read_worlds(void (*take_world)(void *data, int run, int size, const int *cells,
-                                           int count),
+int zevarev_read_worlds(int (*take_world)(void *data, int run, int size, const int *cells,
+                                          int count),
                         void *data)
 {
     jmp_buf catcher;
     /* Set on both sides of the setjmp: volatile, so that it survives. */
-    volatile int read_all = 0;
+    volatile int outcome = 0;
 
     reading_starts();
     world_taker = take_world;
     world_taker_data = data;
     input_catcher = &catcher;
-    if (setjmp(catcher) == 0) {
+    switch (setjmp(catcher)) {
+    case 0:
         runs();
-        read_all = 1;
+        outcome = 1;
+        break;
+    case READING_STOPPED:
+        outcome = -1;
+        break;
+    default:
+        break;
     }
     input_catcher = NULL;
     world_taker = NULL;
     /* An input error inside a world leaves its strip, with the cells read
      * before it. */
-    if (!read_all && zevarev_last_error.kind == ZEVAREV_KIND_CellExpected)
-        take_world(data, run_number, size, world, zevarev_input_error.cell - 1);
+    if (outcome == 0 && zevarev_last_error.kind == ZEVAREV_KIND_CellExpected)
+        (void)take_world(data, run_number, size, world, zevarev_input_error.cell - 1);
     release_strip();
-    return read_all;
+    return outcome;
 }
 
 /* What a run never reads: the words after the last world, or after a first

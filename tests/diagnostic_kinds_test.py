@@ -5,7 +5,7 @@ shows and answers them:
   - every kind (but a guard, which no checked program makes) is shown by a
     golden case under tests/cases, and by one run with --hints whose report
     is followed by its hint;
-  - every kind whose hint is its own is answered by a rule of hints/hints.cc
+  - every kind whose hint is its own is answered by a rule of hints/*.cc
     that names it (`Kind::Name` in the tables of hint rules);
   - every kind that the table of mistakes (docs/command-line.md) names exists.
 

@@ -34,7 +34,7 @@ def lists(repo):
 
     quoted = re.compile(r'"(\w+)"')
     grammar = read("editors/vscode/syntaxes/zevarev.tmLanguage.json")
-    hint = between(read("hints/hints.cc"), "const std::string kOperations =", ";\n")
+    hint = between(read("hints/check_hints.cc"), "const std::string kOperations =", ";\n")
     return [
         ("Vim's syntax (editors/vim/syntax/zevarev.vim)",
          [word for line in re.findall(r"^syntax keyword zevarevBuiltin contained (.*)$",
@@ -52,7 +52,7 @@ def lists(repo):
          [name for line in between(read("docs/language.md"), "## Builtin operations", "\n#").splitlines()
           if line.startswith("| `") for name in re.findall(r"`(\w+)`", line.split("|")[1])],
          False),
-        ("the hint's words on the operations (kOperations in hints/hints.cc)",
+        ("the hint's words on the operations (kOperations in hints/check_hints.cc)",
          # The names, each group's words in brackets left out.
          re.split(r", | and ", re.sub(r" \([^)]*\)", "", "".join(re.findall(r'"([^"]*)"', hint)))),
          False),

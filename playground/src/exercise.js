@@ -4,8 +4,8 @@
 // where the engine has test().
 import { $, page, say, store } from "./page.js";
 import { casesWorlds } from "./worlds-model.js";
-import { check, programName, programText } from "./program-panel.js";
-import { canProve, clearProof, prove } from "./proof.js";
+import { programName, programText } from "./program-panel.js";
+import { canProve, clearProof } from "./proof.js";
 import { setWorldsText, showWorlds } from "./worlds-view.js";
 
 export function canTest() {

@@ -1,5 +1,5 @@
 // Fuzz target for the hints (hints/hints.h) and their edits: arbitrary bytes
-// as a source go through the parser and the checker, every diagnostic gets
+// as a source go through the diagnosis (hints/diagnosis.h), every report gets
 // its hint, and every edit a hint offers is made, the edited source going
 // through the same once more. Beside the sanitizers, it aborts when:
 //
@@ -23,20 +23,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "base/diagnostic.h"
 #include "base/source_pos.h"
-#include "checker/checker.h"
 #include "frontend/char_class.h"
-#include "frontend/parser.h"
+#include "hints/diagnosis.h"
 #include "hints/hints.h"
 
 namespace dodar {
@@ -240,31 +237,18 @@ void requireShownAtItsPlace(const Hint& hint, const Places& places, size_t offse
   require(shown.ends_with("\n  hint: " + hint.text + "\n\n"), "a hint shown without its text", shown);
 }
 
-/// Every diagnostic of the source with its program, when it parsed.
-void forEachDiagnostic(std::string_view text,
-                       const std::function<void(const ParseError&, const Program*)>& each) {
-  const std::variant<Program, ParseError> parsed = parseProgram(kSourceName, text);
-  if (const ParseError* error = std::get_if<ParseError>(&parsed)) {
-    each(*error, nullptr);
-    return;
-  }
-  const Program& program = std::get<Program>(parsed);
-  for (const ParseError& error : checkProgram(kSourceName, program)) each(error, &program);
-}
-
-/// Checks the hint of every diagnostic of `text`; returns the edited
-/// sources, one for each edit offered.
+/// Checks the hint of every diagnostic of `text`, as the diagnosis of a
+/// source gives them; returns the edited sources, one for each edit offered.
 std::vector<std::string> checkHints(std::string_view text) {
   const Places places(text);
-  const HintSource source(text);
   std::vector<std::string> edited;
-  forEachDiagnostic(text, [&](const ParseError& error, const Program* program) {
-    const HintContext context{error, source, program};
-    const std::optional<Hint> hint = hintFor(context);
+  diagnoseSource(kSourceName, text, kHintEveryReport, [&](Finding&& finding) {
+    const ParseError& error = finding.report;
+    const std::optional<Hint>& hint = finding.hint;
     require(hint.has_value() || text.size() > kLargestHintedSource, "a report without a hint",
             formatReport(error));
     if (!hint) return;
-    const std::string shown = formatReport(error) + formatHint(*hint, source);
+    const std::string shown = formatReport(error) + finding.shownHint;
     require(!hint->text.empty(), "a hint without a text", shown);
     for (const char c : hint->text) {
       const auto byte = static_cast<unsigned char>(c);
@@ -278,7 +262,7 @@ std::vector<std::string> checkHints(std::string_view text) {
                 text[*offset] != '\n',
             "a hint between the \\r and \\n of a line break", shown);
     require(hint->width >= 0, "a hint of a negative width", shown);
-    requireShownAtItsPlace(*hint, places, *offset, formatHint(*hint, source));
+    requireShownAtItsPlace(*hint, places, *offset, finding.shownHint);
     const std::string_view rule = hint->rule;
     require(rule != "nested comment" || text.substr(*offset, 2) == "*/",
             "a nested comment's hint is at no */", shown);

@@ -10,7 +10,7 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { REPO, openPage, reloadPage, axeViolations } = require("./browser");
+const { openPage, reloadPage, axeViolations } = require("./browser");
 
 const text = (page, selector) => page.$eval(selector, (e) => e.innerText.trim());
 /** The sign of an exercise solved, or null while it is not shown. */
