@@ -1,3 +1,5 @@
+// A spool is a temporary file where one can be made, read back through the
+// C library's buffer; in memory otherwise.
 #include "grading/spool.h"
 
 #include <algorithm>
