@@ -94,8 +94,6 @@ class EnginePlatform final : public Platform {
   void holdInterruptions() override {}
   int interruption() override { return 0; }
   void endByInterruption(int) override {}
-    return status;
-  }
 
  private:
   static IoFailure unsupported(const std::string& name, std::string operation) {
