@@ -86,7 +86,8 @@ class SharedCounters {
   virtual uint64_t sum() const = 0;
 };
 
-/// The host services used by the compilation.
+/// The operating system of the host, as the compilation, the class checks
+/// and the proofs use it; tests replace it.
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -161,8 +162,7 @@ class Platform {
   /// sink hands its bytes to the returned process. Nothing where this host
   /// has no such copies (only POSIX has them) or none can be made now: the
   /// caller then does the job itself.
-  virtual std::unique_ptr<WorkerProcess> startWorker(const std::function<bool(const ByteSink&)>& job) {
-    (void)job;
+  virtual std::unique_ptr<WorkerProcess> startWorker(const std::function<bool(const ByteSink&)>&) {
     return nullptr;
   }
 
