@@ -23,7 +23,8 @@ struct state_frame *loaded_frames;
 struct waiting {
     int resume;
     int state;
-} *waiting_states;
+};
+struct waiting *waiting_states;
 /* The map of the instructions run (see zevarev_program's reached): the
  * program's, or, when it gives none, own_reached, which each keep of the
  * endless-loop watch clears, so that at an endless loop it holds what ran

@@ -12,9 +12,9 @@
 extern "C" {
 #endif
 
+/* The instructions. The first codes call the builtin operations, one for
+ * each row of their table, in its order; operand: the line. */
 enum zevarev_instruction {
-    /* The first codes call the builtin operations, one for each row of
-     * their table, in its order; operand: the line. */
 #define OPERATION(name, does, result, words, work, shown) ZEVAREV_OPERATION_##name,
 #include "base/operations.def"
 #undef OPERATION
