@@ -14,6 +14,7 @@
 #include "driver/cases_file.h"
 #include "driver/platform.h"
 #include "driver/proof.h"
+#include "driver/report_text.h"
 
 namespace dodar {
 
@@ -96,31 +97,5 @@ std::optional<std::string> commandWord(std::string_view word);
 /// folder; only its name when dodar came from the search path or neither
 /// is there.
 std::string playgroundPage(Platform& platform);
-
-/// `text` with '?' for each control character (C0, DEL and C1, and a
-/// lone byte that would be a C1 control on an 8-bit terminal), to show a
-/// file name on a terminal or in a line of its own.
-std::string printable(std::string_view text);
-
-/// `text` as `printable` shows it, but with its line feeds and tabs kept:
-/// for reports of several lines that quote what a student wrote.
-std::string printableLines(std::string_view text);
-
-/// `word` as one word of a POSIX shell command: as it is when it holds only
-/// characters no shell treats specially, otherwise in single quotes.
-std::string shellWord(std::string_view word);
-
-/// Whether `text` is UTF-8 throughout: no overlong form, surrogate or code
-/// point beyond U+10FFFF.
-bool isUtf8(std::string_view text);
-
-/// `text` as a JSON string, quotes included; bytes that are not UTF-8
-/// become U+FFFD, and control characters (C1 too) are escaped.
-std::string jsonString(std::string_view text);
-
-/// `text` for an XML attribute in double quotes, or for character data when
-/// not `attribute`; bytes that are not UTF-8 and characters XML cannot hold
-/// become U+FFFD.
-std::string xmlText(std::string_view text, bool attribute = true);
 
 }  // namespace dodar
