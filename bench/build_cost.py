@@ -10,15 +10,16 @@ stripped of its symbols and debugging information.
 
 A second fresh clone runs the same command with every compile and link
 going through a launcher (this script, with --record) that takes each
-one's processor time: the table shows the translation units that took the
-most, the link, and what the rest of the command took (CMake, make, the
-archives, the example). The launcher reads each compile's dependency file
-to tell which translation units include nlohmann/json.
+one's processor time: the table shows the translation units of the tree
+that took the most, the link of dodar, and what the rest of the command
+took (CMake with its checks of the compilers, make, the archives, the
+launcher itself, the example). The launcher reads each compile's dependency
+file to tell which translation units include nlohmann/json.
 
-With --runs N the first clone runs the command N times (each in a clone of
-its own) and the figures are the medians. Prints dated Markdown tables,
-and the targets: the command within 60 s of processor time, and the
-stripped dodar under 1 MB.
+With --runs N the command runs N times, each in a clone of its own, and
+the figures are the medians. Prints dated Markdown tables, and the
+targets: the command within 60 s of processor time, and the stripped
+dodar under 1 MB.
 
   bench/build_cost.py [--commit HEAD] [--runs 1] [--top 10]
 """
@@ -104,6 +105,56 @@ def megabytes(size):
     return f"{size / 1e6:.2f} MB ({size:,} bytes)"
 
 
+def measure(commit, runs, work):
+    """The command and, over `runs` fresh clones, its processor and wall
+    seconds; then dodar's size and stripped size."""
+    cpu, wall = [], []
+    for run in range(runs):
+        tree = work / f"clone{run}"
+        clone(commit, tree)
+        command = quick_start((tree / "README.md").read_text())
+        seconds, elapsed = run_command(command, tree)
+        cpu.append(seconds)
+        wall.append(elapsed)
+        dodar = tree / "build" / "dodar"
+        stripped = work / "dodar.stripped"
+        subprocess.run(["strip", "-o", str(stripped), str(dodar)], check=True)
+        sizes = dodar.stat().st_size, stripped.stat().st_size
+        shutil.rmtree(tree)
+    return command, statistics.median(cpu), statistics.median(wall), sizes
+
+
+def recorded(commit, command, work):
+    """The processor seconds of `command` in a fresh clone with every compile
+    and link timed by the launcher; the translation units of the tree (with
+    their names from its top), most costly first; and the links of dodar.
+    CMake's own checks of the compilers go through the launcher too, and
+    are left out of both."""
+    tree = work / "recorded"
+    clone(commit, tree)
+    log = work / "record.log"
+    launcher = work / "launcher"
+    launcher.write_text(f'#!/bin/sh\nexec "{sys.executable}" "{Path(__file__).resolve()}" '
+                        f'--record "{log}" "$@"\n')
+    launcher.chmod(0o755)
+    environment = dict(os.environ)
+    for variable in ("CMAKE_C_COMPILER_LAUNCHER", "CMAKE_CXX_COMPILER_LAUNCHER",
+                     "CMAKE_CXX_LINKER_LAUNCHER"):
+        environment[variable] = str(launcher)
+    seconds, _ = run_command(command, tree, environment)
+    units, links = [], []
+    for step in map(json.loads, log.read_text().splitlines()):
+        if step["source"] is None:
+            if Path(step["output"]).name == "dodar":
+                links.append(step)
+            continue
+        name = os.path.relpath(step["source"], tree)
+        if not name.startswith("..") and "CMakeFiles" not in Path(name).parts:
+            units.append(dict(step, name=name))
+    units.sort(key=lambda unit: -unit["seconds"])
+    return seconds, units, links
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--commit", default="HEAD")
@@ -113,54 +164,12 @@ def main():
     commit = subprocess.run(["git", "-C", str(REPO), "rev-parse", "--short", args.commit],
                             capture_output=True, text=True, check=True).stdout.strip()
     load = os.getloadavg()[0]
-
     with tempfile.TemporaryDirectory(prefix="dodar-build-cost-") as folder:
         work = Path(folder)
-        command = None
-        cpu, wall = [], []
-        for run in range(args.runs):
-            tree = work / f"clone{run}"
-            clone(commit, tree)
-            command = quick_start((tree / "README.md").read_text())
-            seconds, elapsed = run_command(command, tree)
-            cpu.append(seconds)
-            wall.append(elapsed)
-            dodar = tree / "build" / "dodar"
-            size = dodar.stat().st_size
-            stripped = work / "dodar.stripped"
-            subprocess.run(["strip", "-o", str(stripped), str(dodar)], check=True)
-            stripped_size = stripped.stat().st_size
-            shutil.rmtree(tree)
-
-        # The same command again, each compile and link timed by itself.
-        tree = work / "recorded"
-        clone(commit, tree)
-        log = work / "record.log"
-        launcher = work / "launcher"
-        launcher.write_text(f'#!/bin/sh\nexec "{sys.executable}" "{Path(__file__).resolve()}" '
-                            f'--record "{log}" "$@"\n')
-        launcher.chmod(0o755)
-        environment = dict(os.environ)
-        for variable in ("CMAKE_C_COMPILER_LAUNCHER", "CMAKE_CXX_COMPILER_LAUNCHER",
-                         "CMAKE_CXX_LINKER_LAUNCHER"):
-            environment[variable] = str(launcher)
-        recorded_cpu, _ = run_command(command, tree, environment)
-        steps = [json.loads(line) for line in log.read_text().splitlines()]
-        load_after = os.getloadavg()[0]
-
-    # CMake's own checks of the compilers go through the launcher too; only
-    # the tree's translation units and the link of dodar are counted here.
-    units = []
-    for step in steps:
-        name = os.path.relpath(step["source"], tree) if step["source"] else ""
-        if step["source"] and not name.startswith("..") and "CMakeFiles" not in Path(name).parts:
-            units.append(dict(step, name=name))
-    units.sort(key=lambda unit: -unit["seconds"])
-    links = [step for step in steps if not step["source"] and Path(step["output"]).name == "dodar"]
-    compiled = sum(unit["seconds"] for unit in units)
-    linked = sum(step["seconds"] for step in links)
+        command, total, wall, (size, stripped) = measure(commit, args.runs, work)
+        recorded_total, units, links = recorded(commit, command, work)
+    load_after = os.getloadavg()[0]
     json_units = sorted(unit["name"] for unit in units if unit["json"])
-    total = statistics.median(cpu)
 
     print(f"Building dodar at {commit}, {date.today().isoformat()}: {machine()}; "
           f"load average {load:.1f} at the start, {load_after:.1f} at the end.")
@@ -170,33 +179,35 @@ def main():
     print("| figure | measured |")
     print("|---|---:|")
     print(f"| processor time (user + sys) | {total:.1f} s |")
-    print(f"| wall time | {statistics.median(wall):.1f} s |")
+    print(f"| wall time | {wall:.1f} s |")
     print(f"| build/dodar | {megabytes(size)} |")
-    print(f"| build/dodar stripped | {megabytes(stripped_size)} |")
+    print(f"| build/dodar stripped | {megabytes(stripped)} |")
     print(f"| translation units that include nlohmann/json | {len(json_units)} of {len(units)}"
           f"{': ' + ', '.join(json_units) if json_units else ''} |")
 
     print(f"\nWhere the processor time went, compile by compile (another run, "
-          f"{recorded_cpu:.1f} s in all with the launcher):\n")
+          f"{recorded_total:.1f} s in all with the launcher):\n")
     print("| translation unit | processor s | share |")
     print("|---|---:|---:|")
+
+    def row(name, seconds):
+        print(f"| {name} | {seconds:.2f} | {seconds / recorded_total:.0%} |")
+
     for unit in units[:args.top]:
-        print(f"| {unit['name']} | {unit['seconds']:.2f} | {unit['seconds'] / recorded_cpu:.0%} |")
-    rest = units[args.top:]
-    if rest:
-        seconds = sum(unit["seconds"] for unit in rest)
-        print(f"| the other {len(rest)} | {seconds:.2f} | {seconds / recorded_cpu:.0%} |")
-    print(f"| linking dodar | {linked:.2f} | {linked / recorded_cpu:.0%} |")
-    other = recorded_cpu - compiled - linked
-    print(f"| CMake, make, the archives, the launcher and the example | {other:.2f} | "
-          f"{other / recorded_cpu:.0%} |")
+        row(unit["name"], unit["seconds"])
+    if units[args.top:]:
+        row(f"the other {len(units[args.top:])}", sum(unit["seconds"] for unit in units[args.top:]))
+    linked = sum(step["seconds"] for step in links)
+    row("linking dodar", linked)
+    row("CMake, make, the archives, the launcher and the example",
+        recorded_total - sum(unit["seconds"] for unit in units) - linked)
 
     print("\n| target | measured | limit | met |")
     print("|---|---:|---:|---|")
     print(f"| quick start, processor time, at most (s) | {total:.1f} | 60 | "
           f"{'yes' if total <= 60 else 'no'} |")
-    print(f"| dodar stripped, under (MB) | {stripped_size / 1e6:.2f} | 1 | "
-          f"{'yes' if stripped_size < 1e6 else 'no'} |")
+    print(f"| dodar stripped, under (MB) | {stripped / 1e6:.2f} | 1 | "
+          f"{'yes' if stripped < 1e6 else 'no'} |")
 
 
 if __name__ == "__main__":
