@@ -101,13 +101,40 @@ def machine():
             f"Linux {platform.release()}, {gxx.splitlines()[0]}")
 
 
+# What the sections of the stripped dodar hold, by the start of their names
+# (the first group that matches; .init_array is data, .init code).
+SECTIONS = [("data", (".data", ".init_array", ".fini_array", ".got", ".tdata")),
+            ("code", (".text", ".init", ".fini", ".plt")), ("constant data", (".rodata",)),
+            ("tables that unwind exceptions", (".eh_frame", ".gcc_except_table"))]
+
+
+def sections(binary):
+    """Bytes of the file in each group of SECTIONS, then in the other
+    sections (dynamic linking, notes) and in none (headers, alignment)."""
+    sizes = dict.fromkeys(["code", "constant data", "tables that unwind exceptions", "data",
+                           "dynamic linking and notes"], 0)
+    listed = 0
+    for line in subprocess.run(["size", "-A", str(binary)], capture_output=True, text=True,
+                               check=True).stdout.splitlines()[2:]:
+        fields = line.split()
+        if len(fields) != 3 or fields[0] in (".bss", ".tbss"):
+            continue
+        size = int(fields[1])
+        listed += size
+        group = next((name for name, starts in SECTIONS if fields[0].startswith(starts)),
+                     "dynamic linking and notes")
+        sizes[group] += size
+    sizes["headers and alignment"] = binary.stat().st_size - listed
+    return sizes
+
+
 def megabytes(size):
     return f"{size / 1e6:.2f} MB ({size:,} bytes)"
 
 
 def measure(commit, runs, work):
     """The command and, over `runs` fresh clones, its processor and wall
-    seconds; then dodar's size and stripped size."""
+    seconds; then dodar's size, its stripped size and the stripped sections."""
     cpu, wall = [], []
     for run in range(runs):
         tree = work / f"clone{run}"
@@ -119,7 +146,7 @@ def measure(commit, runs, work):
         dodar = tree / "build" / "dodar"
         stripped = work / "dodar.stripped"
         subprocess.run(["strip", "-o", str(stripped), str(dodar)], check=True)
-        sizes = dodar.stat().st_size, stripped.stat().st_size
+        sizes = dodar.stat().st_size, stripped.stat().st_size, sections(stripped)
         shutil.rmtree(tree)
     return command, statistics.median(cpu), statistics.median(wall), sizes
 
@@ -166,7 +193,7 @@ def main():
     load = os.getloadavg()[0]
     with tempfile.TemporaryDirectory(prefix="dodar-build-cost-") as folder:
         work = Path(folder)
-        command, total, wall, (size, stripped) = measure(commit, args.runs, work)
+        command, total, wall, (size, stripped, parts) = measure(commit, args.runs, work)
         recorded_total, units, links = recorded(commit, command, work)
     load_after = os.getloadavg()[0]
     json_units = sorted(unit["name"] for unit in units if unit["json"])
@@ -184,6 +211,12 @@ def main():
     print(f"| build/dodar stripped | {megabytes(stripped)} |")
     print(f"| translation units that include nlohmann/json | {len(json_units)} of {len(units)}"
           f"{': ' + ', '.join(json_units) if json_units else ''} |")
+
+    print("\nWhat the stripped dodar holds:\n")
+    print("| sections | bytes | share |")
+    print("|---|---:|---:|")
+    for name, part in parts.items():
+        print(f"| {name} | {part:,} | {part / stripped:.0%} |")
 
     print(f"\nWhere the processor time went, compile by compile (another run, "
           f"{recorded_total:.1f} s in all with the launcher):\n")
