@@ -20,8 +20,8 @@
 #include <type_traits>
 
 #include "backend/c_quote.h"
-#include "runtime/prelude.h"
 #include "base/builtins.h"
+#include "runtime/prelude.h"
 
 namespace dodar {
 
@@ -267,16 +267,12 @@ void writeCFile(Sink& sink, std::string_view sourcePath, const Program& program,
         out.line(indent, "ZEVAREV_IF {");
         indent += kIndent;
         break;
-      case NodeKind::Else:
-        out.line(indent - kIndent, "} else {");
-        break;
+      case NodeKind::Else: out.line(indent - kIndent, "} else {"); break;
       case NodeKind::EndIf:
         indent -= kIndent;
         out.line(indent, "}");
         break;
-      case NodeKind::EndState:
-        out.line(0, "ZEVAREV_STATE_END()\n");
-        break;
+      case NodeKind::EndState: out.line(0, "ZEVAREV_STATE_END()\n"); break;
     }
   }
   out.line(0, "\n");

@@ -31,7 +31,6 @@ uint64_t cFileSizeBound(std::string_view sourcePath, const Program& program);
 /// itself is turned off (for a C file whose name gcc's __FILE_NAME__ would
 /// not give back whole); the text keeps its size.
 void emitCFile(std::string_view sourcePath, const Program& program,
-               const std::function<void(std::string_view piece)>& emit,
-               bool selfIncluding = true);
+               const std::function<void(std::string_view piece)>& emit, bool selfIncluding = true);
 
 }  // namespace dodar

@@ -43,7 +43,9 @@ WorldsEnd readInputWorlds(const std::function<bool(InputWorld&)>& take) {
   Taking taking{take, nullptr};
   const int outcome = zevarev_read_worlds(takeWorld, &taking);
   if (taking.thrown) std::rethrow_exception(taking.thrown);
-  return outcome > 0 ? WorldsEnd::kAll : outcome == 0 ? WorldsEnd::kInputError : WorldsEnd::kStopped;
+  return outcome > 0    ? WorldsEnd::kAll
+         : outcome == 0 ? WorldsEnd::kInputError
+                        : WorldsEnd::kStopped;
 }
 
 std::optional<InputLeftFacts> inputLeft(bool mayWait) {

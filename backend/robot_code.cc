@@ -57,9 +57,7 @@ class Translator {
     int state = 0;
     for (const Node& node : program.nodes()) {
       switch (node.kind) {
-        case NodeKind::State:
-          out_.states[state++].start = here();
-          break;
+        case NodeKind::State: out_.states[state++].start = here(); break;
         case NodeKind::Call:
           if (const int builtin = builtinIndex(node.name()); builtin >= 0) {
             put({builtin, node.line});
@@ -86,9 +84,7 @@ class Translator {
           out_.code[open_.back()] = here();
           open_.pop_back();
           break;
-        case NodeKind::EndState:
-          put({ZEVAREV_GOTO, out_.states[state - 1].start});
-          break;
+        case NodeKind::EndState: put({ZEVAREV_GOTO, out_.states[state - 1].start}); break;
       }
     }
   }
@@ -129,9 +125,12 @@ void (*runEnded)() = nullptr;
 }  // namespace
 
 int runRobotCode(const RobotCode& code, unsigned long long maxCalls) {
-  const zevarev_program program{code.code.data(), static_cast<int>(code.code.size()),
-                                code.states.data(), static_cast<int>(code.states.size()),
-                                code.mainState, maxCalls,
+  const zevarev_program program{code.code.data(),
+                                static_cast<int>(code.code.size()),
+                                code.states.data(),
+                                static_cast<int>(code.states.size()),
+                                code.mainState,
+                                maxCalls,
                                 nullptr};
   const int status = zevarev_interpret(&program);
   if (status < 0) throw std::bad_alloc();
@@ -139,12 +138,15 @@ int runRobotCode(const RobotCode& code, unsigned long long maxCalls) {
   return status;
 }
 
-WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
-                  unsigned long long maxCalls, std::vector<unsigned char>* reached) {
+WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells, unsigned long long maxCalls,
+                  std::vector<unsigned char>* reached) {
   if (reached != nullptr && reached->size() != code.code.size()) throw std::bad_alloc();
-  const zevarev_program program{code.code.data(), static_cast<int>(code.code.size()),
-                                code.states.data(), static_cast<int>(code.states.size()),
-                                code.mainState, maxCalls,
+  const zevarev_program program{code.code.data(),
+                                static_cast<int>(code.code.size()),
+                                code.states.data(),
+                                static_cast<int>(code.states.size()),
+                                code.mainState,
+                                maxCalls,
                                 reached != nullptr ? reached->data() : nullptr};
   zevarev_world_end end;
   if (cells.empty() || cells.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/syntax.h"
 #include "base/run_facts.h"
+#include "frontend/syntax.h"
 #include "runtime/interpreter.h"
 
 namespace dodar {
@@ -56,8 +56,8 @@ struct WorldEnd {
 /// Writes nothing. Throws std::bad_alloc when there is no memory for it.
 /// With `reached` (as long as `code.code`), the place of each call and
 /// then/else statement that runs is set to 1 in it.
-WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells,
-                  unsigned long long maxCalls, std::vector<unsigned char>* reached = nullptr);
+WorldEnd runWorld(const RobotCode& code, const std::vector<int>& cells, unsigned long long maxCalls,
+                  std::vector<unsigned char>* reached = nullptr);
 
 /// What the runtime knew at the last run-time error of this process, for
 /// a hint.

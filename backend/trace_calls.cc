@@ -57,7 +57,8 @@ std::string_view ProgramCalls::lineText(int32_t line) const {
 bool ProgramCalls::hasWord(std::string_view text, std::string_view name) {
   for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
     const size_t after = at + name.size();
-    if ((at == 0 || !isNameByte(text[at - 1])) && (after == text.size() || !isNameByte(text[after]))) {
+    if ((at == 0 || !isNameByte(text[at - 1])) &&
+        (after == text.size() || !isNameByte(text[after]))) {
       return true;
     }
   }

@@ -35,9 +35,7 @@ std::string withCommas(long long n) {
 class Reader {
  public:
   Reader(std::string_view text, std::string_view source, Trace& trace)
-      : text_(text),
-        calls_(source),
-        t_(trace),
+      : text_(text), calls_(source), t_(trace),
         lastOnLine_(static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 2) {}
 
   /// Reads the lines after the first; an error when one may not be read.
@@ -161,7 +159,8 @@ class Reader {
     }
     run.offset = kRoom + size;
     run.first = static_cast<int32_t>(t_.count());
-    world_.assign(static_cast<size_t>(std::max<int64_t>(0, int64_t{size} + 2 * int64_t{run.offset})), 0);
+    world_.assign(
+        static_cast<size_t>(std::max<int64_t>(0, int64_t{size} + 2 * int64_t{run.offset})), 0);
     for (size_t k = 0; k < run.cells.size() && run.offset + k < world_.size(); ++k) {
       world_[run.offset + k] = run.cells[k];
     }
@@ -238,13 +237,15 @@ class Reader {
     LastOnLine* last = line >= 0 && static_cast<size_t>(line) < lastOnLine_.size()
                            ? &lastOnLine_[static_cast<size_t>(line)]
                            : nullptr;
-    if (last != nullptr && last->id >= 0 && t_.isState[last->id] == isState && t_.names[last->id] == name) {
+    if (last != nullptr && last->id >= 0 && t_.isState[last->id] == isState &&
+        t_.names[last->id] == name) {
       return {last->id, last->found};
     }
     const int32_t id = nameId(name, isState);
     const uint64_t key = uint64_t{static_cast<uint32_t>(id)} << 32 | static_cast<uint32_t>(line);
     auto known = checked_.find(key);
-    if (known == checked_.end()) known = checked_.emplace(key, calls_.find(line, t_.names[id])).first;
+    if (known == checked_.end())
+      known = checked_.emplace(key, calls_.find(line, t_.names[id])).first;
     if (last != nullptr) *last = {id, known->second};
     return {id, known->second};
   }
@@ -278,7 +279,7 @@ class Reader {
   int32_t* cellOfWorld(int32_t pos) {
     const int64_t at = int64_t{pos} + currentRun().offset;
     return at >= 0 && at < static_cast<int64_t>(world_.size()) ? &world_[static_cast<size_t>(at)]
-                                                              : nullptr;
+                                                               : nullptr;
   }
 
   TraceRun& currentRun() { return t_.runs[static_cast<size_t>(run_)]; }
@@ -320,14 +321,16 @@ class Reader {
   /// The number of `digits`, as large as a step's number may be.
   static uint64_t wholeNumber(std::string_view digits) {
     uint64_t value = 0;
-    for (const char digit : digits.substr(0, 19)) value = value * 10 + static_cast<uint64_t>(digit - '0');
+    for (const char digit : digits.substr(0, 19))
+      value = value * 10 + static_cast<uint64_t>(digit - '0');
     return value;
   }
 
   /// A cell of a run's line: "-" or a number; anything else is read as 0.
   static int32_t cellValue(std::string_view word) {
     const std::string_view digits = word.starts_with('-') ? word.substr(1) : word;
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+      return 0;
     uint32_t value = 0;
     for (const char digit : digits) value = value * 10 + static_cast<uint32_t>(digit - '0');
     return static_cast<int32_t>(word.starts_with('-') ? 0 - value : value);
@@ -357,7 +360,8 @@ std::variant<Trace, std::string> readTrace(std::string_view text, std::string_vi
   Trace trace;
   for (const int version : {1, 2}) {
     const std::string header = "zevarev-trace " + std::to_string(version);
-    if (text.starts_with(header + "\n") || text.starts_with(header + "\r\n")) trace.version = version;
+    if (text.starts_with(header + "\n") || text.starts_with(header + "\r\n"))
+      trace.version = version;
   }
   if (trace.version == 0) {
     return std::string("This is not a trace: its first line is not \"zevarev-trace 1\".");

@@ -24,7 +24,8 @@ struct BuiltinOperation {
 
 /// The builtin operations, in their fixed order.
 inline constexpr std::array builtinOperations = {
-#define OPERATION(name, does, result, words, work, shown) BuiltinOperation{#name, does, result, words},
+#define OPERATION(name, does, result, words, work, shown) \
+  BuiltinOperation{#name, does, result, words},
 #include "base/operations.def"
 #undef OPERATION
 };
@@ -32,7 +33,8 @@ inline constexpr std::array builtinOperations = {
 /// Their names, in the same order.
 inline constexpr std::array builtinNames = [] {
   std::array<std::string_view, builtinOperations.size()> names{};
-  for (size_t index = 0; index < names.size(); ++index) names[index] = builtinOperations[index].name;
+  for (size_t index = 0; index < names.size(); ++index)
+    names[index] = builtinOperations[index].name;
   return names;
 }();
 
@@ -73,8 +75,9 @@ static_assert(everyBuiltinHasASlotOfItsOwn(),
 constexpr int builtinIndex(std::string_view name) {
   // Every call of a large program passes here.
   if (name.size() < 4) return -1;
-  const unsigned char entry = builtin_lookup::kTable[builtin_lookup::slotOf(
-      name.size(), static_cast<unsigned char>(name[3]))];
+  const unsigned char entry =
+      builtin_lookup::kTable[builtin_lookup::slotOf(name.size(),
+                                                    static_cast<unsigned char>(name[3]))];
   return entry != 0 && builtinNames[entry - 1] == name ? entry - 1 : -1;
 }
 

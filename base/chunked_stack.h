@@ -83,10 +83,10 @@ class ChunkedStack {
       constexpr size_t kFirstBytes = size_t{4} << 10;
       constexpr size_t kLargestBytes = size_t{32} << 20;
       const size_t capacity =
-          chunks_.empty() ? std::max<size_t>(1, kFirstBytes / sizeof(T))
-                          : std::max<size_t>(chunks_.back().capacity,
-                                             std::min(chunks_.back().capacity * 2,
-                                                      kLargestBytes / sizeof(T)));
+          chunks_.empty()
+              ? std::max<size_t>(1, kFirstBytes / sizeof(T))
+              : std::max<size_t>(chunks_.back().capacity,
+                                 std::min(chunks_.back().capacity * 2, kLargestBytes / sizeof(T)));
       // Room for the entry first, so that a failure leaves the stack as it
       // was and loses no chunk.
       chunks_.reserve(chunks_.size() + 1);

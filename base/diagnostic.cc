@@ -73,10 +73,10 @@ std::string syntaxText(const ParseError& error) {
   const SyntaxFacts& facts = error.syntax();
   std::vector<std::string> found;
   for (const Message& message : facts.found) found.push_back(message.shown());
-  const std::string sections[] = {
-      error.kind() == DiagnosticKind::UnexpectedEnd ? "unexpected end of input"
-                                                    : listed("unexpected", found),
-      listed("expecting", facts.expected), listed("", facts.notes)};
+  const std::string sections[] = {error.kind() == DiagnosticKind::UnexpectedEnd
+                                      ? "unexpected end of input"
+                                      : listed("unexpected", found),
+                                  listed("expecting", facts.expected), listed("", facts.notes)};
   std::string text;
   for (size_t i = 0; i < std::size(sections); ++i) {
     if (sections[i].empty()) continue;

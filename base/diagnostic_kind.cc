@@ -35,8 +35,10 @@ std::optional<DiagnosticKind> runKindOfText(std::string_view text) {
       if (text == info.format) return info.kind;
       continue;
     }
-    const std::string_view before = info.format.substr(0, hole), after = info.format.substr(hole + 2);
-    if (text.size() > before.size() + after.size() && text.starts_with(before) && text.ends_with(after)) {
+    const std::string_view before = info.format.substr(0, hole),
+                           after = info.format.substr(hole + 2);
+    if (text.size() > before.size() + after.size() && text.starts_with(before) &&
+        text.ends_with(after)) {
       return info.kind;
     }
   }

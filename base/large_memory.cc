@@ -67,7 +67,7 @@ class ChunkCache {
     if (bytes < kHugePage) {
       ::operator delete(memory);
     } else {
-      ::operator delete(memory, std::align_val_t{kHugePage});
+      ::operator delete (memory, std::align_val_t{kHugePage});
     }
   }
 
@@ -97,7 +97,7 @@ void offerHugePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t bytes
 std::byte* allocateLargeChunk(size_t bytes) {
   if (bytes < kHugePage) return static_cast<std::byte*>(::operator new(bytes));
   if (std::byte* cached = chunkCache().take(bytes)) return cached;
-  auto* chunk = static_cast<std::byte*>(::operator new(bytes, std::align_val_t{kHugePage}));
+  auto* chunk = static_cast<std::byte*>(::operator new (bytes, std::align_val_t{kHugePage}));
   offerHugePages(chunk, bytes);
   return chunk;
 }

@@ -17,8 +17,7 @@ std::string showSourcePos(const SourcePos& pos) {
     text += pos.sourceName();
     text += "\" ";
   }
-  text += "(line " + std::to_string(pos.line()) + ", column " +
-          std::to_string(pos.column()) + ")";
+  text += "(line " + std::to_string(pos.line()) + ", column " + std::to_string(pos.column()) + ")";
   return text;
 }
 

@@ -64,8 +64,8 @@ inline SourcePos updatePosChar(SourcePos pos, unsigned char c) {
     pos.line_ = pos.line_ == kMax ? kMax : pos.line_ + 1;
     pos.column_ = 1;
   } else {
-    const auto step =
-        c == '\t' ? static_cast<int32_t>(columnAfterTab(pos.column_) - pos.column_) : 1;
+    const auto step = c == '\t' ? static_cast<int32_t>(columnAfterTab(pos.column_) - pos.column_)
+                                : 1;
     pos.column_ = pos.column_ > kMax - step ? kMax : pos.column_ + step;
   }
   return pos;

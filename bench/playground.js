@@ -66,7 +66,8 @@ function longProgram(lines) {
   let text = "";
   for (let i = 0; i < states; i++) {
     const next = i + 1 < states ? `s${i + 1}` : "move_right";
-    text += `// State ${i} of ${states}.\nstate ${i === 0 ? "main" : `s${i}`} {\n    call if_empty_left;\n` +
+    text +=
+      `// State ${i} of ${states}.\nstate ${i === 0 ? "main" : `s${i}`} {\n    call if_empty_left;\n` +
       `    then { call ${next}; }\n    else { call pick_up_right; }\n    call move_left;\n` +
       `    call remember;\n    return true;\n}\n\n`;
   }
@@ -97,14 +98,30 @@ function readmeExample() {
 function unminifiedPage(pageFile, work) {
   const esbuild = path.join(REPO, "playground", "node_modules", ".bin", "esbuild");
   const source = path.join(REPO, "playground");
-  for (const [entry, out] of [["main.js", "app.js"], ["worker.js", "worker.js"]]) {
-    execFileSync(esbuild, [path.join(source, "src", entry), "--bundle", "--format=iife", "--target=es2020",
-      "--log-level=warning", `--outfile=${path.join(work, out)}`]);
+  for (const [entry, out] of [
+    ["main.js", "app.js"],
+    ["worker.js", "worker.js"],
+  ]) {
+    execFileSync(esbuild, [
+      path.join(source, "src", entry),
+      "--bundle",
+      "--format=iife",
+      "--target=es2020",
+      "--log-level=warning",
+      `--outfile=${path.join(work, out)}`,
+    ]);
   }
   const page = path.join(work, "zevarev-playground.html");
-  execFileSync("python3", [path.join(source, "bundle.py"), path.join(source, "page.html"),
-    path.join(path.dirname(pageFile), "dodar-engine.js"), path.join(work, "app.js"), path.join(work, "worker.js"),
-    path.join(REPO, "course", "first_hour.pack"), path.join(path.dirname(pageFile), "playground", "operations.json"), page]);
+  execFileSync("python3", [
+    path.join(source, "bundle.py"),
+    path.join(source, "page.html"),
+    path.join(path.dirname(pageFile), "dodar-engine.js"),
+    path.join(work, "app.js"),
+    path.join(work, "worker.js"),
+    path.join(REPO, "course", "first_hour.pack"),
+    path.join(path.dirname(pageFile), "playground", "operations.json"),
+    page,
+  ]);
   return page;
 }
 
@@ -115,7 +132,8 @@ async function watchLongTasks(page) {
   await page.evaluate(() => {
     window.longTasks = [];
     new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) window.longTasks.push({ start: entry.startTime, duration: entry.duration });
+      for (const entry of list.getEntries())
+        window.longTasks.push({ start: entry.startTime, duration: entry.duration });
     }).observe({ type: "longtask" });
   });
 }
@@ -125,12 +143,23 @@ async function watchLongTasks(page) {
  * With `tracing`, chromium's trace of it, for `attribute`. */
 async function longTasksOf(page, act, tracing = false) {
   if (tracing) {
-    await page.tracing.start({ categories: ["toplevel", "devtools.timeline", "disabled-by-default-devtools.timeline",
-      "v8.execute", "disabled-by-default-v8.cpu_profiler", "blink.user_timing"] });
+    await page.tracing.start({
+      categories: [
+        "toplevel",
+        "devtools.timeline",
+        "disabled-by-default-devtools.timeline",
+        "v8.execute",
+        "disabled-by-default-v8.cpu_profiler",
+        "blink.user_timing",
+      ],
+    });
   }
-  const from = await page.evaluate(() => { performance.mark("bench-scene"); return performance.now(); });
+  const from = await page.evaluate(() => {
+    performance.mark("bench-scene");
+    return performance.now();
+  });
   await act();
-  await sleep(500);   // the last tasks end, and their entries come
+  await sleep(500); // the last tasks end, and their entries come
   const to = await page.evaluate(() => performance.now());
   const trace = tracing ? JSON.parse(Buffer.from(await page.tracing.stop()).toString("utf8")) : null;
   const tasks = await page.evaluate((a, b) => window.longTasks.filter((t) => t.start >= a && t.start < b), from, to);
@@ -153,17 +182,22 @@ function attribute(trace, over) {
   const onMain = (e) => e.pid === mark.pid && e.tid === mark.tid;
   // Every task over `over` ms from the mark on: the one before it is the
   // tracing's own start.
-  const tasks = events.filter((e) => onMain(e) && e.ph === "X" && e.name === "RunTask" && e.ts >= mark.ts &&
-    e.dur > over * 1000);
+  const tasks = events.filter(
+    (e) => onMain(e) && e.ph === "X" && e.name === "RunTask" && e.ts >= mark.ts && e.dur > over * 1000,
+  );
 
   // V8's samples of the main thread: their times and stacks.
-  const profiles = new Map();   // id -> {tid, nodes, samples: [[time, node]]}
+  const profiles = new Map(); // id -> {tid, nodes, samples: [[time, node]]}
   for (const e of events) {
     if (e.pid !== mark.pid || (e.name !== "Profile" && e.name !== "ProfileChunk")) continue;
     if (!profiles.has(e.id)) profiles.set(e.id, { tid: e.tid, nodes: new Map(), samples: [], time: 0 });
     const profile = profiles.get(e.id);
     const data = e.args.data;
-    if (e.name === "Profile") { profile.tid = e.tid; profile.time = data.startTime; continue; }
+    if (e.name === "Profile") {
+      profile.tid = e.tid;
+      profile.time = data.startTime;
+      continue;
+    }
     const cpu = data.cpuProfile || {};
     for (const node of cpu.nodes || []) profile.nodes.set(node.id, node);
     (cpu.samples || []).forEach((id, i) => {
@@ -174,11 +208,13 @@ function attribute(trace, over) {
   const within = (p, task) => p.samples.filter(([time]) => time >= task.ts && time <= task.ts + task.dur).length;
   const lines = [];
   for (const task of tasks) {
-    const profile = [...profiles.values()].filter((p) => p.tid === mark.tid)
+    const profile = [...profiles.values()]
+      .filter((p) => p.tid === mark.tid)
       .sort((a, b) => within(b, task) - within(a, task))[0];
     lines.push(`task of ${ms(task.dur / 1000)} at ${ms((task.ts - mark.ts) / 1000)} into the scene:`);
     if (profile) {
-      const own = new Map(), total = new Map();
+      const own = new Map(),
+        total = new Map();
       const samples = profile.samples.filter(([time]) => time >= task.ts && time <= task.ts + task.dur);
       samples.forEach(([time, id], i) => {
         const next = i + 1 < samples.length ? samples[i + 1][0] : task.ts + task.dur;
@@ -192,8 +228,13 @@ function attribute(trace, over) {
           seen.add(name);
         }
       });
-      const top = (map) => [...map].filter(([name]) => !/^\((root|program|idle)\)/.test(name) || map === own)
-        .sort((a, b) => b[1] - a[1]).slice(0, 8).map(([name, t]) => `${name} ${ms(t)}`).join("; ");
+      const top = (map) =>
+        [...map]
+          .filter(([name]) => !/^\((root|program|idle)\)/.test(name) || map === own)
+          .sort((a, b) => b[1] - a[1])
+          .slice(0, 8)
+          .map(([name, t]) => `${name} ${ms(t)}`)
+          .join("; ");
       lines.push(`  own time: ${top(own)}`);
       lines.push(`  with what it called: ${top(total)}`);
     }
@@ -204,7 +245,13 @@ function attribute(trace, over) {
       const name = e.name + (e.args && e.args.data && e.args.data.type ? ` (${e.args.data.type})` : "");
       work.set(name, Math.max(work.get(name) || 0, e.dur / 1000));
     }
-    lines.push(`  events in it: ${[...work].sort((a, b) => b[1] - a[1]).slice(0, 10).map(([n, t]) => `${n} ${ms(t)}`).join("; ")}`);
+    lines.push(
+      `  events in it: ${[...work]
+        .sort((a, b) => b[1] - a[1])
+        .slice(0, 10)
+        .map(([n, t]) => `${n} ${ms(t)}`)
+        .join("; ")}`,
+    );
   }
   return lines;
 }
@@ -213,12 +260,23 @@ function attribute(trace, over) {
 
 /** Sets the program and the worlds. */
 async function setUp(page, program, worlds, name = "bubble_sort.kog") {
-  await page.evaluate((p, n, w) => { playground.setProgram(p, n); playground.setWorlds(w); }, program, name, worlds);
+  await page.evaluate(
+    (p, n, w) => {
+      playground.setProgram(p, n);
+      playground.setWorlds(w);
+    },
+    program,
+    name,
+    worlds,
+  );
 }
 
-const waitLabel = (page, pattern, timeout = 120000) => page.waitForFunction(
-  (source) => new RegExp(source).test(document.getElementById("step-label").textContent),
-  { timeout, polling: 20 }, pattern.source);
+const waitLabel = (page, pattern, timeout = 120000) =>
+  page.waitForFunction(
+    (source) => new RegExp(source).test(document.getElementById("step-label").textContent),
+    { timeout, polling: 20 },
+    pattern.source,
+  );
 
 /** Plays at 100,000 steps a second for two seconds, then To the end. */
 async function playThrough(page) {
@@ -238,10 +296,21 @@ async function keystrokes(open, program, keys) {
   await page.evaluate((p) => playground.setProgram(p, "typed.kog"), program);
   await page.evaluate(() => {
     window.keyTimes = [];
-    let down = 0, edited = 0;
-    document.addEventListener("keydown", (event) => { down = event.timeStamp; edited = 0; }, true);
+    let down = 0,
+      edited = 0;
+    document.addEventListener(
+      "keydown",
+      (event) => {
+        down = event.timeStamp;
+        edited = 0;
+      },
+      true,
+    );
     new MutationObserver(() => {
-      if (!edited) requestAnimationFrame(() => { edited = performance.now() - down; });
+      if (!edited)
+        requestAnimationFrame(() => {
+          edited = performance.now() - down;
+        });
     }).observe(document.querySelector(".cm-content"), { childList: true, characterData: true, subtree: true });
     new MutationObserver(() => {
       requestAnimationFrame(() => window.keyTimes.push({ edited, checked: performance.now() - down }));
@@ -256,15 +325,19 @@ async function keystrokes(open, program, keys) {
   await page.keyboard.up("Control");
   for (let k = target; k < lines.length - 1; k++) await page.keyboard.press("ArrowUp");
   await page.keyboard.press("End");
-  for (let k = 0; k < 2; k++) await page.keyboard.press("ArrowLeft");   // inside the call's name
+  for (let k = 0; k < 2; k++) await page.keyboard.press("ArrowLeft"); // inside the call's name
   for (let k = 0; k < keys; k++) {
     await page.keyboard.press(k % 2 ? "Backspace" : "x");
     await sleep(150);
   }
   const times = await page.evaluate(() => window.keyTimes);
   await page.close();
-  return { lines: lines.length, edited: median(times.map((t) => t.edited)), checked: median(times.map((t) => t.checked)),
-    keys: times.length };
+  return {
+    lines: lines.length,
+    edited: median(times.map((t) => t.edited)),
+    checked: median(times.map((t) => t.checked)),
+    keys: times.length,
+  };
 }
 
 /** From the click on Run to the frame drawn after its outcome shows the
@@ -276,10 +349,14 @@ async function runToResult(open, program, worlds, runs) {
     window.runTimes = null;
     let clicked = 0;
     const after = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now() - clicked)));
-    document.getElementById("run").addEventListener("click", (event) => {
-      clicked = event.timeStamp;
-      window.runTimes = {};
-    }, true);
+    document.getElementById("run").addEventListener(
+      "click",
+      (event) => {
+        clicked = event.timeStamp;
+        window.runTimes = {};
+      },
+      true,
+    );
     new MutationObserver(async () => {
       const outcome = document.getElementById("outcome");
       if (window.runTimes && !window.runTimes.result && /^(ok|error)$/.test(outcome.className)) {
@@ -300,12 +377,20 @@ async function runToResult(open, program, worlds, runs) {
       }
     }).observe(document.getElementById("step-label"), { childList: true, characterData: true, subtree: true });
   });
-  const result = [], end = [], start = [];
+  const result = [],
+    end = [],
+    start = [];
   for (let r = 0; r < runs; r++) {
     await page.click("#run");
-    await page.waitForFunction(() => window.runTimes && window.runTimes.result > 0 && window.runTimes.end > 0 &&
-      window.runTimes.start > 0 &&
-      !document.getElementById("run").disabled, { timeout: 30000, polling: 10 });
+    await page.waitForFunction(
+      () =>
+        window.runTimes &&
+        window.runTimes.result > 0 &&
+        window.runTimes.end > 0 &&
+        window.runTimes.start > 0 &&
+        !document.getElementById("run").disabled,
+      { timeout: 30000, polling: 10 },
+    );
     const times = await page.evaluate(() => window.runTimes);
     result.push(times.result);
     end.push(times.end);
@@ -332,44 +417,53 @@ async function main() {
     // A fresh page, its CPU slowed down as asked.
     const open = async () => {
       const opened = await openPage(browser, pageFile);
-      if (slowdown > 1) await (await opened.page.createCDPSession()).send("Emulation.setCPUThrottlingRate", { rate: slowdown });
+      if (slowdown > 1)
+        await (await opened.page.createCDPSession()).send("Emulation.setCPUThrottlingRate", { rate: slowdown });
       return opened;
     };
     const sort = fs.readFileSync(path.join(REPO, "examples", "bubble_sort.kog"), "utf8");
     const world = rowWorld(10000, rocks);
-    const figures = [];   // [what, figure, target, passed]
+    const figures = []; // [what, figure, target, passed]
 
     // Ready: from the start of the page's load to the editor usable, each
     // load in a fresh page.
-    const editor = [], ready = [];
+    const editor = [],
+      ready = [];
     for (let load = 0; load < loads; load++) {
       const { page } = await open();
       editor.push(Number(await page.evaluate(() => document.body.dataset.editorMs)));
       ready.push(Number(await page.evaluate(() => document.body.dataset.readyMs)));
       await page.close();
     }
-    console.log(`page opened from disk: editor usable after median ${median(editor)} ms of ${loads} ` +
-      `(${editor.join(", ")}); checks and runs after ${median(ready)} ms (${ready.join(", ")})`);
+    console.log(
+      `page opened from disk: editor usable after median ${median(editor)} ms of ${loads} ` +
+        `(${editor.join(", ")}); checks and runs after ${median(ready)} ms (${ready.join(", ")})`,
+    );
 
     // Keystrokes, in a short and a long program.
     const short = await keystrokes(open, SHORT_PROGRAM, keys);
     const long = await keystrokes(open, longProgram(2000), keys);
     for (const k of [short, long]) {
-      console.log(`a keystroke, ${k.lines.toLocaleString("en")}-line program: median ${k.edited.toFixed(1)} ms to ` +
-        `the frame with the letter, ${k.checked.toFixed(1)} ms to the frame with the reports (${k.keys} keys)`);
+      console.log(
+        `a keystroke, ${k.lines.toLocaleString("en")}-line program: median ${k.edited.toFixed(1)} ms to ` +
+          `the frame with the letter, ${k.checked.toFixed(1)} ms to the frame with the reports (${k.keys} keys)`,
+      );
     }
     const keyRatio = long.checked / short.checked;
 
     // Run on the README's first program.
     const example = readmeExample();
     const runs = await runToResult(open, example.program, example.worlds, loads);
-    console.log(`Run on the README's first program: its animation's first step drawn after median ` +
-      `${runs.start.toFixed(1)} ms of ${loads} (${runs.starts.map((t) => t.toFixed(1)).join(", ")}); its result ` +
-      `(at the end of the animation) after ${runs.result.toFixed(1)} ms; the strip at the end after ${runs.end.toFixed(1)} ms`);
+    console.log(
+      `Run on the README's first program: its animation's first step drawn after median ` +
+        `${runs.start.toFixed(1)} ms of ${loads} (${runs.starts.map((t) => t.toFixed(1)).join(", ")}); its result ` +
+        `(at the end of the animation) after ${runs.result.toFixed(1)} ms; the strip at the end after ${runs.end.toFixed(1)} ms`,
+    );
 
     // The first steps of the long run, from Step.
     let steps = "";
-    const first = [], whole = [];
+    const first = [],
+      whole = [];
     {
       const { page } = await open();
       await setUp(page, sort, world);
@@ -377,47 +471,67 @@ async function main() {
       // the first step, and all the steps.
       await page.evaluate(() => {
         let clicked = 0;
-        document.getElementById("step").addEventListener("click", (event) => {
-          clicked = event.timeStamp;
-          window.stepTimes = {};
-        }, true);
+        document.getElementById("step").addEventListener(
+          "click",
+          (event) => {
+            clicked = event.timeStamp;
+            window.stepTimes = {};
+          },
+          true,
+        );
         const label = document.getElementById("step-label");
         new MutationObserver(() => {
           const times = window.stepTimes;
           if (!times) return;
-          for (const [key, pattern] of [["first", /^step 1 of/], ["whole", /^step 1 of [\d,]+$/]]) {
+          for (const [key, pattern] of [
+            ["first", /^step 1 of/],
+            ["whole", /^step 1 of [\d,]+$/],
+          ]) {
             if (times[key] || !pattern.test(label.textContent)) continue;
             times[key] = -1;
-            requestAnimationFrame(() => { times[key] = performance.now() - clicked; });
+            requestAnimationFrame(() => {
+              times[key] = performance.now() - clicked;
+            });
           }
         }).observe(label, { childList: true, characterData: true, subtree: true });
       });
       for (let load = 0; load < loads; load++) {
-        await page.evaluate((w) => playground.setWorlds(w), world + (load % 2 ? " " : ""));   // puts the last run away
+        await page.evaluate((w) => playground.setWorlds(w), world + (load % 2 ? " " : "")); // puts the last run away
         await page.click("#step");
-        await page.waitForFunction(() => window.stepTimes && window.stepTimes.whole > 0, { timeout: 120000, polling: 20 });
+        await page.waitForFunction(() => window.stepTimes && window.stepTimes.whole > 0, {
+          timeout: 120000,
+          polling: 20,
+        });
         const times = await page.evaluate(() => window.stepTimes);
         first.push(times.first);
         whole.push(times.whole);
         steps = await page.$eval("#step-label", (e) => e.textContent.replace(/^step 1 of /, ""));
       }
       const list = (values) => values.map((t) => Math.round(t)).join(", ");
-      console.log(`traced run of ${steps} steps: first step shown after median ${ms(median(first))} of ${loads} ` +
-        `(${list(first)}); every step after ${ms(median(whole))} (${list(whole)})`);
+      console.log(
+        `traced run of ${steps} steps: first step shown after median ${ms(median(first))} of ${loads} ` +
+          `(${list(first)}); every step after ${ms(median(whole))} (${list(whole)})`,
+      );
       for (const speed of ["100", "100000"]) {
         await page.evaluate(() => playground.goTo(0));
         await page.select("#speed", speed);
         const drawn = await page.evaluate(async () => {
           let frames = 0;
           const observer = new MutationObserver(() => frames++);
-          observer.observe(document.getElementById("step-label"), { childList: true, characterData: true, subtree: true });
+          observer.observe(document.getElementById("step-label"), {
+            childList: true,
+            characterData: true,
+            subtree: true,
+          });
           document.getElementById("play").click();
           await new Promise((resolve) => setTimeout(resolve, 3000));
           document.getElementById("play").click();
           observer.disconnect();
           return frames / 3;
         });
-        console.log(`playing at ${Number(speed).toLocaleString("en")} steps/s: ${drawn.toFixed(1)} frames drawn a second`);
+        console.log(
+          `playing at ${Number(speed).toLocaleString("en")} steps/s: ${drawn.toFixed(1)} frames drawn a second`,
+        );
       }
       await page.close();
     }
@@ -454,30 +568,51 @@ async function main() {
       const found = await longTasksOf(page, () => act(page), profile);
       await page.close();
       longTasks.push([scene, found]);
-      console.log(`long tasks (50 ms or more), ${scene}: ${found.tasks.map((t) => ms(t.duration)).join(", ") || "none"}`);
+      console.log(
+        `long tasks (50 ms or more), ${scene}: ${found.tasks.map((t) => ms(t.duration)).join(", ") || "none"}`,
+      );
       if (found.trace) for (const line of attribute(found.trace, profileOver)) console.log("  " + line);
     }
 
     for (const [scene, found] of longTasks) {
       // The API reports the tasks of 50 ms and more only.
-      figures.push([`longest task, ${steps}-step run ${scene}`, found.longest ? ms(found.longest) : "under 50 ms",
+      figures.push([
+        `longest task, ${steps}-step run ${scene}`,
+        found.longest ? ms(found.longest) : "under 50 ms",
         `at most ${LONG_TASK_MS} ms`,
-        found.longest <= LONG_TASK_MS]);
+        found.longest <= LONG_TASK_MS,
+      ]);
       figures.push([`tasks over ${LONG_TASK_MS} ms, ${scene}`, String(found.over), "none", found.over === 0]);
     }
-    figures.push([`first step shown after Step, ${steps}-step run`, ms(median(first)), "at most 500 ms", median(first) <= 500]);
-    figures.push(["Run to its animation's first step drawn, README's first program", ms(runs.start), "at most 100 ms",
-      runs.start <= 100]);
-    figures.push([`time of a keystroke, ${long.lines.toLocaleString("en")} lines against ${short.lines}`,
-      `${keyRatio.toFixed(2)} (${long.checked.toFixed(1)} / ${short.checked.toFixed(1)} ms)`, "at most 1.2", keyRatio <= 1.2]);
+    figures.push([
+      `first step shown after Step, ${steps}-step run`,
+      ms(median(first)),
+      "at most 500 ms",
+      median(first) <= 500,
+    ]);
+    figures.push([
+      "Run to its animation's first step drawn, README's first program",
+      ms(runs.start),
+      "at most 100 ms",
+      runs.start <= 100,
+    ]);
+    figures.push([
+      `time of a keystroke, ${long.lines.toLocaleString("en")} lines against ${short.lines}`,
+      `${keyRatio.toFixed(2)} (${long.checked.toFixed(1)} / ${short.checked.toFixed(1)} ms)`,
+      "at most 1.2",
+      keyRatio <= 1.2,
+    ]);
 
     const cores = os.cpus().length;
-    console.log(`\nOn ${new Date().toISOString().slice(0, 10)} (${cores} cores, load average ` +
-      `${os.loadavg()[0].toFixed(1)}; medians of ${loads}${slowdown > 1 ? `; the pages' CPU ${slowdown}x slower` : ""}` +
-      `${profile ? "; the page unminified, traced" : ""}):\n`);
+    console.log(
+      `\nOn ${new Date().toISOString().slice(0, 10)} (${cores} cores, load average ` +
+        `${os.loadavg()[0].toFixed(1)}; medians of ${loads}${slowdown > 1 ? `; the pages' CPU ${slowdown}x slower` : ""}` +
+        `${profile ? "; the page unminified, traced" : ""}):\n`,
+    );
     console.log("| figure | measured | target | |");
     console.log("|---|---|---|---|");
-    for (const [what, figure, target, passed] of figures) console.log(`| ${what} | ${figure} | ${target} | ${passed ? "pass" : "fail"} |`);
+    for (const [what, figure, target, passed] of figures)
+      console.log(`| ${what} | ${figure} | ${target} | ${passed ? "pass" : "fail"} |`);
   } finally {
     await close();
     fs.rmSync(work, { recursive: true, force: true });

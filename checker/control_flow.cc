@@ -48,8 +48,7 @@ BodyOutcome BodyWalker::checkBody(const Program& program, NodeList::Cursor& at,
         // An unreachable statement still changes the flow like any other.
         if (flow.alwaysReturn) report(checker_message::unreachable(program.pos(node)));
         break;
-      default:
-        break;
+      default: break;
     }
     switch (node.kind) {
       case NodeKind::Call:
@@ -74,11 +73,8 @@ BodyOutcome BodyWalker::checkBody(const Program& program, NodeList::Cursor& at,
         flow = joinBranches(open_.back().thenFlow, flow);
         open_.pop_back();
         break;
-      case NodeKind::EndState:
-        ++at;
-        return {flow, anyReturn};
-      case NodeKind::State:
-        break;
+      case NodeKind::EndState: ++at; return {flow, anyReturn};
+      case NodeKind::State: break;
     }
   }
 }

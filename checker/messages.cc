@@ -39,7 +39,9 @@ ParseError notDeclared(const SourcePos& at, std::string_view name) {
   return named(at, DiagnosticKind::StateNotDeclared, name);
 }
 
-ParseError noCallResult(const SourcePos& at) { return ParseError(at, DiagnosticKind::NoCallResult); }
+ParseError noCallResult(const SourcePos& at) {
+  return ParseError(at, DiagnosticKind::NoCallResult);
+}
 
 ParseError mainNotDeclared(const SourcePos& at) {
   return ParseError(at, DiagnosticKind::MainNotDeclared, {"main"});

@@ -101,8 +101,9 @@ bool NameTable::tryEmplace(std::string_view name, const SourcePos& pos) {
   Slot& slot = slots_[slotFor(name, hash)];
   if (slot.tag != 0) return false;
   if (count_ == 0) origin_ = pos;
-  slot = Slot{tagOf(hash), static_cast<uint32_t>(name.size()), headOf(name), name.data(),
-              pos.line(), pos.column()};
+  slot = Slot{tagOf(hash),  static_cast<uint32_t>(name.size()),
+              headOf(name), name.data(),
+              pos.line(),   pos.column()};
   ++count_;
   return true;
 }

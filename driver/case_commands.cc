@@ -101,10 +101,17 @@ int testPrograms(const Invocation& invocation, Platform& platform, std::ostream&
                               : invocation.format == "gradescope"   ? ReportFormat::kGradescope
                               : invocation.format == "prairielearn" ? ReportFormat::kPrairieLearn
                                                                     : ReportFormat::kText;
-  const CheckedCases checked{invocation.casesFile, *cases, maxCalls, proof, modelPath,
-                             platform.invokedAs(), playgroundPage(platform), invocation.exercise};
+  const CheckedCases checked{invocation.casesFile,
+                             *cases,
+                             maxCalls,
+                             proof,
+                             modelPath,
+                             platform.invokedAs(),
+                             playgroundPage(platform),
+                             invocation.exercise};
   if (invocation.format == "html") {
-    writeHtmlReport(checked, programs, {invocation.playground, invocation.followLinks}, platform, out);
+    writeHtmlReport(checked, programs, {invocation.playground, invocation.followLinks}, platform,
+                    out);
   } else {
     writeReport(format, checked, programs, out);
   }
@@ -155,7 +162,8 @@ int printCaseWorld(const Invocation& invocation, Platform& platform, std::ostrea
 
 int makeCases(const Invocation& invocation, Platform& platform, std::ostream& out,
               std::ostream& diagnostics) {
-  std::optional<RobotCode> code = checkedRobotCode(invocation.file, platform, diagnostics, diagnostics);
+  std::optional<RobotCode> code =
+      checkedRobotCode(invocation.file, platform, diagnostics, diagnostics);
   if (!code) return 1;
   const unsigned long long maxCalls = callLimitOf(invocation);
   // With hints, after the reading ended well: what the input held that was
@@ -211,7 +219,8 @@ int makeCases(const Invocation& invocation, Platform& platform, std::ostream& ou
   });
   if (read == WorldsEnd::kInputError) {
     if (!invocation.hints) return 1;
-    if (std::optional<std::string> hint = runHintFor(lastRunError())) diagnostics << "  hint: " << *hint << '\n';
+    if (std::optional<std::string> hint = runHintFor(lastRunError()))
+      diagnostics << "  hint: " << *hint << '\n';
     return 1;
   }
   if (read == WorldsEnd::kStopped) {

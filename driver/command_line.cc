@@ -90,7 +90,8 @@ void parseShortOption(const std::vector<std::string>& arguments, size_t& index,
 
 // A call limit: a whole number from 1, in decimal digits.
 std::optional<unsigned long long> callLimit(const std::string& text) {
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 18 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return std::nullopt;
   }
   const unsigned long long value = std::stoull(text);
@@ -162,11 +163,11 @@ std::optional<Invocation> acceptArguments(const ParsedArguments& parsed) {
     invocation.action = Action::kLsp;
     return invocation;
   }
-  invocation.action = parsed.run          ? Action::kRun
-                      : parsed.check      ? Action::kCheck
-                      : parsed.makeCases  ? Action::kMakeCases
-                      : prove             ? Action::kProve
-                      : !test             ? Action::kCompile
+  invocation.action = parsed.run              ? Action::kRun
+                      : parsed.check          ? Action::kCheck
+                      : parsed.makeCases      ? Action::kMakeCases
+                      : prove                 ? Action::kProve
+                      : !test                 ? Action::kCompile
                       : parsed.worlds.empty() ? Action::kTest
                                               : Action::kCaseWorld;
   const Action action = invocation.action;

@@ -6,9 +6,9 @@
 #include "driver/compilation.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <new>
@@ -72,24 +72,23 @@ uint64_t largestCText(uint64_t sourceSize) {
 template <class Then>
 int checkedProgram(const std::string& sourcePath, Platform& platform, std::ostream& out,
                    std::ostream& diagnostics, Then then, bool hints = false,
-                   bool refuseLinks = false,
-                   const std::function<void(const Finding&)>& seen = {}) {
-  std::variant<std::string, IoFailure> read = refuseLinks
-                                                  ? platform.readFileRefusingLinks(sourcePath)
-                                                  : platform.readFile(sourcePath);
+                   bool refuseLinks = false, const std::function<void(const Finding&)>& seen = {}) {
+  std::variant<std::string, IoFailure> read =
+      refuseLinks ? platform.readFileRefusingLinks(sourcePath) : platform.readFile(sourcePath);
   if (const IoFailure* failure = std::get_if<IoFailure>(&read)) return reportFailure(*failure, out);
   const std::string& source = std::get<std::string>(read);
 
   // Each report is printed as it is found, with its hint in the same write
   // (standard error is unbuffered): a program of nothing but errors never
   // holds them all.
-  const Diagnosis diagnosis = diagnoseSource(
-      sourcePath, source, hints || seen ? kHintEveryReport : 0, [&](Finding&& finding) {
-        std::string shown = formatReport(finding.report);
-        if (hints) shown += finding.shownHint;
-        diagnostics << shown;
-        if (seen) seen(finding);
-      });
+  const Diagnosis diagnosis = diagnoseSource(sourcePath, source,
+                                             hints || seen ? kHintEveryReport : 0,
+                                             [&](Finding&& finding) {
+                                               std::string shown = formatReport(finding.report);
+                                               if (hints) shown += finding.shownHint;
+                                               diagnostics << shown;
+                                               if (seen) seen(finding);
+                                             });
   if (!diagnosis.accepted()) return 1;
   return then(source, *diagnosis.program);
 }

@@ -36,8 +36,8 @@ int compile(const FileNames& names, Platform& platform, std::ostream& out,
 /// With `traceFile`, the run's step trace and its standard error go to that
 /// file, created only once the program has checked.
 int checkOrRun(const std::string& sourcePath, bool run, unsigned long long maxCalls,
-               Platform& platform, std::ostream& out, std::ostream& diagnostics,
-               bool hints = false, const std::optional<std::string>& traceFile = std::nullopt);
+               Platform& platform, std::ostream& out, std::ostream& diagnostics, bool hints = false,
+               const std::optional<std::string>& traceFile = std::nullopt);
 
 /// The check of `checkOrRun`, without a run: the same reports, without
 /// hints, and the same status; each report is handed with its hint to

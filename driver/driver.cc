@@ -60,9 +60,7 @@ int runAction(const std::vector<std::string>& arguments, Platform& platform, std
     case Action::kCaseWorld: return onCases(printCaseWorld);
     case Action::kMakeCases: return onCases(makeCases);
     case Action::kProve: return onCases(provePrograms);
-    case Action::kRun:
-      outputChecked = true;
-      [[fallthrough]];
+    case Action::kRun: outputChecked = true; [[fallthrough]];
     case Action::kCheck:
       return checkOrRun(deriveFileNames(invocation->file, invocation->output).sourcePath,
                         invocation->action == Action::kRun, invocation->maxCalls, platform, out,
@@ -75,8 +73,8 @@ int runAction(const std::vector<std::string>& arguments, Platform& platform, std
 
 }  // namespace
 
-int runDodar(const std::vector<std::string>& arguments, Platform& platform,
-             std::ostream& out, std::ostream& diagnostics) {
+int runDodar(const std::vector<std::string>& arguments, Platform& platform, std::ostream& out,
+             std::ostream& diagnostics) {
   bool outputChecked = false;
   const int status = runAction(arguments, platform, out, diagnostics, outputChecked);
   // Output that never arrived is no success: a report, a cases file or a

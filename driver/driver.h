@@ -16,7 +16,7 @@ namespace dodar {
 /// status; "--help" and "--version" print their text on `out` with status 0,
 /// a command line that is not accepted prints the usage text on `out` and
 /// gives status 1.
-int runDodar(const std::vector<std::string>& arguments, Platform& platform,
-             std::ostream& out, std::ostream& diagnostics);
+int runDodar(const std::vector<std::string>& arguments, Platform& platform, std::ostream& out,
+             std::ostream& diagnostics);
 
 }  // namespace dodar

@@ -19,8 +19,10 @@ std::string asFileArgument(const std::string& name) {
 }  // namespace
 
 std::vector<std::string> gccArguments(const FileNames& names) {
-  return {"gcc",   asFileArgument(names.cFileName), "-o",    asFileArgument(names.executableName),
-          "-Wall", "-pedantic",                     "-ansi", "-O2"};
+  return {"gcc",   asFileArgument(names.cFileName),
+          "-o",    asFileArgument(names.executableName),
+          "-Wall", "-pedantic",
+          "-ansi", "-O2"};
 }
 
 bool gccWouldReadOptionsFromAFile(const FileNames& names) {

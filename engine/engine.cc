@@ -66,8 +66,7 @@ class EnginePlatform final : public Platform {
   std::variant<std::string, IoFailure> readFile(const std::string& path) override {
     if (const auto added = files_.find(path); added != files_.end()) return added->second;
     if (programName_ && path != *programName_) {
-      return IoFailure{path, "openFile", IoFailureKind::NoSuchThing,
-                       "No such file or directory"};
+      return IoFailure{path, "openFile", IoFailureKind::NoSuchThing, "No such file or directory"};
     }
     if (text_.size() > kLargestSource) return sourceTooLarge(path, text_.size());
     return text_;
@@ -131,7 +130,8 @@ void writeRunHint() {
 /// A run that ends well may yet leave words of its input unread: their
 /// hint goes to /hint too.
 void writeInputLeftHint() {
-  if (const std::optional<InputLeftFacts> left = inputLeft(true)) writeHint(inputLeftHintFor(*left));
+  if (const std::optional<InputLeftFacts> left = inputLeft(true))
+    writeHint(inputLeftHintFor(*left));
 }
 
 /// A report of the check as {line, column, messages, hint}.
@@ -211,11 +211,10 @@ std::string casesOf(const std::string& text, const std::string& exercise) {
 
 /// `dodar --test CASES --format=json NAME`: the program `text` checked on
 /// the cases of `casesText` (with the model `modelText` at `modelName`, the
-/// path a "model:" line leads to, when that is not empty), each case run on its own (a run-time error ends
-/// the case, not the instance). What it prints on standard output and error
-/// goes to the files /output and /errors, which engine.js reads and removes:
-/// it refuses a report too long for a string before it makes one. Returns
-/// the status, or -1 when the files could not be written whole.
+/// path a "model:" line leads to, when that is not empty), each case run on its own (a run-time
+/// error ends the case, not the instance). What it prints on standard output and error goes to the
+/// files /output and /errors, which engine.js reads and removes: it refuses a report too long for a
+/// string before it makes one. Returns the status, or -1 when the files could not be written whole.
 int test(const std::string& casesName, const std::string& casesText, const std::string& name,
          const std::string& text, double maxCalls, const std::string& modelName,
          const std::string& modelText, const std::string& exercise) {
@@ -225,7 +224,8 @@ int test(const std::string& casesName, const std::string& casesText, const std::
   // the page calls it.
   if (!modelName.empty()) {
     platform.addFile(modelName, modelText);
-    const std::variant<CasesFile, CasesFileError> cases = CasesFile::check(casesOf(casesText, exercise));
+    const std::variant<CasesFile, CasesFileError> cases =
+        CasesFile::check(casesOf(casesText, exercise));
     if (const CasesFile* file = std::get_if<CasesFile>(&cases);
         file != nullptr && file->proof() && file->proof()->model) {
       platform.addFile(modelPathOf(casesName, *file->proof()->model), modelText);
@@ -248,9 +248,8 @@ int test(const std::string& casesName, const std::string& casesText, const std::
 /// when `modelName` is not empty, which must then differ from `name`):
 /// what it prints goes to the files /output and /errors, as for a test.
 /// Returns the status, or -1 when the files could not be written whole.
-int prove(const std::string& name, const std::string& text, int cells,
-          const std::string& modelName, const std::string& modelText, double maxCalls,
-          bool compareRobot) {
+int prove(const std::string& name, const std::string& text, int cells, const std::string& modelName,
+          const std::string& modelText, double maxCalls, bool compareRobot) {
   EnginePlatform platform(text);
   std::vector<std::string> arguments = {"--prove=" + std::to_string(cells)};
   if (!modelName.empty()) {

@@ -96,243 +96,281 @@
 // than `maxKeptMemory` bytes (64 MiB by default; WebAssembly memory never
 // shrinks) and made anew by the next.
 (function (root) {
-"use strict";
+  "use strict";
 
-/*@CORE@*/
+  /*@CORE@*/
 
-const WASM_BASE64 = "@WASM_BASE64@";
+  const WASM_BASE64 = "@WASM_BASE64@";
 
-// The longest text a result may be, in bytes of UTF-8 (never fewer than its
-// characters): the longest string of the JavaScript engine with the
-// shortest, V8 on 32-bit systems.
-const LONGEST_RESULT = 2 ** 28 - 16;
-// The most WebAssembly memory the checker keeps after a call: beyond it the
-// instance goes, and the next check or test makes another.
-const MOST_KEPT_MEMORY = 64 * 1024 * 1024;
-// `--max-calls` takes up to 18 digits.
-const CALL_LIMIT_BOUND = 1e18;
+  // The longest text a result may be, in bytes of UTF-8 (never fewer than its
+  // characters): the longest string of the JavaScript engine with the
+  // shortest, V8 on 32-bit systems.
+  const LONGEST_RESULT = 2 ** 28 - 16;
+  // The most WebAssembly memory the checker keeps after a call: beyond it the
+  // instance goes, and the next check or test makes another.
+  const MOST_KEPT_MEMORY = 64 * 1024 * 1024;
+  // `--max-calls` takes up to 18 digits.
+  const CALL_LIMIT_BOUND = 1e18;
 
-function decodeBase64(text) {
-  if (typeof Buffer !== "undefined") return new Uint8Array(Buffer.from(text, "base64"));
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
-
-/** How an option's value reads in an error. */
-function shown(value) {
-  if (typeof value === "string") return JSON.stringify(value);
-  if (typeof value === "bigint") return `${value}n`;
-  if (typeof value === "object" && value !== null) return "an object";
-  return String(value);
-}
-
-/** `value`, a whole number from 1 and below `bound`, or the error for the
- * option `name` that must be one: a TypeError for what is not a number, a
- * RangeError for a number that is not such. */
-function wholeNumber(name, value, bound, boundText) {
-  if (typeof value === "number" && Number.isInteger(value) && value >= 1 && value < bound) {
-    return value;
-  }
-  const Kind = typeof value === "number" ? RangeError : TypeError;
-  throw new Kind(`${name} must be a whole number from 1 and below ${boundText}, or undefined; ` +
-                 `it is ${shown(value)}`);
-}
-
-/** The call limit of a run's or a test's options: 0 for none given. */
-function callLimit(options) {
-  const value = options.maxCalls;
-  return value === undefined ? 0 : wholeNumber("maxCalls", value, CALL_LIMIT_BOUND, "1e18");
-}
-
-async function createDodarEngine(settings = {}) {
-  const longestResult = settings.maxResultLength === undefined ? LONGEST_RESULT
-      : wholeNumber("maxResultLength", settings.maxResultLength, 2 ** 53, "2**53");
-  const mostKeptMemory = settings.maxKeptMemory === undefined ? MOST_KEPT_MEMORY
-      : wholeNumber("maxKeptMemory", settings.maxKeptMemory, 2 ** 53, "2**53");
-  const compiled = await WebAssembly.compile(decodeBase64(WASM_BASE64));
-  const decoder = new TextDecoder("utf-8");
-
-  // Each instance's WebAssembly memory.
-  const memoryOf = new WeakMap();
-
-  /** A new instance, ready when this returns (the module is compiled and
-   * small enough to instantiate at once, on a page's main thread too);
-   * `prepare` gets it before it starts. */
-  function instance(prepare) {
-    let failure = null;
-    const core = {
-      noInitialRun: true,
-      instantiateWasm(imports, receive) {
-        try {
-          const made = new WebAssembly.Instance(compiled, imports);
-          memoryOf.set(core, Object.values(made.exports).find((x) => x instanceof WebAssembly.Memory));
-          receive(made, compiled);
-          return made.exports;
-        } catch (error) {
-          failure = error;
-          throw error;
-        }
-      },
-      // exit() ends the instance, never the page or node.
-      quit(status, thrown) {
-        throw thrown;
-      },
-      print() {},
-      printErr() {},
-      preRun: [prepare],
-    };
-    // The instance is ready when the call returns (and `core` is it): what
-    // it returns, a promise of it, is not needed.
-    createDodarCore(core).catch(() => {});
-    if (failure) throw failure;
-    if (!core.calledRun) throw new Error("the engine could not start its WebAssembly");
-    return core;
+  function decodeBase64(text) {
+    if (typeof Buffer !== "undefined") return new Uint8Array(Buffer.from(text, "base64"));
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
   }
 
-  /** The text of the file `file` that `core` wrote; `what` names it in the
-   * error for one longer than a result may be. */
-  function written(core, file, what) {
-    const size = core.FS.stat(file).size;
-    if (size > longestResult) {
-      throw new RangeError(`${what} is ${size} bytes long, more than the ${longestResult} ` +
-                           "a result may be (maxResultLength)");
+  /** How an option's value reads in an error. */
+  function shown(value) {
+    if (typeof value === "string") return JSON.stringify(value);
+    if (typeof value === "bigint") return `${value}n`;
+    if (typeof value === "object" && value !== null) return "an object";
+    return String(value);
+  }
+
+  /** `value`, a whole number from 1 and below `bound`, or the error for the
+   * option `name` that must be one: a TypeError for what is not a number, a
+   * RangeError for a number that is not such. */
+  function wholeNumber(name, value, bound, boundText) {
+    if (typeof value === "number" && Number.isInteger(value) && value >= 1 && value < bound) {
+      return value;
     }
-    return decoder.decode(core.FS.readFile(file));
+    const Kind = typeof value === "number" ? RangeError : TypeError;
+    throw new Kind(
+      `${name} must be a whole number from 1 and below ${boundText}, or undefined; ` + `it is ${shown(value)}`,
+    );
   }
 
-  // The instance of checks and tests, made again when it is needed after one
-  // that grew beyond what it may keep: WebAssembly memory never shrinks.
-  let checker = instance(() => {});
-  function withChecker(call) {
-    if (!checker) checker = instance(() => {});
-    const core = checker;
-    try {
-      return call(core);
-    } finally {
-      if (memoryOf.get(core).buffer.byteLength > mostKeptMemory) checker = null;
+  /** The call limit of a run's or a test's options: 0 for none given. */
+  function callLimit(options) {
+    const value = options.maxCalls;
+    return value === undefined ? 0 : wholeNumber("maxCalls", value, CALL_LIMIT_BOUND, "1e18");
+  }
+
+  async function createDodarEngine(settings = {}) {
+    const longestResult =
+      settings.maxResultLength === undefined
+        ? LONGEST_RESULT
+        : wholeNumber("maxResultLength", settings.maxResultLength, 2 ** 53, "2**53");
+    const mostKeptMemory =
+      settings.maxKeptMemory === undefined
+        ? MOST_KEPT_MEMORY
+        : wholeNumber("maxKeptMemory", settings.maxKeptMemory, 2 ** 53, "2**53");
+    const compiled = await WebAssembly.compile(decodeBase64(WASM_BASE64));
+    const decoder = new TextDecoder("utf-8");
+
+    // Each instance's WebAssembly memory.
+    const memoryOf = new WeakMap();
+
+    /** A new instance, ready when this returns (the module is compiled and
+     * small enough to instantiate at once, on a page's main thread too);
+     * `prepare` gets it before it starts. */
+    function instance(prepare) {
+      let failure = null;
+      const core = {
+        noInitialRun: true,
+        instantiateWasm(imports, receive) {
+          try {
+            const made = new WebAssembly.Instance(compiled, imports);
+            memoryOf.set(
+              core,
+              Object.values(made.exports).find((x) => x instanceof WebAssembly.Memory),
+            );
+            receive(made, compiled);
+            return made.exports;
+          } catch (error) {
+            failure = error;
+            throw error;
+          }
+        },
+        // exit() ends the instance, never the page or node.
+        quit(status, thrown) {
+          throw thrown;
+        },
+        print() {},
+        printErr() {},
+        preRun: [prepare],
+      };
+      // The instance is ready when the call returns (and `core` is it): what
+      // it returns, a promise of it, is not needed.
+      createDodarCore(core).catch(() => {});
+      if (failure) throw failure;
+      if (!core.calledRun) throw new Error("the engine could not start its WebAssembly");
+      return core;
     }
-  }
 
-  return {
-    check(name, text) {
-      return withChecker((core) => core.checkSource(String(name), String(text)));
-    },
-
-    readPack(text) {
-      return withChecker((core) => core.readPack(String(text)));
-    },
-
-    readCases(text) {
-      return withChecker((core) => core.readCases(String(text)));
-    },
-
-    test(casesName, casesText, name, text, options = {}) {
-      const maxCalls = callLimit(options);
-      return withChecker((core) => {
-        try {
-          const model = options.model || null;
-          const exercise = options.exercise === undefined ? "" : String(options.exercise);
-          const status = core.testSource(String(casesName), String(casesText), String(name),
-                                         String(text), maxCalls, model ? String(model.name) : "",
-                                         model ? String(model.text) : "", exercise);
-          if (status < 0) throw new Error("the engine could not write the test's report");
-          const result = {status, stdout: written(core, "/output", "the test's report"),
-                          stderr: written(core, "/errors", "the test's standard error")};
-          result.report = status === 2 ? null : JSON.parse(result.stdout);
-          return result;
-        } finally {
-          for (const file of ["/output", "/errors"]) {
-            if (core.FS.analyzePath(file).exists) core.FS.unlink(file);
-          }
-        }
-      });
-    },
-
-    outline(name, text) {
-      return withChecker((core) => core.outlineSource(String(name), String(text)));
-    },
-
-    // The worlds of `text` read as `dodar --run` reads its standard input
-    // (see the top of this file).
-    readWorlds(text) {
-      return withChecker((core) => {
-        const read = core.readWorldsText(String(text));
-        if (read === null) throw new RangeError("there is no memory for the worlds of the text");
-        return read;
-      });
-    },
-
-    // dodar --prove: `text` run on every world of 1 to `cells` cells, against
-    // options.model ({name, text}) when given, else for run-time errors;
-    // {status, stdout, stderr}.
-    prove(name, text, cells, options = {}) {
-      const maxCalls = callLimit(options);
-      const model = options.model || null;
-      if (model && String(model.name) === String(name)) {
-        throw new TypeError("the model and the program need names of their own");
+    /** The text of the file `file` that `core` wrote; `what` names it in the
+     * error for one longer than a result may be. */
+    function written(core, file, what) {
+      const size = core.FS.stat(file).size;
+      if (size > longestResult) {
+        throw new RangeError(
+          `${what} is ${size} bytes long, more than the ${longestResult} ` + "a result may be (maxResultLength)",
+        );
       }
-      return withChecker((core) => {
-        try {
-          const status = core.proveSource(String(name), String(text), Number(cells) | 0,
-                                          model ? String(model.name) : "", model ? String(model.text) : "",
-                                          maxCalls, Boolean(options.compareRobot));
-          if (status < 0) throw new Error("the engine could not write the proof's report");
-          return {status, stdout: written(core, "/output", "the proof's report"),
-                  stderr: written(core, "/errors", "the proof's standard error")};
-        } finally {
-          for (const file of ["/output", "/errors"]) {
-            if (core.FS.analyzePath(file).exists) core.FS.unlink(file);
-          }
-        }
-      });
-    },
+      return decoder.decode(core.FS.readFile(file));
+    }
 
-    readTrace(traceText, text, options = {}) {
-      // As bytes, which the engine takes in one copy: a string it would
-      // take a character at a time. The bytes may come as they are, as
-      // from a file, in UTF-8.
-      const bytes = traceText instanceof Uint8Array ? traceText : new TextEncoder().encode(String(traceText));
-      const read = withChecker((core) => core.readTraceText(bytes, String(text)));
-      if (read.error !== undefined) throw new Error(read.error);
-      // The frames as they come, typed arrays that a worker hands over
-      // without copying: a run of many states has hundreds of thousands.
-      if (options.frameColumns) return read;
-      const { state, parent, calledAt, depth, returns } = read.frames;
-      const frames = new Array(state.length);
-      for (let f = 0; f < state.length; f++) {
-        frames[f] = {state: read.frameStates[state[f]], parent: parent[f], calledAt: calledAt[f],
-                     depth: depth[f], returns: returns[f] < 0 ? null : returns[f] === 1};
-      }
-      delete read.frameStates;
-      read.frames = frames;
-      return read;
-    },
-
-    async run(name, text, stdin = "", options = {}) {
-      const maxCalls = callLimit(options);
-      const input = new TextEncoder().encode(String(stdin));
-      const core = instance((made) => made.FS.writeFile("/input", input));
-      let status;
+    // The instance of checks and tests, made again when it is needed after one
+    // that grew beyond what it may keep: WebAssembly memory never shrinks.
+    let checker = instance(() => {});
+    function withChecker(call) {
+      if (!checker) checker = instance(() => {});
+      const core = checker;
       try {
-        status = core.runSource(String(name), String(text), maxCalls, Boolean(options.trace));
-      } catch (thrown) {
-        if (!thrown || thrown.name !== "ExitStatus") throw thrown;
-        status = thrown.status;
+        return call(core);
+      } finally {
+        if (memoryOf.get(core).buffer.byteLength > mostKeptMemory) checker = null;
       }
-      if (status < 0) throw new Error("the engine could not open its standard streams");
-      const errors = written(core, "/errors", "the run's standard error");
-      const hint = core.FS.analyzePath("/hint").exists ? written(core, "/hint", "the hint") : null;
-      return {status, stdout: written(core, "/output", "the run's standard output"),
-              stderr: errors, trace: options.trace ? errors : "", hint};
-    },
-  };
-}
+    }
 
-if (typeof module === "object" && module.exports) {
-  module.exports = createDodarEngine;
-} else {
-  root.createDodarEngine = createDodarEngine;
-}
+    return {
+      check(name, text) {
+        return withChecker((core) => core.checkSource(String(name), String(text)));
+      },
+
+      readPack(text) {
+        return withChecker((core) => core.readPack(String(text)));
+      },
+
+      readCases(text) {
+        return withChecker((core) => core.readCases(String(text)));
+      },
+
+      test(casesName, casesText, name, text, options = {}) {
+        const maxCalls = callLimit(options);
+        return withChecker((core) => {
+          try {
+            const model = options.model || null;
+            const exercise = options.exercise === undefined ? "" : String(options.exercise);
+            const status = core.testSource(
+              String(casesName),
+              String(casesText),
+              String(name),
+              String(text),
+              maxCalls,
+              model ? String(model.name) : "",
+              model ? String(model.text) : "",
+              exercise,
+            );
+            if (status < 0) throw new Error("the engine could not write the test's report");
+            const result = {
+              status,
+              stdout: written(core, "/output", "the test's report"),
+              stderr: written(core, "/errors", "the test's standard error"),
+            };
+            result.report = status === 2 ? null : JSON.parse(result.stdout);
+            return result;
+          } finally {
+            for (const file of ["/output", "/errors"]) {
+              if (core.FS.analyzePath(file).exists) core.FS.unlink(file);
+            }
+          }
+        });
+      },
+
+      outline(name, text) {
+        return withChecker((core) => core.outlineSource(String(name), String(text)));
+      },
+
+      // The worlds of `text` read as `dodar --run` reads its standard input
+      // (see the top of this file).
+      readWorlds(text) {
+        return withChecker((core) => {
+          const read = core.readWorldsText(String(text));
+          if (read === null) throw new RangeError("there is no memory for the worlds of the text");
+          return read;
+        });
+      },
+
+      // dodar --prove: `text` run on every world of 1 to `cells` cells, against
+      // options.model ({name, text}) when given, else for run-time errors;
+      // {status, stdout, stderr}.
+      prove(name, text, cells, options = {}) {
+        const maxCalls = callLimit(options);
+        const model = options.model || null;
+        if (model && String(model.name) === String(name)) {
+          throw new TypeError("the model and the program need names of their own");
+        }
+        return withChecker((core) => {
+          try {
+            const status = core.proveSource(
+              String(name),
+              String(text),
+              Number(cells) | 0,
+              model ? String(model.name) : "",
+              model ? String(model.text) : "",
+              maxCalls,
+              Boolean(options.compareRobot),
+            );
+            if (status < 0) throw new Error("the engine could not write the proof's report");
+            return {
+              status,
+              stdout: written(core, "/output", "the proof's report"),
+              stderr: written(core, "/errors", "the proof's standard error"),
+            };
+          } finally {
+            for (const file of ["/output", "/errors"]) {
+              if (core.FS.analyzePath(file).exists) core.FS.unlink(file);
+            }
+          }
+        });
+      },
+
+      readTrace(traceText, text, options = {}) {
+        // As bytes, which the engine takes in one copy: a string it would
+        // take a character at a time. The bytes may come as they are, as
+        // from a file, in UTF-8.
+        const bytes = traceText instanceof Uint8Array ? traceText : new TextEncoder().encode(String(traceText));
+        const read = withChecker((core) => core.readTraceText(bytes, String(text)));
+        if (read.error !== undefined) throw new Error(read.error);
+        // The frames as they come, typed arrays that a worker hands over
+        // without copying: a run of many states has hundreds of thousands.
+        if (options.frameColumns) return read;
+        const { state, parent, calledAt, depth, returns } = read.frames;
+        const frames = new Array(state.length);
+        for (let f = 0; f < state.length; f++) {
+          frames[f] = {
+            state: read.frameStates[state[f]],
+            parent: parent[f],
+            calledAt: calledAt[f],
+            depth: depth[f],
+            returns: returns[f] < 0 ? null : returns[f] === 1,
+          };
+        }
+        delete read.frameStates;
+        read.frames = frames;
+        return read;
+      },
+
+      async run(name, text, stdin = "", options = {}) {
+        const maxCalls = callLimit(options);
+        const input = new TextEncoder().encode(String(stdin));
+        const core = instance((made) => made.FS.writeFile("/input", input));
+        let status;
+        try {
+          status = core.runSource(String(name), String(text), maxCalls, Boolean(options.trace));
+        } catch (thrown) {
+          if (!thrown || thrown.name !== "ExitStatus") throw thrown;
+          status = thrown.status;
+        }
+        if (status < 0) throw new Error("the engine could not open its standard streams");
+        const errors = written(core, "/errors", "the run's standard error");
+        const hint = core.FS.analyzePath("/hint").exists ? written(core, "/hint", "the hint") : null;
+        return {
+          status,
+          stdout: written(core, "/output", "the run's standard output"),
+          stderr: errors,
+          trace: options.trace ? errors : "",
+          hint,
+        };
+      },
+    };
+  }
+
+  if (typeof module === "object" && module.exports) {
+    module.exports = createDodarEngine;
+  } else {
+    root.createDodarEngine = createDodarEngine;
+  }
 })(typeof globalThis !== "undefined" ? globalThis : this);

@@ -59,7 +59,9 @@ val ints(const std::vector<int>& numbers) {
 /// the student as the goal beside its world (of a hidden one, only its
 /// name and, once checked, its verdict).
 val casesShown(const CasesFile& file) {
-  const auto optional = [](const std::optional<int>& value) { return value ? val(*value) : val::null(); };
+  const auto optional = [](const std::optional<int>& value) {
+    return value ? val(*value) : val::null();
+  };
   val cases = val::array();
   CasesReader each = file.read();
   while (const std::optional<TestCase> one = each.next()) {
@@ -100,7 +102,8 @@ val mistake(int line, const std::string& message) {
 
 val readPack(const std::string& text) {
   const std::variant<ExercisePack, PackError> read = readExercisePack(text);
-  if (const PackError* error = std::get_if<PackError>(&read)) return mistake(error->line, error->message);
+  if (const PackError* error = std::get_if<PackError>(&read))
+    return mistake(error->line, error->message);
   const ExercisePack& pack = std::get<ExercisePack>(read);
   val exercises = val::array();
   for (const Exercise& exercise : pack.exercises) {
@@ -115,7 +118,8 @@ val readPack(const std::string& text) {
     const std::variant<CasesFile, CasesFileError> file = CasesFile::check(exercise.casesText);
     const CasesFile* checked = std::get_if<CasesFile>(&file);
     shown.set("cases", checked != nullptr ? casesShown(*checked) : val::array());
-    shown.set("prove", checked != nullptr && checked->proof() ? val(checked->proof()->cells) : val::null());
+    shown.set("prove",
+              checked != nullptr && checked->proof() ? val(checked->proof()->cells) : val::null());
     exercises.call<void>("push", shown);
   }
   val result = val::object();
@@ -138,7 +142,6 @@ val readCases(const std::string& text) {
   result.set("cases", casesShown(file));
   return result;
 }
-
 
 namespace {
 
@@ -296,8 +299,8 @@ val readWorlds(const std::string& text) {
   std::string report = takeFile("/worlds-errors");
   if (outOfMemory) return val::null();
 
-  val all = val::global("Int32Array").new_(
-      val(emscripten::typed_memory_view(read.cells.size(), read.cells.data())));
+  val all = val::global("Int32Array")
+                .new_(val(emscripten::typed_memory_view(read.cells.size(), read.cells.data())));
   val worlds = val::array();
   size_t first = 0;
   for (size_t i = 0; i < read.sizes.size(); ++i) {
@@ -312,7 +315,8 @@ val readWorlds(const std::string& text) {
   result.set("left", val::null());
   if (readAll) {
     result.set("error", val::null());
-    if (const std::optional<InputLeftFacts> left = inputLeft(true)) result.set("left", leftOf(text, *left));
+    if (const std::optional<InputLeftFacts> left = inputLeft(true))
+      result.set("left", leftOf(text, *left));
   } else {
     val error = inputErrorOf(text, std::move(report));
     // The world the error stopped in is no world read.
@@ -339,8 +343,14 @@ val traceOf(const std::string& traceText, const std::string& programText) {
   }
   const Trace& t = std::get<Trace>(read);
   const std::pair<const char*, const std::vector<int32_t>*> columns[] = {
-      {"line", &t.line}, {"op", &t.op}, {"pos", &t.pos}, {"left", &t.left}, {"right", &t.right},
-      {"cellAt", &t.cellAt}, {"cellBefore", &t.cellBefore}, {"cellAfter", &t.cellAfter},
+      {"line", &t.line},
+      {"op", &t.op},
+      {"pos", &t.pos},
+      {"left", &t.left},
+      {"right", &t.right},
+      {"cellAt", &t.cellAt},
+      {"cellBefore", &t.cellBefore},
+      {"cellAfter", &t.cellAfter},
       {"frame", &t.frame}};
   for (const auto& [name, column] : columns) result.set(name, typedArray(*column));
   result.set("remembered", typedArray(t.remembered));
@@ -389,7 +399,8 @@ val traceOf(const std::string& traceText, const std::string& programText) {
       val error = val::object();
       error.set("line", run.error->line);
       error.set("message", run.error->message);
-      error.set("kind", run.error->kind ? val(std::string(kindInfo(*run.error->kind).name)) : val::null());
+      error.set("kind",
+                run.error->kind ? val(std::string(kindInfo(*run.error->kind).name)) : val::null());
       r.set("error", error);
     } else {
       r.set("error", val::null());

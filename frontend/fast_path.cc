@@ -4,9 +4,9 @@
 // a level, as in the exact parser.
 #include "frontend/fast_path.h"
 
-#include <cstdint>
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -268,9 +268,7 @@ class Reader {
 
   bool closeBlock() {
     switch (blocks_.back()) {
-      case BlockKind::kBody:
-        nodes_.push_back(Node::marker(NodeKind::EndState));
-        break;
+      case BlockKind::kBody: nodes_.push_back(Node::marker(NodeKind::EndState)); break;
       case BlockKind::kThenBranch:
         if (startsWord("else")) {
           if (!keyword("else") || !openingBrace()) return false;
@@ -281,9 +279,7 @@ class Reader {
         nodes_.push_back(Node::marker(NodeKind::Else));
         nodes_.push_back(Node::marker(NodeKind::EndIf));
         break;
-      case BlockKind::kElseBranch:
-        nodes_.push_back(Node::marker(NodeKind::EndIf));
-        break;
+      case BlockKind::kElseBranch: nodes_.push_back(Node::marker(NodeKind::EndIf)); break;
     }
     blocks_.pop_back();
     innermostEmpty_ = false;  // the then statement is a statement of its block

@@ -50,16 +50,15 @@ Reply<Unit> commentRest(const Input& in, const State& s) {
 const auto kLineComment =
     then(backtrack(literal("//")), skipMany(charTest([](unsigned char c) { return c != '\n'; })));
 const auto kBlockComment = then(backtrack(literal("/*")), commentRest);
-const auto kBlankItem = label(choice(map(kSpaceChar, [](const char*) { return Unit{}; }),
-                                     kLineComment, kBlockComment),
-                              "");
+const auto kBlankItem =
+    label(choice(map(kSpaceChar, [](const char*) { return Unit{}; }), kLineComment, kBlockComment),
+          "");
 const auto kSkipBlanks = skipMany(kBlankItem);
 
 // Fails without reading, naming the whole word found where a token was
 // expected; adds nothing when no word starts here.
 const auto kUnexpectedWord = backtrack(bind(
-    label(backtrack(spanOf(then(kNameChar, skipMany(kNameChar)))), ""),
-    [](std::string_view word) {
+    label(backtrack(spanOf(then(kNameChar, skipMany(kNameChar)))), ""), [](std::string_view word) {
       return unexpected<std::string_view>(Entry::quotedText(MessageKind::UnExpect, word));
     }));
 
@@ -67,9 +66,8 @@ const auto kFailsEmpty = [](const Input&, const State& s) -> Reply<const char*> 
   return emptyFailure<const char*>(s, Record(s.pos));
 };
 
-const auto kLexName = label(thenSkip(backtrack(spanOf(then(kNameStart, skipMany(kNameChar)))),
-                                     kSkipBlanks),
-                            "name");
+const auto kLexName =
+    label(thenSkip(backtrack(spanOf(then(kNameStart, skipMany(kNameChar)))), kSkipBlanks), "name");
 
 const auto kEndOfInput = label(notFollowedBy(anyChar()), "end of input");
 
@@ -81,17 +79,17 @@ Reply<std::string_view> lexToken(std::string_view token, const Input& in, const 
   auto proper = [token](const Input& in, const State& s) {
     auto matched = label(literal(token), token);
     if (isNameStart(static_cast<unsigned char>(token.front()))) {
-      return backtrack(then(then(matched, label(notFollowedBy(kNameChar), "")),
-                            succeed(token)))(in, s);
+      return backtrack(then(then(matched, label(notFollowedBy(kNameChar), "")), succeed(token)))(in,
+                                                                                                 s);
     }
-    return backtrack(then(then(matched, label(notFollowedBy(kFailsEmpty), "")),
-                          succeed(token)))(in, s);
+    return backtrack(then(then(matched, label(notFollowedBy(kFailsEmpty), "")), succeed(token)))(in,
+                                                                                                 s);
   };
   return choice(thenSkip(proper, kSkipBlanks), kUnexpectedWord)(in, s);
 }
 
-Reply<std::string_view> lexTokenOr(std::string_view text, std::string_view context,
-                                   const Input& in, const State& s) {
+Reply<std::string_view> lexTokenOr(std::string_view text, std::string_view context, const Input& in,
+                                   const State& s) {
   return choice(token(text), fail<std::string_view>(context))(in, s);
 }
 

@@ -42,9 +42,8 @@ inline auto token(std::string_view text) {
   return [text](const Input& in, const State& s) { return lexToken(text, in, s); };
 }
 inline auto tokenOr(std::string_view text, std::string_view context) {
-  return [text, context](const Input& in, const State& s) {
-    return lexTokenOr(text, context, in, s);
-  };
+  return
+      [text, context](const Input& in, const State& s) { return lexTokenOr(text, context, in, s); };
 }
 
 }  // namespace dodar::lexical

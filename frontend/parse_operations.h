@@ -45,9 +45,8 @@ struct Reply {
 struct Unit {};
 
 template <class P>
-using ValueOf = decltype(std::declval<P>()(std::declval<const Input&>(),
-                                           std::declval<const State&>())
-                             .value);
+using ValueOf =
+    decltype(std::declval<P>()(std::declval<const Input&>(), std::declval<const State&>()).value);
 
 template <class T>
 Reply<T> emptyFailure(const State& at, Record record) {
@@ -61,12 +60,13 @@ template <class Pred>
 auto charTest(Pred accepts) {
   return [accepts](const Input& in, const State& s) -> Reply<const char*> {
     if (s.offset >= in.text.size()) {
-      return emptyFailure<const char*>(s, Record(s.pos, Entry::plain(MessageKind::SysUnExpect, "")));
+      return emptyFailure<const char*>(s,
+                                       Record(s.pos, Entry::plain(MessageKind::SysUnExpect, "")));
     }
     const char* c = in.text.data() + s.offset;
     if (!accepts(static_cast<unsigned char>(*c))) {
-      return emptyFailure<const char*>(
-          s, Record(s.pos, Entry::quotedText(MessageKind::SysUnExpect, {c, 1})));
+      return emptyFailure<const char*>(s, Record(s.pos, Entry::quotedText(MessageKind::SysUnExpect,
+                                                                          {c, 1})));
     }
     State next{s.offset + 1, updatePosChar(s.pos, static_cast<unsigned char>(*c))};
     return {true, true, c, next, Record(next.pos)};
@@ -271,9 +271,12 @@ auto skipMany(A a) {
 /// character A read as unexpected, when A succeeds. A reads one character.
 template <class A>
 auto notFollowedBy(A a) {
-  return backtrack(choice(
-      bind(a, [](const char* c) { return unexpected(Entry::quotedText(MessageKind::UnExpect, {c, 1})); }),
-      succeed(Unit{})));
+  return backtrack(
+      choice(bind(a,
+                  [](const char* c) {
+                    return unexpected(Entry::quotedText(MessageKind::UnExpect, {c, 1}));
+                  }),
+             succeed(Unit{})));
 }
 
 }  // namespace dodar::parsing

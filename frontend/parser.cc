@@ -61,18 +61,19 @@ const auto kBoolean = choice(map(token("false"), [](auto) { return false; }),
                              map(token("true"), [](auto) { return true; }));
 
 // return statement = "return", boolean, ";"
-const auto kReturn = map(
-    then(token("return"), thenSkip(label(kBoolean, "boolean (true or false)"),
-                                   tokenOr(";", "in return statement"))),
-    [](bool value) { return StatementStart{StatementStart::kReturn, value, {}}; });
+const auto kReturn = map(then(token("return"), thenSkip(label(kBoolean, "boolean (true or false)"),
+                                                        tokenOr(";", "in return statement"))),
+                         [](bool value) {
+                           return StatementStart{StatementStart::kReturn, value, {}};
+                         });
 
 // call statement = "call", name, ";"
-const auto kCall = map(then(token("call"),
-                            thenSkip(choice(lexName, fail<std::string_view>("in call statement")),
+const auto kCall =
+    map(then(token("call"), thenSkip(choice(lexName, fail<std::string_view>("in call statement")),
                                      tokenOr(";", "in call statement"))),
-                       [](std::string_view name) {
-                         return StatementStart{StatementStart::kCall, false, name};
-                       });
+        [](std::string_view name) {
+          return StatementStart{StatementStart::kCall, false, name};
+        });
 
 // then statement, up to its block's "{" = "then", "{"
 const auto kThenOpen = map(then(token("then"), token("{")), [](auto) {
@@ -82,10 +83,10 @@ const auto kThenOpen = map(then(token("then"), token("{")), [](auto) {
 const auto kStatement = located(label(choice(kReturn, kCall, kThenOpen), "statement"));
 
 // declaration, up to its block's "{" = "state", name, "{"
-const auto kDeclarationOpen = located(label(
-    then(token("state"),
-         thenSkip(choice(lexName, fail<std::string_view>("in declaration")), token("{"))),
-    "declaration"));
+const auto kDeclarationOpen = located(
+    label(then(token("state"),
+               thenSkip(choice(lexName, fail<std::string_view>("in declaration")), token("{"))),
+          "declaration"));
 
 // else part, up to its block's "{" = ["else", "{"]; true when present
 const auto kElseOpen =
@@ -113,9 +114,7 @@ class ProgramParser {
   /// other blocks whether a statement was read is never looked at again,
   /// since closing an inner block makes it true.
   ProgramParser(const std::string& sourceName, std::string_view text, FastParse&& fast)
-      : sourceName_(sourceName),
-        in_{text},
-        at_{fast.resumeOffset, fast.resumePos},
+      : sourceName_(sourceName), in_{text}, at_{fast.resumeOffset, fast.resumePos},
         nodes_(std::move(fast.nodes)) {
     blocks_.reserve(fast.openBlocks.size());
     for (BlockKind kind : fast.openBlocks) blocks_.push_back(OpenBlock{kind, true});
@@ -189,7 +188,8 @@ class ProgramParser {
       const bool anyStatement = blocks_.back().anyStatement;
       Reply<Unit> list{anyStatement, true, {}, at_, std::move(attempt.record)};
       Reply<Unit> opened{true, true, {}, at_, openRecord_};
-      Reply<Unit> upToList = anyStatement ? std::move(list) : sequenceOutcome(opened, std::move(list));
+      Reply<Unit> upToList = anyStatement ? std::move(list)
+                                          : sequenceOutcome(opened, std::move(list));
       auto close = sequenceOutcome(upToList, lexical::lexToken("}", in_, at_));
       if (!close.ok) return close.record.toParseError();
       at_ = close.state;

@@ -98,17 +98,12 @@ void NodeList::push_back(const Node& node) {
   end_.offset += static_cast<size_t>(out - start);
   ++end_.size;
   switch (code) {
-    case kThen:
-      end_.deepest = std::max(end_.deepest, ++end_.depth);
-      break;
+    case kThen: end_.deepest = std::max(end_.deepest, ++end_.depth); break;
     case kEndIf:
       if (end_.depth > 0) --end_.depth;
       break;
-    case kEndState:
-      closeState();
-      break;
-    default:
-      break;
+    case kEndState: closeState(); break;
+    default: break;
   }
 }
 

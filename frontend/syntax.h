@@ -223,9 +223,7 @@ namespace node_bytes {
 /// A node's first byte: its code in the low three bits, and above them how
 /// many lines it stands below the node it is written against, up to
 /// `kFarLine`, from which on the difference follows as a number.
-enum Code : uint8_t {
-  kState, kCall, kReturnFalse, kReturnTrue, kThen, kElse, kEndIf, kEndState
-};
+enum Code : uint8_t { kState, kCall, kReturnFalse, kReturnTrue, kThen, kElse, kEndIf, kEndState };
 inline constexpr unsigned kCodeBits = 3;
 inline constexpr unsigned kFarLine = 31;
 /// A State's reach: the bytes from its start to the node after its
@@ -321,12 +319,8 @@ inline uint32_t getReach(const std::byte* in) {
         break;
       }
       case kReturnFalse:
-      case kReturnTrue:
-        node_ = Node::ret(code == kReturnTrue, line, column);
-        break;
-      default:
-        node_ = Node::then(line, column);
-        break;
+      case kReturnTrue: node_ = Node::ret(code == kReturnTrue, line, column); break;
+      default: node_ = Node::then(line, column); break;
     }
   }
   offset_ += static_cast<size_t>(in - start);

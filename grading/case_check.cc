@@ -37,8 +37,8 @@ std::optional<std::string> firstDifferentCell(const TestCase& testCase, const Wo
   // that the case lists and those from the run's first rock to its last.
   // The strips may lie billions of cells apart, so only these are looked at.
   using Span = std::pair<long long, long long>;  // [from, to)
-  std::vector<Span> spans = {{testCase.finalFrom, testCase.finalFrom + static_cast<long long>(
-                                                                          testCase.final.size())}};
+  std::vector<Span> spans = {
+      {testCase.finalFrom, testCase.finalFrom + static_cast<long long>(testCase.final.size())}};
   if (!end.cells.empty()) {
     spans.push_back({end.first, end.first + static_cast<long long>(end.cells.size())});
     if (spans[1].first < spans[0].first) std::swap(spans[0], spans[1]);
@@ -91,8 +91,8 @@ CaseResult judge(const TestCase& testCase, const WorldEnd& end) {
     result.detail = errorLine(end);
     if (testCase.error) result.detail += " (the case expects " + *testCase.error + ")";
     result.verdict = kind == nullptr && end.error.starts_with(kLimitText) ? Verdict::kLimit
-                     : kind != nullptr && kind->name == "endless-loop" ? Verdict::kLoop
-                                                                        : Verdict::kError;
+                     : kind != nullptr && kind->name == "endless-loop"    ? Verdict::kLoop
+                                                                          : Verdict::kError;
     return result;
   }
   result.verdict = Verdict::kWrong;
@@ -108,7 +108,8 @@ CaseResult judge(const TestCase& testCase, const WorldEnd& end) {
   } else if (testCase.left && *testCase.left != end.left) {
     result.detail = "the left gripper " + shouldHold(*testCase.left) + ", but " + holding(end.left);
   } else if (testCase.right && *testCase.right != end.right) {
-    result.detail = "the right gripper " + shouldHold(*testCase.right) + ", but " + holding(end.right);
+    result.detail =
+        "the right gripper " + shouldHold(*testCase.right) + ", but " + holding(end.right);
   } else {
     result.verdict = Verdict::kPassed;
   }

@@ -19,8 +19,15 @@ namespace dodar {
 
 /// The verdicts of a case, and then those of a proof on every small world.
 enum class Verdict : uint8_t {
-  kPassed, kWrong, kError, kLoop, kLimit, kCompile,
-  kProved, kDisproved, kUnknown
+  kPassed,
+  kWrong,
+  kError,
+  kLoop,
+  kLimit,
+  kCompile,
+  kProved,
+  kDisproved,
+  kUnknown
 };
 constexpr Verdict kLastVerdict = Verdict::kUnknown;
 

@@ -23,7 +23,6 @@ size_t passedCount(const std::vector<Verdict>& verdicts) {
 
 }  // namespace
 
-
 namespace {
 
 /// The cases of the file, the next each time; the report reads them along
@@ -50,8 +49,9 @@ std::string proofName(const ProofSettings& settings) {
 std::string proofDetail(const CheckedCases& checked, const Proof& proof) {
   if (proof.verdict != Verdict::kProved) return proof.what;
   const uint64_t classes = worldClassCount(checked.proof->cells);
-  return std::string(checked.model ? "equal to the model" : "ends without a run-time error") + " (" +
-         std::to_string(classes) + (classes == 1 ? " class" : " classes") + ", any rock numbers)";
+  return std::string(checked.model ? "equal to the model" : "ends without a run-time error") +
+         " (" + std::to_string(classes) + (classes == 1 ? " class" : " classes") +
+         ", any rock numbers)";
 }
 
 std::string proofLines(const CheckedCases& checked, const Proof& proof, const std::string& program,
@@ -132,8 +132,8 @@ void writeText(const CheckedCases& checked, const ProgramResults& programs, std:
   out << '\n';
   for (size_t p = 0; p < programs.size(); ++p) {
     const std::vector<Verdict>& verdicts = programs.verdicts(p);
-    out << printable(programs.file(p)) << '\t' << pointsText(programs.points(p))
-        << '\t' << passedCount(verdicts);
+    out << printable(programs.file(p)) << '\t' << pointsText(programs.points(p)) << '\t'
+        << passedCount(verdicts);
     for (const Verdict verdict : verdicts) out << '\t' << verdictName(verdict);
     if (checked.proof) {
       const std::optional<Proof>& proof = programs.proof(p);
@@ -201,8 +201,7 @@ void writeJson(const CheckedCases& checked, const ProgramResults& programs, std:
     out << (p == 0 ? "\n" : ",\n") << "    {\n      \"file\": " << jsonString(file)
         << ",\n      \"compile_errors\": " << (errors ? jsonString(*errors) : "null")
         << ",\n      \"passed\": " << passedCount(programs.verdicts(p))
-        << ",\n      \"points\": " << pointsText(programs.points(p))
-        << ",\n      \"cases\": [";
+        << ",\n      \"points\": " << pointsText(programs.points(p)) << ",\n      \"cases\": [";
     NextCase nextCase(checked.cases);
     size_t i = 0;
     programs.forEachCase(p, [&](const CaseResult& one) {
@@ -211,8 +210,9 @@ void writeJson(const CheckedCases& checked, const ProgramResults& programs, std:
       out << (index == 0 ? "\n" : ",\n") << "        {\"name\": " << jsonString(testCase.name)
           << ", \"points\": " << pointsText(one.verdict == Verdict::kPassed ? testCase.points : 0)
           << ", \"max_points\": " << pointsText(testCase.points) << ", \"visibility\": \""
-          << visibilityName(testCase.visibility) << "\", \"verdict\": \"" << verdictName(one.verdict)
-          << "\", \"detail\": " << jsonString(one.detail) << ", \"line\": ";
+          << visibilityName(testCase.visibility) << "\", \"verdict\": \""
+          << verdictName(one.verdict) << "\", \"detail\": " << jsonString(one.detail)
+          << ", \"line\": ";
       if (one.line > 0) {
         out << one.line;
       } else {
@@ -251,8 +251,9 @@ void writeJunit(const CheckedCases& checked, const ProgramResults& programs, std
     failures += programs.verdicts(p).size() - passedCount(programs.verdicts(p)) +
                 (checked.proof && !(programs.proof(p) && provedOrNone(programs, p)) ? 1 : 0);
   }
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" << xmlText(checked.casesFile)
-      << "\" tests=\"" << tests << "\" failures=\"" << failures << "\">\n";
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\""
+      << xmlText(checked.casesFile) << "\" tests=\"" << tests << "\" failures=\"" << failures
+      << "\">\n";
   for (size_t p = 0; p < programs.size(); ++p) {
     const std::string& program = programs.file(p);
     const std::string file = xmlText(program);
@@ -264,8 +265,7 @@ void writeJunit(const CheckedCases& checked, const ProgramResults& programs, std
         << "\" errors=\"0\">\n";
     if (checked.cases.version() >= 2) {
       out << "    <properties>\n      <property name=\"points\" value=\""
-          << pointsText(programs.points(p))
-          << "\"/>\n      <property name=\"max_points\" value=\""
+          << pointsText(programs.points(p)) << "\"/>\n      <property name=\"max_points\" value=\""
           << pointsText(checked.cases.maxPoints()) << "\"/>\n    </properties>\n";
     }
     NextCase nextCase(checked.cases);
@@ -278,18 +278,20 @@ void writeJunit(const CheckedCases& checked, const ProgramResults& programs, std
         out << "/>\n";
         return;
       }
-      const std::optional<std::string> command =
-          one.verdict == Verdict::kCompile ? std::nullopt
-                                           : watchCommand(checked, index, name, program);
-      const std::string body = one.verdict == Verdict::kCompile ? programs.compileErrors(p).value_or("")
+      const std::optional<std::string> command = one.verdict == Verdict::kCompile
+                                                     ? std::nullopt
+                                                     : watchCommand(checked, index, name, program);
+      const std::string body = one.verdict == Verdict::kCompile
+                                   ? programs.compileErrors(p).value_or("")
                                : command ? one.detail + "\ntrace: " + *command
                                          : one.detail;
       out << ">\n      <failure type=\"" << verdictName(one.verdict) << "\" message=\""
-          << xmlText(one.detail) << "\">" << xmlText(body, false) << "</failure>\n    </testcase>\n";
+          << xmlText(one.detail) << "\">" << xmlText(body, false)
+          << "</failure>\n    </testcase>\n";
     });
     if (checked.proof) {
-      out << "    <testcase classname=\"" << file << "\" name=\"" << xmlText(proofName(*checked.proof))
-          << "\"";
+      out << "    <testcase classname=\"" << file << "\" name=\""
+          << xmlText(proofName(*checked.proof)) << "\"";
       if (!proofFailed) {
         out << "/>\n";
       } else {
@@ -309,8 +311,8 @@ void writeJunit(const CheckedCases& checked, const ProgramResults& programs, std
 
 }  // namespace
 
-void writeReport(ReportFormat format, const CheckedCases& checked,
-                 const ProgramResults& programs, std::ostream& out) {
+void writeReport(ReportFormat format, const CheckedCases& checked, const ProgramResults& programs,
+                 std::ostream& out) {
   switch (format) {
     case ReportFormat::kText: return writeText(checked, programs, out);
     case ReportFormat::kJson: return writeJson(checked, programs, out);

@@ -68,7 +68,7 @@ std::string proofDetail(const CheckedCases& checked, const Proof& proof);
 std::string proofLines(const CheckedCases& checked, const Proof& proof, const std::string& program,
                        std::string_view indent);
 
-void writeReport(ReportFormat format, const CheckedCases& checked,
-                 const ProgramResults& programs, std::ostream& out);
+void writeReport(ReportFormat format, const CheckedCases& checked, const ProgramResults& programs,
+                 std::ostream& out);
 
 }  // namespace dodar

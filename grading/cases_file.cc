@@ -103,8 +103,8 @@ std::variant<CasesFile, CasesFileError> CasesFile::check(std::string text) {
 }
 
 bool CasesFile::namesNumber(size_t number) const {
-  return number <= 999'999'999 &&
-         std::binary_search(numberNames_.begin(), numberNames_.end(), static_cast<uint32_t>(number));
+  return number <= 999'999'999 && std::binary_search(numberNames_.begin(), numberNames_.end(),
+                                                     static_cast<uint32_t>(number));
 }
 
 std::string finalText(const TestCase& testCase) {

@@ -53,7 +53,7 @@ std::optional<int> parseCell(std::string_view word) {
 
 /// The bit of a case's field in the set of those it has given.
 unsigned fieldBit(std::string_view field) {
-  constexpr std::string_view kFields[] = {"world", "final",  "robot",     "left",
+  constexpr std::string_view kFields[] = {"world", "final", "robot",  "left",
                                           "right", "error", "points", "visibility"};
   for (unsigned i = 0; i < std::size(kFields); ++i) {
     if (kFields[i] == field) return 1u << i;
@@ -80,7 +80,8 @@ std::optional<TestCase> CasesReader::next() {
     line_ = lines_;
     finishCase();
     if (!failure_ && model_ && !proof_) {
-      failAt(modelLine_, "\"model:\" names the model of a proof: add \"prove: N\" before the first case");
+      failAt(modelLine_,
+             "\"model:\" names the model of a proof: add \"prove: N\" before the first case");
     }
     if (!failure_ && handedOut_ == 0) {
       failAt(1, "the file holds no case: each starts with \"case: NAME\"");
@@ -119,7 +120,8 @@ void CasesReader::readLine(std::string_view line) {
     readProofField(field, value);
     return;
   }
-  const bool graded = key.size() == 1 && (field == "points" || field == "visibility" || field == "title");
+  const bool graded = key.size() == 1 &&
+                      (field == "points" || field == "visibility" || field == "title");
   if (graded && version_ < 2) {
     return fail(std::string(1, '"').append(field).append(
         ":\" is a field of version 2: begin the file with the line \"dodar-cases 2\""));
@@ -135,10 +137,10 @@ void CasesReader::readLine(std::string_view line) {
     title_ = std::string(value);
     return;
   }
-  const bool known = key.size() == 1 ? field == "world" || field == "final" || field == "robot" ||
-                                           field == "left" || field == "right" || field == "error" ||
-                                           graded
-                                     : key.size() == 3 && field == "final" && key[1] == "from";
+  const bool known = key.size() == 1
+                         ? field == "world" || field == "final" || field == "robot" ||
+                               field == "left" || field == "right" || field == "error" || graded
+                         : key.size() == 3 && field == "final" && key[1] == "from";
   if (!known) {
     fail("unknown field " + quoted(line.substr(0, colon)) +
          "; the fields are case, world, final, final from N, robot, left, right and error, "
@@ -192,7 +194,8 @@ void CasesReader::readLine(std::string_view line) {
     }
     if (!case_.error) {
       std::string names;
-      for (const ErrorKind& kind : errorKinds()) names += (names.empty() ? "" : ", ") + std::string(kind.name);
+      for (const ErrorKind& kind : errorKinds())
+        names += (names.empty() ? "" : ", ") + std::string(kind.name);
       fail("unknown error kind " + quoted(value) + "; the kinds are " + names);
     }
   } else {
@@ -228,8 +231,8 @@ void CasesReader::readProofField(std::string_view field, std::string_view value)
   if (proof_) return fail("a second \"prove:\"");
   const std::optional<int> cells = parseInt(value);
   if (!cells || *cells < 1 || *cells > kMostProofCells) {
-    return fail("\"prove:\" takes a number of cells from 1 to " +
-                std::to_string(kMostProofCells) + ", found " + quoted(value));
+    return fail("\"prove:\" takes a number of cells from 1 to " + std::to_string(kMostProofCells) +
+                ", found " + quoted(value));
   }
   proof_ = ProofRequest{*cells, model_, modelLine_};
 }
@@ -337,7 +340,9 @@ void CasesReader::finishCase() {
     return failAt(case_.line, "case " + name + " expects an error and a final world at once");
   }
   if (!case_.error && !final) {
-    return failAt(case_.line, "case " + name + " says nothing of how the run must end: give \"final:\" or \"error:\"");
+    return failAt(case_.line,
+                  "case " + name +
+                      " says nothing of how the run must end: give \"final:\" or \"error:\"");
   }
   ready_ = std::move(case_);
   ++handedOut_;

@@ -50,8 +50,8 @@ std::optional<std::pair<std::string, int>> exerciseCases(const std::string& case
 }  // namespace
 
 std::optional<CasesFile> readClassCases(const std::string& casesFile,
-                                        const std::optional<std::string>& exercise, Platform& platform,
-                                        std::ostream& diagnostics) {
+                                        const std::optional<std::string>& exercise,
+                                        Platform& platform, std::ostream& diagnostics) {
   std::variant<std::string, IoFailure> read = platform.readFile(casesFile);
   if (const IoFailure* failure = std::get_if<IoFailure>(&read)) {
     diagnostics << formatIoFailure(*failure) << '\n';
@@ -61,7 +61,8 @@ std::optional<CasesFile> readClassCases(const std::string& casesFile,
   // Where the text's first line stands in the file.
   int firstLine = 1;
   if (isExercisePack(text)) {
-    std::optional<std::pair<std::string, int>> cases = exerciseCases(casesFile, exercise, text, diagnostics);
+    std::optional<std::pair<std::string, int>> cases =
+        exerciseCases(casesFile, exercise, text, diagnostics);
     if (!cases) return std::nullopt;
     text = std::move(cases->first);
     firstLine = cases->second;
@@ -83,7 +84,8 @@ std::string modelPathOf(std::string_view casesFile, const std::string& model) {
   const bool absolute = model.starts_with('/') || model.starts_with('\\') ||
                         (model.size() >= 2 && model[1] == ':');
   if (absolute) return model;
-  const std::string_view folder = casesFile.substr(0, casesFile.size() - fileNamePart(casesFile).size());
+  const std::string_view folder =
+      casesFile.substr(0, casesFile.size() - fileNamePart(casesFile).size());
   return std::string(folder) + model;
 }
 

@@ -17,8 +17,8 @@ namespace dodar {
 /// nothing after reporting on `diagnostics` why there are none: the file
 /// cannot be read, holds a mistake, or names no such exercise.
 std::optional<CasesFile> readClassCases(const std::string& casesFile,
-                                        const std::optional<std::string>& exercise, Platform& platform,
-                                        std::ostream& diagnostics);
+                                        const std::optional<std::string>& exercise,
+                                        Platform& platform, std::ostream& diagnostics);
 
 /// The path of the model that the cases file `casesFile` names as `model`
 /// on its "model:" line: from the cases file's folder, unless absolute.

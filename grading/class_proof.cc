@@ -44,8 +44,9 @@ class ProgressLine {
     return [this, classes] {
       if (std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
       const uint64_t ran = std::min(counts_->sum(), classes);
-      const std::string line = "Proving: " + std::to_string(ran * 100 / std::max<uint64_t>(classes, 1)) +
-                               "% of " + std::to_string(classes) + " worlds run";
+      const std::string line =
+          "Proving: " + std::to_string(ran * 100 / std::max<uint64_t>(classes, 1)) + "% of " +
+          std::to_string(classes) + " worlds run";
       out_ << '\r' << line << std::flush;
       shown_ = std::max(shown_, line.size());
     };
@@ -76,8 +77,8 @@ std::optional<std::string> playgroundLinkOf(const std::string& file, const std::
   std::variant<std::string, IoFailure> text = platform.readFile(file);
   const std::string* program = std::get_if<std::string>(&text);
   if (program == nullptr || !isUtf8(*program)) return std::nullopt;
-  const std::string link = playgroundLink(fileAddress(page), std::string(fileNamePart(file)), *program,
-                                          "1\n" + worldText(world) + "\n");
+  const std::string link = playgroundLink(fileAddress(page), std::string(fileNamePart(file)),
+                                          *program, "1\n" + worldText(world) + "\n");
   if (link.size() > kLongestPlaygroundLink) return std::nullopt;
   return link;
 }
@@ -89,7 +90,8 @@ void writeProof(const Proof& proof, const std::string& file, bool model,
     out << (proof.verdict == Verdict::kUnknown ? "unknown: " : "") << proof.what << '\n'
         << "  world:   " << worldText(proof.world) << '\n';
     if (proof.modelEnd) out << "  model:   " << *proof.modelEnd << '\n';
-    out << "  program: " << proof.programEnd << '\n' << "  trace:   "
+    out << "  program: " << proof.programEnd << '\n'
+        << "  trace:   "
         << worldTraceCommand(file, proof.world, settings.maxCalls, platform.invokedAs())
                .value_or("none shown: the file name holds control characters; rename it to replay")
         << '\n';

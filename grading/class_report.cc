@@ -31,7 +31,8 @@ std::string plural(size_t count, std::string_view one, std::string_view many) {
 
 std::string percentOf(size_t part, size_t whole) {
   char text[16];
-  std::snprintf(text, sizeof text, "%.1f", whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
+  std::snprintf(text, sizeof text, "%.1f",
+                whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
   return text;
 }
 
@@ -44,11 +45,14 @@ std::string verdictBadge(Verdict verdict) {
 /// The mark of a verdict in a group's strip.
 std::string_view verdictMark(Verdict verdict) {
   switch (verdict) {
-    case Verdict::kPassed: case Verdict::kProved: return "\xE2\x9C\x93";          // check mark
-    case Verdict::kWrong: case Verdict::kDisproved: return "\xE2\x9C\x97";        // ballot x
+    case Verdict::kPassed:
+    case Verdict::kProved: return "\xE2\x9C\x93";  // check mark
+    case Verdict::kWrong:
+    case Verdict::kDisproved: return "\xE2\x9C\x97";  // ballot x
     case Verdict::kError: return "!";
-    case Verdict::kLoop: return "\xE2\x86\xBB";                                    // loop arrow
-    case Verdict::kLimit: case Verdict::kUnknown: return "?";
+    case Verdict::kLoop: return "\xE2\x86\xBB";  // loop arrow
+    case Verdict::kLimit:
+    case Verdict::kUnknown: return "?";
     case Verdict::kCompile: return "-";
   }
   return "";
@@ -84,8 +88,9 @@ class PageWriter {
     writeCases();
     writePrograms();
     writeGroups();
-    out_ << "<p id=\"sort-status\" class=\"visually-hidden\" aria-live=\"polite\"></p>\n</main>\n<script>"
-         << kPageScript << "</script>\n</body>\n</html>\n";
+    out_
+        << "<p id=\"sort-status\" class=\"visually-hidden\" aria-live=\"polite\"></p>\n</main>\n<script>"
+        << kPageScript << "</script>\n</body>\n</html>\n";
   }
 
  private:
@@ -110,14 +115,19 @@ class PageWriter {
       if (proof && proof->verdict == Verdict::kProved) ++proved_;
       const bool compiles = !programs_.compileErrors(p).has_value();
       if (!compiles) ++notCompiling_;
-      const std::optional<Verdict> proofVerdict =
-          proof ? std::optional<Verdict>(proof->verdict) : std::nullopt;
+      const std::optional<Verdict> proofVerdict = proof ? std::optional<Verdict>(proof->verdict)
+                                                        : std::nullopt;
       const auto [at, added] =
-          byBehaviour.try_emplace(std::make_tuple(compiles, verdicts, proofVerdict), groups_.size());
+          byBehaviour.try_emplace(std::make_tuple(compiles, verdicts, proofVerdict),
+                                  groups_.size());
       if (added) {
-        groups_.push_back({verdicts, proofVerdict, compiles, earned,
-                           static_cast<size_t>(std::count(verdicts.begin(), verdicts.end(), Verdict::kPassed)),
-                           {}});
+        groups_.push_back(
+            {verdicts,
+             proofVerdict,
+             compiles,
+             earned,
+             static_cast<size_t>(std::count(verdicts.begin(), verdicts.end(), Verdict::kPassed)),
+             {}});
       }
       groups_[at->second].programs.push_back(p);
       const bool passedAll = compiles && groups_[at->second].passed == cases_.size() &&
@@ -146,8 +156,9 @@ class PageWriter {
     folder_ = first.substr(0, first.size() - fileNamePart(first).size());
     for (size_t p = 1; p < programs_.size() && !folder_.empty(); ++p) {
       while (!folder_.empty() && !programs_.file(p).starts_with(folder_)) {
-        const size_t separator =
-            folder_.size() < 2 ? std::string::npos : folder_.find_last_of("/\\", folder_.size() - 2);
+        const size_t separator = folder_.size() < 2
+                                     ? std::string::npos
+                                     : folder_.find_last_of("/\\", folder_.size() - 2);
         folder_.resize(separator == std::string::npos ? 0 : separator + 1);
       }
     }
@@ -179,9 +190,8 @@ class PageWriter {
          << html(checked_.casesFile) << "</code></h1>\n<ul class=\"facts\">\n<li>"
          << plural(programs_.size(), "program", "programs");
     if (!folder_.empty()) out_ << " in <code>" << html(folder_) << "</code>";
-    out_ << "</li>\n<li>"
-         << plural(cases_.size(), "case", "cases") << " worth " << pointsText(totalPoints_)
-         << (totalPoints_ == 100 ? " point" : " points") << "</li>\n";
+    out_ << "</li>\n<li>" << plural(cases_.size(), "case", "cases") << " worth "
+         << pointsText(totalPoints_) << (totalPoints_ == 100 ? " point" : " points") << "</li>\n";
     if (checked_.proof) {
       out_ << "<li>proof on " << proofName(*checked_.proof) << ", "
            << (checked_.model ? "equal to the model <code>" + html(*checked_.model) + "</code>"
@@ -196,65 +206,73 @@ class PageWriter {
     }
     out_ << ".</p>\n";
     if (!links_.note().empty()) out_ << "<p class=\"note\">" << links_.note() << "</p>\n";
-    out_ << "<nav aria-label=\"Sections\"><ul><li><a href=\"#cases\">Cases</a></li>"
-            "<li><a href=\"#programs\">Programs</a></li>"
-            "<li><a href=\"#groups\">Programs by behaviour</a></li></ul></nav>\n</header>\n<main>\n";
+    out_
+        << "<nav aria-label=\"Sections\"><ul><li><a href=\"#cases\">Cases</a></li>"
+           "<li><a href=\"#programs\">Programs</a></li>"
+           "<li><a href=\"#groups\">Programs by behaviour</a></li></ul></nav>\n</header>\n<main>\n";
   }
 
   void writeCases() {
     const size_t all = programs_.size();
-    out_ << "<section aria-labelledby=\"cases\">\n<h2 id=\"cases\">Cases</h2>\n"
-            "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Cases, scrollable\">\n"
-            "<table data-sortable>\n<caption>How many programs pass each case (a column's name sorts by it)</caption>\n"
-            "<thead><tr><th scope=\"col\"><button type=\"button\">Case</button></th>"
-            "<th scope=\"col\" class=\"number\" data-type=\"number\"><button type=\"button\">Points</button></th>"
-            "<th scope=\"col\" data-type=\"number\"><button type=\"button\">Programs passing</button></th>"
-            "</tr></thead>\n<tbody>\n";
+    out_
+        << "<section aria-labelledby=\"cases\">\n<h2 id=\"cases\">Cases</h2>\n"
+           "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Cases, scrollable\">\n"
+           "<table data-sortable>\n<caption>How many programs pass each case (a column's name sorts by it)</caption>\n"
+           "<thead><tr><th scope=\"col\"><button type=\"button\">Case</button></th>"
+           "<th scope=\"col\" class=\"number\" data-type=\"number\"><button type=\"button\">Points</button></th>"
+           "<th scope=\"col\" data-type=\"number\"><button type=\"button\">Programs passing</button></th>"
+           "</tr></thead>\n<tbody>\n";
     for (const CaseColumn& column : cases_) {
-      out_ << "<tr><th scope=\"row\">" << html(column.name) << "</th><td class=\"number\" data-value=\""
-           << column.points << "\">" << pointsText(column.points) << "</td>" << passingCell(column.passing, all)
-           << "</tr>\n";
+      out_ << "<tr><th scope=\"row\">" << html(column.name)
+           << "</th><td class=\"number\" data-value=\"" << column.points << "\">"
+           << pointsText(column.points) << "</td>" << passingCell(column.passing, all) << "</tr>\n";
     }
     out_ << "</tbody>\n";
     if (checked_.proof) {
       out_ << "<tfoot><tr><th scope=\"row\">Proof on " << proofName(*checked_.proof)
-           << "</th><td class=\"number\">none</td>" << passingCell(proved_, all) << "</tr></tfoot>\n";
+           << "</th><td class=\"number\">none</td>" << passingCell(proved_, all)
+           << "</tr></tfoot>\n";
     }
     out_ << "</table>\n</div>\n</section>\n";
   }
 
   static std::string passingCell(size_t passing, size_t all) {
-    return "<td data-value=\"" + std::to_string(passing) + "\"><span class=\"bar\" aria-hidden=\"true\">"
-           "<span style=\"width:" + percentOf(passing, all) + "%\"></span></span>" +
-           std::to_string(passing) + " of " + std::to_string(all) + "</td>";
+    return "<td data-value=\"" + std::to_string(passing) +
+           "\"><span class=\"bar\" aria-hidden=\"true\">"
+           "<span style=\"width:" +
+           percentOf(passing, all) + "%\"></span></span>" + std::to_string(passing) + " of " +
+           std::to_string(all) + "</td>";
   }
 
   void writePrograms() {
-    out_ << "<section aria-labelledby=\"programs\">\n<h2 id=\"programs\">Programs</h2>\n"
-            "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Programs, scrollable\">\n"
-            "<table data-sortable>\n<caption>Points and cases passed of each program (a column's name sorts by it)</caption>\n"
-            "<thead><tr><th scope=\"col\"><button type=\"button\">Program</button></th>"
-            "<th scope=\"col\" class=\"number\" data-type=\"number\"><button type=\"button\">Points</button></th>"
-            "<th scope=\"col\" class=\"number\" data-type=\"number\"><button type=\"button\">Cases passed</button></th>";
+    out_
+        << "<section aria-labelledby=\"programs\">\n<h2 id=\"programs\">Programs</h2>\n"
+           "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Programs, scrollable\">\n"
+           "<table data-sortable>\n<caption>Points and cases passed of each program (a column's name sorts by it)</caption>\n"
+           "<thead><tr><th scope=\"col\"><button type=\"button\">Program</button></th>"
+           "<th scope=\"col\" class=\"number\" data-type=\"number\"><button type=\"button\">Points</button></th>"
+           "<th scope=\"col\" class=\"number\" data-type=\"number\"><button type=\"button\">Cases passed</button></th>";
     if (checked_.proof) out_ << "<th scope=\"col\"><button type=\"button\">Proof</button></th>";
-    out_ << "<th scope=\"col\" class=\"number\" data-type=\"number\"><button type=\"button\">Group</button></th>"
-            "</tr></thead>\n<tbody>\n";
+    out_
+        << "<th scope=\"col\" class=\"number\" data-type=\"number\"><button type=\"button\">Group</button></th>"
+           "</tr></thead>\n<tbody>\n";
     for (size_t p = 0; p < programs_.size(); ++p) {
       const Group& group = groups_[groupOf_[p]];
       out_ << "<tr><th scope=\"row\"><a class=\"name\" href=\"#p" << p << "\">" << shownName(p)
-           << "</a></th><td class=\"number\" data-value=\"" << earned_[p] << "\">" << pointsOf(earned_[p])
-           << "</td>";
+           << "</a></th><td class=\"number\" data-value=\"" << earned_[p] << "\">"
+           << pointsOf(earned_[p]) << "</td>";
       if (group.compiles) {
-        out_ << "<td class=\"number\" data-value=\"" << group.passed << "\">" << group.passed << " of "
-             << cases_.size() << "</td>";
+        out_ << "<td class=\"number\" data-value=\"" << group.passed << "\">" << group.passed
+             << " of " << cases_.size() << "</td>";
       } else {
         out_ << "<td class=\"number wraps\" data-value=\"-1\">does not compile</td>";
       }
       if (checked_.proof) {
-        out_ << "<td>" << (group.proof ? verdictBadge(*group.proof) : std::string("none")) << "</td>";
+        out_ << "<td>" << (group.proof ? verdictBadge(*group.proof) : std::string("none"))
+             << "</td>";
       }
-      out_ << "<td class=\"number\" data-value=\"" << groupOf_[p] + 1 << "\"><a href=\"#g" << groupOf_[p] + 1
-           << "\">" << groupOf_[p] + 1 << "</a></td></tr>\n";
+      out_ << "<td class=\"number\" data-value=\"" << groupOf_[p] + 1 << "\"><a href=\"#g"
+           << groupOf_[p] + 1 << "\">" << groupOf_[p] + 1 << "</a></td></tr>\n";
     }
     out_ << "</tbody>\n</table>\n</div>\n</section>\n";
   }
@@ -264,8 +282,8 @@ class PageWriter {
     if (!group.compiles) return "Do not compile, or cannot be read.";
     std::string text = group.passed == cases_.size()
                            ? std::string(cases_.size() == 1 ? "Pass the case." : "Pass every case.")
-                           : "Pass " + std::to_string(group.passed) + " of " + std::to_string(cases_.size()) +
-                                 " cases.";
+                           : "Pass " + std::to_string(group.passed) + " of " +
+                                 std::to_string(cases_.size()) + " cases.";
     for (Verdict verdict = Verdict::kWrong; verdict <= Verdict::kLimit;
          verdict = static_cast<Verdict>(static_cast<int>(verdict) + 1)) {
       std::vector<size_t> failing;
@@ -282,7 +300,8 @@ class PageWriter {
         text += (i == 0 ? "" : ", ") + std::string("\xE2\x80\x9C") + html(cases_[failing[i]].name) +
                 "\xE2\x80\x9D";
       }
-      if (failing.size() > kNamesShown) text += " and " + std::to_string(failing.size() - kNamesShown) + " more";
+      if (failing.size() > kNamesShown)
+        text += " and " + std::to_string(failing.size() - kNamesShown) + " more";
       text += ".";
     }
     if (group.proof) text += " Proof: " + verdictBadge(*group.proof) + ".";
@@ -290,11 +309,12 @@ class PageWriter {
   }
 
   void writeGroups() {
-    out_ << "<section aria-labelledby=\"groups\">\n<h2 id=\"groups\">Programs by behaviour</h2>\n"
-            "<p>Programs with the same verdict on every case"
-         << (checked_.proof ? " and the same proof" : "")
-         << " form a group. Open a program for its failures: each with the first difference and a link "
-            "that opens the playground with the program on that case's world.</p>\n";
+    out_
+        << "<section aria-labelledby=\"groups\">\n<h2 id=\"groups\">Programs by behaviour</h2>\n"
+           "<p>Programs with the same verdict on every case"
+        << (checked_.proof ? " and the same proof" : "")
+        << " form a group. Open a program for its failures: each with the first difference and a link "
+           "that opens the playground with the program on that case's world.</p>\n";
     for (size_t g = 0; g < groups_.size(); ++g) {
       const Group& group = groups_[g];
       out_ << "<article class=\"group\" aria-labelledby=\"g" << g + 1 << "\">\n<h3 id=\"g" << g + 1
@@ -304,12 +324,14 @@ class PageWriter {
       if (group.compiles && group.verdicts.size() <= 100) {
         out_ << "<ol class=\"strip\" aria-hidden=\"true\">";
         for (size_t c = 0; c < group.verdicts.size(); ++c) {
-          out_ << "<li class=\"v-" << verdictName(group.verdicts[c]) << "\" title=\"" << attribute(cases_[c].name)
-               << ": " << verdictName(group.verdicts[c]) << "\">" << verdictMark(group.verdicts[c]) << "</li>";
+          out_ << "<li class=\"v-" << verdictName(group.verdicts[c]) << "\" title=\""
+               << attribute(cases_[c].name) << ": " << verdictName(group.verdicts[c]) << "\">"
+               << verdictMark(group.verdicts[c]) << "</li>";
         }
         if (group.proof) {
-          out_ << "<li class=\"v-" << verdictName(*group.proof) << "\" title=\"proof: "
-               << verdictName(*group.proof) << "\">" << verdictMark(*group.proof) << "</li>";
+          out_ << "<li class=\"v-" << verdictName(*group.proof)
+               << "\" title=\"proof: " << verdictName(*group.proof) << "\">"
+               << verdictMark(*group.proof) << "</li>";
         }
         out_ << "</ol>\n";
       }
@@ -322,8 +344,8 @@ class PageWriter {
 
   void writeProgram(size_t p, const Group& group) {
     const std::string& file = programs_.file(p);
-    const std::string score =
-        "<span class=\"score\">" + pointsOf(earned_[p]) + (totalPoints_ == 100 ? " point" : " points") + "</span>";
+    const std::string score = "<span class=\"score\">" + pointsOf(earned_[p]) +
+                              (totalPoints_ == 100 ? " point" : " points") + "</span>";
     out_ << "<li id=\"p" << p << "\">";
     if (const std::optional<std::string>& errors = programs_.compileErrors(p)) {
       out_ << "<details><summary><span class=\"name\">" << shownName(p) << "</span> " << score
@@ -346,9 +368,11 @@ class PageWriter {
       const std::optional<TestCase> testCase = reader.next();
       if (one.verdict == Verdict::kPassed || !testCase || shown == kFailuresShown) return;
       ++shown;
-      out_ << "<li>" << verdictBadge(one.verdict) << " <span class=\"case\">" << html(testCase->name)
-           << "</span>: <span class=\"detail\">" << html(one.detail) << "</span>"
-           << links_.toWorld(link, file, testCase->world, "case \xE2\x80\x9C" + html(testCase->name) + "\xE2\x80\x9D")
+      out_ << "<li>" << verdictBadge(one.verdict) << " <span class=\"case\">"
+           << html(testCase->name) << "</span>: <span class=\"detail\">" << html(one.detail)
+           << "</span>"
+           << links_.toWorld(link, file, testCase->world,
+                             "case \xE2\x80\x9C" + html(testCase->name) + "\xE2\x80\x9D")
            << "</li>\n";
     });
     const size_t caseFailures = cases_.size() - group.passed;
@@ -361,11 +385,13 @@ class PageWriter {
            << proofName(*checked_.proof) << "</span>: <span class=\"detail\">" << html(proof->what);
       if (!proof->world.empty()) {
         out_ << ": <code>" << worldText(proof->world) << "</code>";
-        if (proof->modelEnd) out_ << "; the model ends with <code>" << html(*proof->modelEnd) << "</code>,";
+        if (proof->modelEnd)
+          out_ << "; the model ends with <code>" << html(*proof->modelEnd) << "</code>,";
         out_ << " the program with <code>" << html(proof->programEnd) << "</code>";
       }
       out_ << "</span>";
-      if (!proof->world.empty()) out_ << links_.toWorld(link, file, proof->world, "the proof's world");
+      if (!proof->world.empty())
+        out_ << links_.toWorld(link, file, proof->world, "the proof's world");
       out_ << "</li>\n";
     }
     out_ << "</ul></details></li>\n";

@@ -30,8 +30,9 @@ PageLinks::PageLinks(const ClassReportOptions& options, Platform& platform)
   const std::optional<std::string> executable = platform.executablePath();
   if (!executable) {
     any_ = false;
-    note_ = "Failures have no playground links: where the playground page is installed is not known "
-            "here. Give <code>--playground=URL</code> to link them to one.";
+    note_ =
+        "Failures have no playground links: where the playground page is installed is not known "
+        "here. Give <code>--playground=URL</code> to link them to one.";
     return;
   }
   const std::string page = installedPlaygroundPage(*executable);
@@ -48,15 +49,19 @@ PageLinks::ProgramLink PageLinks::forProgram(const std::string& file) {
   std::variant<std::string, IoFailure> read =
       options_.followLinks ? platform_.readFile(file) : platform_.readFileRefusingLinks(file);
   if (const IoFailure* failure = std::get_if<IoFailure>(&read)) {
-    return {{}, "No link: the program could not be read again (" + html(formatIoFailure(*failure)) + ")."};
+    return {{},
+            "No link: the program could not be read again (" + html(formatIoFailure(*failure)) +
+                ")."};
   }
   const std::string& text = std::get<std::string>(read);
-  if (!isUtf8(text)) return {{}, "No link: the program is not UTF-8 text, which the playground cannot open."};
+  if (!isUtf8(text))
+    return {{}, "No link: the program is not UTF-8 text, which the playground cannot open."};
   const size_t length = page_.size() + base64UrlLength(text.size());
   if (length > kLongestPlaygroundLink) {
-    return {{}, "No link: the program alone would make a link of " + std::to_string(length) +
-                    " characters, more than the playground's Share makes (" +
-                    std::to_string(kLongestPlaygroundLink) + ")."};
+    return {{},
+            "No link: the program alone would make a link of " + std::to_string(length) +
+                " characters, more than the playground's Share makes (" +
+                std::to_string(kLongestPlaygroundLink) + ")."};
   }
   return {playgroundLink(page_, printable(fileNamePart(file)), text, ""), {}};
 }

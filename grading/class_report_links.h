@@ -34,8 +34,8 @@ class PageLinks {
 
   /// The link to the program of `link` on `world`, `what` naming the world
   /// for a screen reader, or why there is none.
-  std::string toWorld(const ProgramLink& link, const std::string& file, const std::vector<int>& world,
-                      const std::string& what) const;
+  std::string toWorld(const ProgramLink& link, const std::string& file,
+                      const std::vector<int>& world, const std::string& what) const;
 
  private:
   const ClassReportOptions& options_;

@@ -49,7 +49,8 @@ function openLinkedProgram() {
 addEventListener("hashchange", openLinkedProgram);
 openLinkedProgram();
 )js";
-inline constexpr std::string_view kPageScriptHash = "sha256-cYzrWel6iVqPc5O30xmAogcJm4aaQ5z9MAbIu8m/d2E=";
+inline constexpr std::string_view kPageScriptHash =
+    "sha256-cYzrWel6iVqPc5O30xmAogcJm4aaQ5z9MAbIu8m/d2E=";
 
 // Readable from 390 pixels up: the page never scrolls sideways, a table
 // that is too wide scrolls in its own box. The colours keep a contrast of

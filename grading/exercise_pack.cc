@@ -31,9 +31,8 @@ bool isNameCharacter(char c) {
 
 /// The fields a case (or, before the first, a proof) may give.
 bool isCaseField(std::string_view key) {
-  constexpr std::string_view kFields[] = {"case",  "world",  "final",      "robot", "left",
-                                          "right", "error", "points", "visibility", "prove",
-                                          "model"};
+  constexpr std::string_view kFields[] = {"case",  "world",  "final",      "robot", "left", "right",
+                                          "error", "points", "visibility", "prove", "model"};
   if (std::find(std::begin(kFields), std::end(kFields), key) != std::end(kFields)) return true;
   // "final from N"
   return key.starts_with("final") && trimmed(key.substr(5)).starts_with("from");
@@ -213,7 +212,8 @@ class PackReader {
   /// A world to try, as a case's "world:" gives it: checked by the cases
   /// file's reader as one case's world.
   void readTry(std::string_view value) {
-    const std::string asCase = "case: try\nworld: " + std::string(value) + "\nerror: endless-loop\n";
+    const std::string asCase =
+        "case: try\nworld: " + std::string(value) + "\nerror: endless-loop\n";
     const std::variant<std::vector<TestCase>, CasesFileError> read = parseCases(asCase);
     if (const CasesFileError* error = std::get_if<CasesFileError>(&read)) {
       return fail("the world to try: " + error->message);
@@ -225,8 +225,10 @@ class PackReader {
     if (!open_) return;
     open_ = false;
     const std::string name = quoted(exercise_.name);
-    if (exercise_.title.empty()) return fail(exercise_.line, "exercise " + name + " has no \"title:\"");
-    if (exercise_.task.empty()) return fail(exercise_.line, "exercise " + name + " has no \"task:\"");
+    if (exercise_.title.empty())
+      return fail(exercise_.line, "exercise " + name + " has no \"title:\"");
+    if (exercise_.task.empty())
+      return fail(exercise_.line, "exercise " + name + " has no \"task:\"");
     if (!hasCase_) {
       return fail(exercise_.line, "exercise " + name +
                                       " has no case: its cases decide whether a program solves it");

@@ -24,7 +24,8 @@ std::string stripText(const TestCase& testCase) {
 }
 
 /// What the student is told of a case that did not pass.
-std::string caseOutput(const TestCase& testCase, const CaseResult& result, const std::string& file) {
+std::string caseOutput(const TestCase& testCase, const CaseResult& result,
+                       const std::string& file) {
   std::string text = result.detail + "\n\nThe world (the simulator's input for one world):\n1\n" +
                      worldText(testCase.world) + "\n";
   if (testCase.error) {
@@ -41,9 +42,10 @@ std::string caseOutput(const TestCase& testCase, const CaseResult& result, const
   // The student's own name of the file, not the grader's folder.
   const std::string name(fileNamePart(file));
   if (printable(name) == name) {
-    text += "\nTo run it again: paste the two lines of the world into the playground's worlds "
-            "box, or run\n  printf '1\\n" + worldText(testCase.world) + "\\n' | dodar --run " +
-            shellWord(name) + "\n";
+    text +=
+        "\nTo run it again: paste the two lines of the world into the playground's worlds "
+        "box, or run\n  printf '1\\n" +
+        worldText(testCase.world) + "\\n' | dodar --run " + shellWord(name) + "\n";
   }
   return text;
 }
@@ -74,7 +76,8 @@ class EachCase {
 
 }  // namespace
 
-void writeGradescope(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
+void writeGradescope(const CheckedCases& checked, const ProgramResults& programs,
+                     std::ostream& out) {
   // One submission: the first program (the command line gives one).
   const std::string& file = programs.file(0);
   const std::optional<std::string>& errors = programs.compileErrors(0);
@@ -96,34 +99,37 @@ void writeGradescope(const CheckedCases& checked, const ProgramResults& programs
                                    ? "The program does not compile: its problems are shown above."
                                    : caseOutput(testCase, result, file);
     out << (number == 1 ? "\n" : ",\n") << "    {\"name\": " << jsonString(testCase.name)
-        << ", \"number\": \"" << number << "\", \"score\": "
-        << pointsText(passed ? testCase.points : 0) << ", \"max_score\": "
-        << pointsText(testCase.points) << ", \"status\": \"" << (passed ? "passed" : "failed")
-        << "\", \"visibility\": \"" << visibilityName(testCase.visibility)
-        << "\", \"output\": " << jsonString(output) << "}";
+        << ", \"number\": \"" << number
+        << "\", \"score\": " << pointsText(passed ? testCase.points : 0)
+        << ", \"max_score\": " << pointsText(testCase.points) << ", \"status\": \""
+        << (passed ? "passed" : "failed") << "\", \"visibility\": \""
+        << visibilityName(testCase.visibility) << "\", \"output\": " << jsonString(output) << "}";
   });
   if (checked.proof) {
     const std::optional<Proof>& proof = programs.proof(0);
     const bool proved = proof && proof->verdict == Verdict::kProved;
-    const std::string output = !proof ? "The program does not compile: its problems are shown above."
-                                      : proofDetail(checked, *proof) + "\n" +
-                                            proofLines(checked, *proof, std::string(fileNamePart(file)), "");
-    out << (number == 0 ? "\n" : ",\n") << "    {\"name\": " << jsonString(proofName(*checked.proof))
-        << ", \"number\": \"" << number + 1 << "\", \"score\": 0, \"max_score\": 0, \"status\": \""
-        << (proved ? "passed" : "failed") << "\", \"visibility\": \"visible\", \"output\": "
-        << jsonString(output) << "}";
+    const std::string output =
+        !proof ? "The program does not compile: its problems are shown above."
+               : proofDetail(checked, *proof) + "\n" +
+                     proofLines(checked, *proof, std::string(fileNamePart(file)), "");
+    out << (number == 0 ? "\n" : ",\n")
+        << "    {\"name\": " << jsonString(proofName(*checked.proof)) << ", \"number\": \""
+        << number + 1 << "\", \"score\": 0, \"max_score\": 0, \"status\": \""
+        << (proved ? "passed" : "failed")
+        << "\", \"visibility\": \"visible\", \"output\": " << jsonString(output) << "}";
     ++number;
   }
   out << (number == 0 ? "]" : "\n  ]") << "\n}\n";
 }
 
-void writePrairieLearn(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out) {
+void writePrairieLearn(const CheckedCases& checked, const ProgramResults& programs,
+                       std::ostream& out) {
   const std::string& file = programs.file(0);
   if (const std::optional<std::string>& errors = programs.compileErrors(0)) {
     // Not gradable: the student fixes the program and loses no attempt.
     out << "{\n  \"succeeded\": true,\n  \"gradable\": false,\n  \"score\": 0,\n  \"message\": "
-        << jsonString("The program does not compile, so it was not graded.") << ",\n  \"output\": "
-        << jsonString(*errors) << ",\n  \"tests\": []\n}\n";
+        << jsonString("The program does not compile, so it was not graded.")
+        << ",\n  \"output\": " << jsonString(*errors) << ",\n  \"tests\": []\n}\n";
     return;
   }
   const Points earned = programs.points(0);
@@ -137,19 +143,25 @@ void writePrairieLearn(const CheckedCases& checked, const ProgramResults& progra
     const TestCase testCase = each.next();
     const bool passed = result.verdict == Verdict::kPassed;
     const bool hidden = hiddenFromStudents(testCase.visibility);
-    const std::string message = passed ? "passed" : hidden ? "failed (a hidden case)" : result.detail;
+    const std::string message = passed   ? "passed"
+                                : hidden ? "failed (a hidden case)"
+                                         : result.detail;
     const std::string output = passed || hidden ? "" : caseOutput(testCase, result, file);
     out << (number++ == 0 ? "\n" : ",\n") << "    {\"name\": " << jsonString(testCase.name)
         << ", \"points\": " << pointsText(passed ? testCase.points : 0)
-        << ", \"max_points\": " << pointsText(testCase.points) << ", \"message\": "
-        << jsonString(message) << ", \"output\": " << jsonString(output) << "}";
+        << ", \"max_points\": " << pointsText(testCase.points)
+        << ", \"message\": " << jsonString(message) << ", \"output\": " << jsonString(output)
+        << "}";
   });
   if (checked.proof) {
     const std::optional<Proof>& proof = programs.proof(0);
-    const std::string output = proof ? proofLines(checked, *proof, std::string(fileNamePart(file)), "") : "";
-    out << (number++ == 0 ? "\n" : ",\n") << "    {\"name\": " << jsonString(proofName(*checked.proof))
+    const std::string output =
+        proof ? proofLines(checked, *proof, std::string(fileNamePart(file)), "") : "";
+    out << (number++ == 0 ? "\n" : ",\n")
+        << "    {\"name\": " << jsonString(proofName(*checked.proof))
         << ", \"points\": 0, \"max_points\": 0, \"message\": "
-        << jsonString(proof ? std::string(verdictName(proof->verdict)) + ": " + proofDetail(checked, *proof)
+        << jsonString(proof ? std::string(verdictName(proof->verdict)) + ": " +
+                                  proofDetail(checked, *proof)
                             : "does not compile")
         << ", \"output\": " << jsonString(output) << "}";
   }

@@ -12,11 +12,13 @@ namespace dodar {
 /// Gradescope's results.json: the score, and a test per case (and for the
 /// proof), each with its score, maximum, visibility and what the student
 /// is told of it.
-void writeGradescope(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out);
+void writeGradescope(const CheckedCases& checked, const ProgramResults& programs,
+                     std::ostream& out);
 
 /// PrairieLearn's results.json: the score from 0 to 1, a test per case
 /// with its points, and "gradable": false for a program that does not
 /// compile, which costs the student no attempt.
-void writePrairieLearn(const CheckedCases& checked, const ProgramResults& programs, std::ostream& out);
+void writePrairieLearn(const CheckedCases& checked, const ProgramResults& programs,
+                       std::ostream& out);
 
 }  // namespace dodar

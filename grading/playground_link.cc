@@ -66,17 +66,20 @@ std::string installedPlaygroundPage(std::string_view executable) {
 std::string fileAddress(std::string_view path) {
   std::string slashed(path);
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  return std::string(slashed.starts_with('/') ? "file://" : "file:///") + percentEncoded(slashed, "-._~/:");
+  return std::string(slashed.starts_with('/') ? "file://" : "file:///") +
+         percentEncoded(slashed, "-._~/:");
 }
 
 std::string base64Url(std::string_view bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   std::string out;
   out.reserve(base64UrlLength(bytes.size()));
   size_t at = 0;
   for (; at + 3 <= bytes.size(); at += 3) {
     const uint32_t word = static_cast<unsigned char>(bytes[at]) << 16 |
-                          static_cast<unsigned char>(bytes[at + 1]) << 8 | static_cast<unsigned char>(bytes[at + 2]);
+                          static_cast<unsigned char>(bytes[at + 1]) << 8 |
+                          static_cast<unsigned char>(bytes[at + 2]);
     for (int shift = 18; shift >= 0; shift -= 6) out += kAlphabet[(word >> shift) & 63];
   }
   const size_t left = bytes.size() - at;
@@ -90,10 +93,12 @@ std::string base64Url(std::string_view bytes) {
 
 std::string playgroundLink(std::string_view page, std::string_view name, std::string_view program,
                            std::string_view worlds) {
-  return std::string(page) + "#name=" + percentEncoded(name, "*-._") + "&program=" + base64Url(program) +
-         "&worlds=" + base64Url(worlds);
+  return std::string(page) + "#name=" + percentEncoded(name, "*-._") +
+         "&program=" + base64Url(program) + "&worlds=" + base64Url(worlds);
 }
 
-size_t base64UrlLength(size_t bytes) { return bytes / 3 * 4 + (bytes % 3 == 0 ? 0 : bytes % 3 + 1); }
+size_t base64UrlLength(size_t bytes) {
+  return bytes / 3 * 4 + (bytes % 3 == 0 ? 0 : bytes % 3 + 1);
+}
 
 }  // namespace dodar

@@ -15,7 +15,8 @@ namespace {
 /// of the numbers still unused; `used` marks those used so far.
 class ClassWalk {
  public:
-  ClassWalk(int size, int below, int above, const std::function<bool(const std::vector<int>&)>& each)
+  ClassWalk(int size, int below, int above,
+            const std::function<bool(const std::vector<int>&)>& each)
       : world_(static_cast<size_t>(size)), used_(static_cast<size_t>(below + above + 1)),
         below_(below), above_(above), each_(each) {}
 
@@ -76,7 +77,9 @@ std::string endText(const WorldEnd& end, bool robotToo) {
   if (made.final.empty()) made.final = {0};
   std::string text = finalText(made);
   if (robotToo) {
-    const auto cell = [](int value) { return value == 0 ? std::string("-") : std::to_string(value); };
+    const auto cell = [](int value) {
+      return value == 0 ? std::string("-") : std::to_string(value);
+    };
     text += "; robot: " + std::to_string(end.robot) + "; left: " + cell(end.left) +
             "; right: " + cell(end.right);
   }
@@ -154,8 +157,8 @@ void forEachWorldClass(int cells, const std::function<bool(const std::vector<int
 
 uint64_t worldClassCount(int cells) {
   // Counted by forEachWorldClass; its test counts them again.
-  static constexpr uint64_t kCounts[kMostProofCells] = {3,     16,     91,     632,
-                                                        5315,  52608,  598443, 7685704};
+  static constexpr uint64_t kCounts[kMostProofCells] = {3,    16,    91,     632,
+                                                        5315, 52608, 598443, 7685704};
   return cells >= 1 && cells <= kMostProofCells ? kCounts[cells - 1] : 0;
 }
 

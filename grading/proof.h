@@ -78,8 +78,7 @@ struct ProofShare {
 /// there is one. `ran`, when given, is told now and then how many more
 /// classes the share has run.
 ProofShare proveShare(const RobotCode& code, const RobotCode* model, const ProofSettings& settings,
-                      size_t share, size_t shares,
-                      const std::function<void(uint64_t)>& ran = {});
+                      size_t share, size_t shares, const std::function<void(uint64_t)>& ran = {});
 
 /// A share as bytes, to hand from a worker to the report, and back.
 std::string encodeProofShare(const ProofShare& share);

@@ -37,9 +37,9 @@ std::optional<std::string> watchCommand(const CheckedCases& checked, size_t case
                                         const std::string& caseName, const std::string& program) {
   const size_t number = caseIndex + 1;
   const std::string trace = traceFileOf(program, number);
-  for (const std::string_view name : {std::string_view(checked.casesFile),
-                                      std::string_view(program), std::string_view(trace),
-                                      std::string_view(checked.dodar)}) {
+  for (const std::string_view name :
+       {std::string_view(checked.casesFile), std::string_view(program), std::string_view(trace),
+        std::string_view(checked.dodar)}) {
     if (printable(name) != name) return std::nullopt;
   }
   // By its number, which no shell quotes; by its name only where another
@@ -57,18 +57,22 @@ std::optional<std::string> watchCommand(const CheckedCases& checked, size_t case
   if (!dodar || !cases || !world || !traced || !file) return std::nullopt;
   // An exercise's name is letters, digits, "-" and "_": no shell quotes it.
   const std::string exercise = checked.exercise ? " --exercise=" + *checked.exercise : "";
-  return *dodar + " --test " + *cases + exercise + " --world " + *world + " | " + *dodar + " --run --trace=" +
-         *traced + " --max-calls " + std::to_string(checked.maxCalls) + " -- " + *file;
+  return *dodar + " --test " + *cases + exercise + " --world " + *world + " | " + *dodar +
+         " --run --trace=" + *traced + " --max-calls " + std::to_string(checked.maxCalls) + " -- " +
+         *file;
 }
 
-std::optional<std::string> worldTraceCommand(const std::string& program, const std::vector<int>& world,
-                                             unsigned long long maxCalls, const std::string& dodar) {
+std::optional<std::string> worldTraceCommand(const std::string& program,
+                                             const std::vector<int>& world,
+                                             unsigned long long maxCalls,
+                                             const std::string& dodar) {
   const std::string trace = traceFileOf(program);
   for (const std::string* name : {&program, &trace, &dodar}) {
     if (name->empty() || printable(*name) != *name) return std::nullopt;
   }
-  return "printf '1\\n" + worldText(world) + "\\n' | " + shellWord(dodar) + " --run --trace=" +
-         shellWord(trace) + " --max-calls " + std::to_string(maxCalls) + " -- " + shellWord(program);
+  return "printf '1\\n" + worldText(world) + "\\n' | " + shellWord(dodar) +
+         " --run --trace=" + shellWord(trace) + " --max-calls " + std::to_string(maxCalls) +
+         " -- " + shellWord(program);
 }
 
 }  // namespace dodar

@@ -35,7 +35,8 @@ std::optional<std::string> commandWord(std::string_view word);
 /// The POSIX shell command that writes the trace of `program` on `world`,
 /// run by `dodar`; nothing when a name holds a character that `printable`
 /// would change.
-std::optional<std::string> worldTraceCommand(const std::string& program, const std::vector<int>& world,
+std::optional<std::string> worldTraceCommand(const std::string& program,
+                                             const std::vector<int>& world,
                                              unsigned long long maxCalls,
                                              const std::string& dodar = "dodar");
 

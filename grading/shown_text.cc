@@ -17,9 +17,15 @@ void forEachCodePoint(std::string_view text, Each each) {
   size_t at = 0;
   while (at < text.size()) {
     const auto byte = static_cast<unsigned char>(text[at]);
-    int length = byte < 0x80 ? 1 : byte >= 0xC2 && byte < 0xE0 ? 2 : byte >= 0xE0 && byte < 0xF0 ? 3
-                                 : byte >= 0xF0 && byte < 0xF5 ? 4 : 0;
-    uint32_t code = length == 1 ? byte : length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
+    int length = byte < 0x80                   ? 1
+                 : byte >= 0xC2 && byte < 0xE0 ? 2
+                 : byte >= 0xE0 && byte < 0xF0 ? 3
+                 : byte >= 0xF0 && byte < 0xF5 ? 4
+                                               : 0;
+    uint32_t code = length == 1   ? byte
+                    : length == 2 ? byte & 0x1F
+                    : length == 3 ? byte & 0x0F
+                                  : byte & 0x07;
     for (int i = 1; i < length; ++i) {
       const auto next = at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
       if ((next & 0xC0) != 0x80) {

@@ -40,8 +40,7 @@ class SpooledResults final : public ProgramResults {
   const std::optional<Proof>& proof(size_t index) const override { return programs_[index].proof; }
   Points points(size_t index) const override { return programs_[index].points; }
 
-  void forEachCase(size_t index,
-                   const std::function<void(const CaseResult&)>& each) const override;
+  void forEachCase(size_t index, const std::function<void(const CaseResult&)>& each) const override;
 
  private:
   static constexpr std::string_view kStopped = "the check of this program stopped unexpectedly";

@@ -45,8 +45,9 @@ std::vector<std::unique_ptr<Spool>> inWorkers(
     if (running.empty()) continue;
     std::vector<WorkerProcess*> watched;
     for (const Running& worker : running) watched.push_back(worker.process.get());
-    const std::optional<std::vector<size_t>> ready = platform.readyWorkers(
-        watched, whileWaiting ? std::optional(std::chrono::milliseconds(250)) : std::nullopt);
+    const std::optional<std::vector<size_t>> ready =
+        platform.readyWorkers(watched, whileWaiting ? std::optional(std::chrono::milliseconds(250))
+                                                    : std::nullopt);
     if (!ready) break;
     if (whileWaiting) whileWaiting();
     // From the last, so that taking a worker out moves none still to be read.
@@ -57,7 +58,8 @@ std::vector<std::unique_ptr<Spool>> inWorkers(
         worker.kept = worker.kept && worker.bytes->append(piece);
         continue;
       }
-      if (worker.process->finished() && worker.kept) results[worker.index] = std::move(worker.bytes);
+      if (worker.process->finished() && worker.kept)
+        results[worker.index] = std::move(worker.bytes);
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(*at));
     }
   }

@@ -32,11 +32,21 @@ struct OtherWord {
 };
 
 constexpr std::array<OtherWord, 15> kOtherWords = {{
-    {"drop", "put_down", true},   {"put", "put_down", true},     {"place", "put_down", true},
-    {"take", "pick_up", true},    {"grab", "pick_up", true},     {"pick", "pick_up", true},
-    {"lift", "pick_up", true},    {"get", "pick_up", true},      {"go", "move", true},
-    {"walk", "move", true},       {"step", "move", true},        {"is_empty", "if_empty", true},
-    {"empty", "if_empty", true},  {"tilt", "if_tilt", true},     {"move", "move", true},
+    {"drop", "put_down", true},
+    {"put", "put_down", true},
+    {"place", "put_down", true},
+    {"take", "pick_up", true},
+    {"grab", "pick_up", true},
+    {"pick", "pick_up", true},
+    {"lift", "pick_up", true},
+    {"get", "pick_up", true},
+    {"go", "move", true},
+    {"walk", "move", true},
+    {"step", "move", true},
+    {"is_empty", "if_empty", true},
+    {"empty", "if_empty", true},
+    {"tilt", "if_tilt", true},
+    {"move", "move", true},
 }};
 
 }  // namespace
@@ -45,9 +55,11 @@ constexpr std::array<OtherWord, 15> kOtherWords = {{
 std::optional<Hint> keywordCalled(const HintContext& context) {
   const std::string_view name = nameOf(context.error);
   if (!isKeyword(name)) return std::nullopt;
-  return hintAtName(context, name,
-                    backticked(name) + " is a keyword, not the name of a state: `call` "
-                    "is followed by the name of a builtin or a state, as in `call move_right;`.");
+  return hintAtName(
+      context, name,
+      backticked(name) +
+          " is a keyword, not the name of a state: `call` "
+          "is followed by the name of a builtin or a state, as in `call move_right;`.");
 }
 
 std::optional<Hint> misspeltName(const HintContext& context) {
@@ -61,9 +73,11 @@ std::optional<Hint> misspeltName(const HintContext& context) {
   Hint hint = hintAtName(context, name, "");
   hint.replacement = best;
   hint.text = "did you mean " + backticked(best) + "? " +
-              (bestIsBuiltin ? "It is a builtin operation; " + backticked(name) + " is none."
-                             : "It is the state declared on line " + std::to_string(bestLine) + ".");
-  if (sameIgnoringCase(name, best)) hint.text += " Names are told apart by the case of their letters.";
+              (bestIsBuiltin
+                   ? "It is a builtin operation; " + backticked(name) + " is none."
+                   : "It is the state declared on line " + std::to_string(bestLine) + ".");
+  if (sameIgnoringCase(name, best))
+    hint.text += " Names are told apart by the case of their letters.";
   return hint;
 }
 
@@ -72,8 +86,8 @@ std::optional<Hint> unknownName(const HintContext& context) {
   const std::string name(nameOf(context.error));
   if (name == "main") return std::nullopt;
   if (closeNameOf(context, name)) return std::nullopt;
-  const std::string declare = " To give a name to steps of your own, declare a state: `state " +
-                              name + " { … }`.";
+  const std::string declare =
+      " To give a name to steps of your own, declare a state: `state " + name + " { … }`.";
   std::string lowered;
   for (const char c : name) lowered += lower(c);
   // A builtin without its side: `pick_up` for pick_up_left and pick_up_right.
@@ -101,9 +115,9 @@ std::optional<Hint> unknownName(const HintContext& context) {
   for (const OtherWord& other : kOtherWords) {
     if (stem != other.word) continue;
     const std::string meant = std::string(other.meant);
-    const std::string options = side.empty() ? backticked(meant + "_left") + " and " +
-                                                   backticked(meant + "_right")
-                                             : backticked(meant + side);
+    const std::string options =
+        side.empty() ? backticked(meant + "_left") + " and " + backticked(meant + "_right")
+                     : backticked(meant + side);
     return hintAtName(context, name,
                       backticked(name) + " is no builtin: the robot does that with " + options +
                           "." + declare);
@@ -112,20 +126,25 @@ std::optional<Hint> unknownName(const HintContext& context) {
     return hintAtName(context, name,
                       "the robot never turns: it moves along the strip with `move_left` and "
                       "`move_right`, and has a gripper on each side (`pick_up_left`, "
-                      "`pick_up_right`)." + declare);
+                      "`pick_up_right`)." +
+                          declare);
   }
   if (stem == "print" || stem == "show" || stem == "log" || stem == "say" || stem == "write" ||
       stem == "debug" || stem == "echo") {
     return hintAtName(context, name,
-                      backticked(name) + " is no builtin: `call trace;` prints the line and what "
-                      "the robot holds and sees, while it runs." + declare);
+                      backticked(name) +
+                          " is no builtin: `call trace;` prints the line and what "
+                          "the robot holds and sees, while it runs." +
+                          declare);
   }
   if (const std::optional<std::string> advice = otherWordAdvice(stem, true)) {
     return hintAtName(context, name, backticked(name) + " is no builtin: " + *advice + declare);
   }
   return hintAtName(context, name,
-                    backticked(name) + " is neither a builtin nor a state of this program. The "
-                    "robot can do: " + kOperations + "." + declare);
+                    backticked(name) +
+                        " is neither a builtin nor a state of this program. The "
+                        "robot can do: " +
+                        kOperations + "." + declare);
 }
 
 std::optional<Hint> mainMissing(const HintContext& context) {
@@ -135,10 +154,11 @@ std::optional<Hint> mainMissing(const HintContext& context) {
   const Scanned& scanned = context.source.facts().scanned;
   for (const auto& [state, at] : declaredStates(context, scanned)) {
     if (distance(state, "main", 1) <= 1) {
-      Hint hint = hintAtNameAfter(context, at.first, at.second, state,
-                                  "the program declares " + backticked(state) +
-                                      ", but the state that runs first must be called `main`" +
-                                      (sameIgnoringCase(state, "main") ? ", in small letters." : "."));
+      Hint hint =
+          hintAtNameAfter(context, at.first, at.second, state,
+                          "the program declares " + backticked(state) +
+                              ", but the state that runs first must be called `main`" +
+                              (sameIgnoringCase(state, "main") ? ", in small letters." : "."));
       hint.replacement = "main";
       return hint;
     }
@@ -168,7 +188,8 @@ std::optional<Hint> builtinAsState(const HintContext& context) {
   return hintAtName(context, name,
                     backticked(name) +
                         " is a builtin operation already: give the state a name of its own, such "
-                        "as `my_" + name + "`.");
+                        "as `my_" +
+                        name + "`.");
 }
 
 /// A state whose name the generated C code keeps for itself, or one with
@@ -177,8 +198,10 @@ std::optional<Hint> unusableStateName(const HintContext& context) {
   const std::string name(nameOf(context.error));
   if (context.error.kind() == Kind::StateNameReserved) {
     return hintAtName(context, name,
-                      backticked(name) + " is a name the compiler needs for itself: "
-                      "give the state another, such as `my_" + name + "`.");
+                      backticked(name) +
+                          " is a name the compiler needs for itself: "
+                          "give the state another, such as `my_" +
+                          name + "`.");
   }
   if (context.error.kind() == Kind::StateNameOutsideAscii) {
     return hintAtName(context, name,
@@ -192,19 +215,22 @@ std::optional<Hint> unusableStateName(const HintContext& context) {
 std::optional<Hint> afterBothBranchesReturn(const HintContext& context) {
   const std::string& text = context.source.facts().scanned.text;
   if (previousSignificant(text, placeOf(context)).first != '}') return std::nullopt;
-  return hintAt(context, "both blocks of the `then … else` before this statement end in a "
-                         "`return`, so the state always leaves there and nothing after them ever "
-                         "runs. Move this statement before the `then`, or remove it.");
+  return hintAt(context,
+                "both blocks of the `then … else` before this statement end in a "
+                "`return`, so the state always leaves there and nothing after them ever "
+                "runs. Move this statement before the `then`, or remove it.");
 }
 
 std::optional<Hint> unreachableStatement(const HintContext& context) {
-  return hintAt(context, "nothing after a `return` in the same block ever runs: the state leaves "
-                         "there. Move this statement before the `return`, or remove it.");
+  return hintAt(context,
+                "nothing after a `return` in the same block ever runs: the state leaves "
+                "there. Move this statement before the `return`, or remove it.");
 }
 
 std::optional<Hint> noCallResult(const HintContext& context) {
-  return hintAt(context, "`then` decides on the result of the call right before it in the same "
-                         "state: put a call such as `call if_empty_left;` just before it.");
+  return hintAt(context,
+                "`then` decides on the result of the call right before it in the same "
+                "state: put a call such as `call if_empty_left;` just before it.");
 }
 
 }  // namespace dodar::hinting

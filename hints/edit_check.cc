@@ -71,7 +71,8 @@ EditCheck editMends(const HintContext& context, const Hint& hint) {
   facts.bytesChecked += text.size();
 
   const size_t at = sourceOffset(context.source, hint.line, hint.column);
-  const size_t width = std::min(static_cast<size_t>(hint.width), text.size() - std::min(at, text.size()));
+  const size_t width =
+      std::min(static_cast<size_t>(hint.width), text.size() - std::min(at, text.size()));
   const std::string& replacement = *hint.replacement;
   std::string edited(text.substr(0, at));
   edited += replacement;
@@ -82,14 +83,16 @@ EditCheck editMends(const HintContext& context, const Hint& hint) {
     const size_t offset = edit.first;
     const ParseError& report = edit.second;
     // Back to the source's offsets: within the replacement, its start.
-    const size_t original = offset < at                         ? offset
-                            : offset >= at + replacement.size() ? offset - replacement.size() + width
-                                                                : at;
+    const size_t original = offset < at ? offset
+                            : offset >= at + replacement.size()
+                                ? offset - replacement.size() + width
+                                : at;
     if (original == place && report.sameReport(context.error)) return EditCheck::kFails;
     if (original > last) continue;
     const auto [from, to] = std::equal_range(facts.reports.begin(), facts.reports.end(),
                                              std::make_pair(original, report), byOffset);
-    if (std::none_of(from, to, [&](const auto& known) { return known.second.sameReport(report); })) {
+    if (std::none_of(from, to,
+                     [&](const auto& known) { return known.second.sameReport(report); })) {
       return EditCheck::kFails;
     }
   }

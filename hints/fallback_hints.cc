@@ -35,7 +35,8 @@ std::string describeExpected(std::string_view item, std::string_view where) {
   if (item == "end of input") return "nothing more: the end of the program";
   if (item == "name") {
     const std::string rule = " (a name begins with a letter or `_`, then letters, digits and `_`)";
-    if (where == "in call statement") return "the name of a builtin or a state, such as `move_right`" + rule;
+    if (where == "in call statement")
+      return "the name of a builtin or a state, such as `move_right`" + rule;
     if (where == "in declaration") return "the name of the new state, such as `walk`" + rule;
     return "a name" + rule;
   }

@@ -32,8 +32,8 @@ std::string formatHint(const Hint& hint, const HintSource& source) {
     }
     shown += (byte < 32 && byte != '\t') || byte == 127 ? '?' : text[i];
   }
-  return "  " + number + " | " + shown + "\n  " + gutter + " | " + caret + "\n  hint: " +
-         hint.text + "\n\n";
+  return "  " + number + " | " + shown + "\n  " + gutter + " | " + caret +
+         "\n  hint: " + hint.text + "\n\n";
 }
 
 }  // namespace dodar

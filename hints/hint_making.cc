@@ -40,7 +40,8 @@ std::string_view nameOf(const ParseError& error) {
 }
 
 std::string capitalised(std::string text) {
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
   return text;
 }
 
@@ -57,8 +58,8 @@ size_t placeOf(const HintContext& context) {
 }
 
 Hint hintAt(const HintContext& context, std::string text) {
-  return Hint{std::move(text), context.error.position().line(), context.error.position().column(), 1,
-              std::nullopt};
+  return Hint{std::move(text), context.error.position().line(), context.error.position().column(),
+              1, std::nullopt};
 }
 
 Hint hintAtNameAfter(const HintContext& context, int line, int column, std::string_view name,
@@ -66,9 +67,9 @@ Hint hintAtNameAfter(const HintContext& context, int line, int column, std::stri
   const Scanned& scanned = context.source.facts().scanned;
   const size_t from = sourceOffset(context.source, line, column);
   size_t found = scanned.text.find(name, from);
-  while (found != std::string::npos &&
-         ((found > 0 && isNameChar(scanned.text[found - 1])) ||
-          (found + name.size() < scanned.text.size() && isNameChar(scanned.text[found + name.size()])))) {
+  while (found != std::string::npos && ((found > 0 && isNameChar(scanned.text[found - 1])) ||
+                                        (found + name.size() < scanned.text.size() &&
+                                         isNameChar(scanned.text[found + name.size()])))) {
     found = scanned.text.find(name, found + 1);
   }
   Hint hint{std::move(text), line, column, 1, std::nullopt};

@@ -93,8 +93,9 @@ std::string_view lineOf(const HintSource& source, int line) {
   if (line < 1 || static_cast<size_t>(line) > starts.size()) return {};
   const std::string_view text = source.text();
   const size_t start = starts[static_cast<size_t>(line) - 1];
-  const size_t end = static_cast<size_t>(line) < starts.size() ? starts[static_cast<size_t>(line)] - 1
-                                                               : text.size();
+  const size_t end = static_cast<size_t>(line) < starts.size()
+                         ? starts[static_cast<size_t>(line)] - 1
+                         : text.size();
   std::string_view found = text.substr(start, end - start);
   if (found.ends_with('\r')) found.remove_suffix(1);
   return found;
@@ -109,8 +110,8 @@ size_t sourceOffset(const HintSource& source, int line, int column) {
 std::pair<int, int> positionOf(const HintSource& source, size_t offset) {
   const std::vector<size_t>& starts = source.facts().lineStarts;
   offset = std::max(offset, starts.front());
-  const size_t line = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) -
-                                          starts.begin());
+  const size_t line =
+      static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
   const size_t start = starts[line - 1];
   return {static_cast<int>(line), columnOf(source.text().substr(start), offset - start)};
 }
@@ -156,8 +157,8 @@ const DeclaredStates& declaredStates(const HintContext& context, const Scanned& 
     size_t name = at + 5;
     at = name;
     if (!starts || name >= text.size() || isNameChar(text[name])) continue;
-    while (name < text.size() && (text[name] == ' ' || text[name] == '\t' || text[name] == '\n' ||
-                                  text[name] == '\r')) {
+    while (name < text.size() &&
+           (text[name] == ' ' || text[name] == '\t' || text[name] == '\n' || text[name] == '\r')) {
       ++name;
     }
     size_t end = name;

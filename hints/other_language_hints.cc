@@ -21,16 +21,16 @@ namespace {
 
 /// Words that begin a declaration elsewhere.
 constexpr std::array<std::string_view, 16> kOtherDeclarationWords = {
-    "def", "function", "func", "fn", "void", "procedure", "proc", "sub",
-    "int", "bool", "static", "public", "let", "var", "method", "when"};
+    "def", "function", "func",   "fn",     "void", "procedure", "proc",   "sub",
+    "int", "bool",     "static", "public", "let",  "var",       "method", "when"};
 
 /// Words that declare a variable elsewhere.
-constexpr std::array<std::string_view, 8> kVariableWords = {"var", "let", "const", "int",
-                                                             "set", "integer", "dim", "local"};
+constexpr std::array<std::string_view, 8> kVariableWords = {"var", "let",     "const", "int",
+                                                            "set", "integer", "dim",   "local"};
 
 /// Words that end a block elsewhere.
-constexpr std::array<std::string_view, 6> kBlockEnds = {"end", "endif", "fi", "done", "endwhile",
-                                                        "od"};
+constexpr std::array<std::string_view, 6> kBlockEnds = {"end",  "endif",    "fi",
+                                                        "done", "endwhile", "od"};
 
 }  // namespace
 
@@ -43,7 +43,8 @@ std::optional<Hint> otherComment(const HintContext& context) {
   if (token != "#" && token != "--" && token != "/") return std::nullopt;
   return editAt(context, at, token.size(), "//",
                 "a comment begins with `//` and runs to the end of the line, or stands between "
-                "`/*` and `*/`; " + backticked(token) + " begins no comment here.");
+                "`/*` and `*/`; " +
+                    backticked(token) + " begins no comment here.");
 }
 
 /// A word of another language where a statement or a state must stand.
@@ -70,11 +71,11 @@ std::optional<Hint> otherLanguageWord(const HintContext& context) {
   const size_t afterNextAt = nextTokenFrom(text, nextAt + next.size());
   const std::string_view afterNext = tokenAt(text, afterNextAt);
   // `steps = 0;`, `steps++;`, `x += 1;`: a variable given a value.
-  const bool assigned = next == "=" || ((next == "+" || next == "-") &&
-                                        (afterNext == "=" || afterNext == next));
+  const bool assigned = next == "=" ||
+                        ((next == "+" || next == "-") && (afterNext == "=" || afterNext == next));
   if (declarationPlace) {
-    const bool variableWord =
-        std::find(kVariableWords.begin(), kVariableWords.end(), lowered) != kVariableWords.end();
+    const bool variableWord = std::find(kVariableWords.begin(), kVariableWords.end(), lowered) !=
+                              kVariableWords.end();
     // `const main = () => {` declares a function, `var count = 0;` a variable.
     const bool function = afterNext == "=" &&
                           tokenAt(text, nextTokenFrom(text, afterNextAt + 1)) == "(";
@@ -103,8 +104,9 @@ std::optional<Hint> otherLanguageWord(const HintContext& context) {
   }
   if (lowered == "if" || lowered == "elif" || lowered == "unless") {
     const std::string noIf = "there is no " + backticked(word);
-    const std::string how = "a test is a call, and `then` runs its block when the call gave true "
-                            "(and `else` its own when it gave false)";
+    const std::string how =
+        "a test is a call, and `then` runs its block when the call gave true "
+        "(and `else` its own when it gave false)";
     if (next == "(") {
       return hintOver(context, at, word.size(),
                       noIf + " and no `(…)` around a test: " + how +
@@ -120,8 +122,7 @@ std::optional<Hint> otherLanguageWord(const HintContext& context) {
     }
     if (!next.empty() && isNameChar(next[0])) {
       const size_t after = nextTokenFrom(text, nextAt + next.size());
-      std::string advice = noIf + ": " + how + ": `call " + std::string(next) +
-                           "; then { … }`.";
+      std::string advice = noIf + ": " + how + ": `call " + std::string(next) + "; then { … }`.";
       if (isKnownName(context, next) && tokenAt(text, after) == "{" &&
           text.find('\n', at) >= after) {
         return editAt(context, at, after - at, "call " + std::string(next) + "; then ", advice);
@@ -136,28 +137,32 @@ std::optional<Hint> otherLanguageWord(const HintContext& context) {
   }
   if (lowered == "while" || lowered == "until" || lowered == "loop") {
     return hintOver(context, at, word.size(),
-                    "there is no " + backticked(word) + ": the body of a state runs again and "
-                    "again by itself, until a `return` runs. Put what repeats in a state, and "
-                    "stop it with a test: `call if_empty_left; then { return true; }`.");
+                    "there is no " + backticked(word) +
+                        ": the body of a state runs again and "
+                        "again by itself, until a `return` runs. Put what repeats in a state, and "
+                        "stop it with a test: `call if_empty_left; then { return true; }`.");
   }
   if ((lowered == "repeat" || lowered == "do") && (next == "until" || next == "while")) {
     return hintOver(context, at, word.size(),
-                    "there is no `repeat " + std::string(next) + "`: the body of a state runs "
-                    "again and again by itself, and a test with a `return` in its block stops "
-                    "it: `call if_empty_left; then { return true; }` at the place where it "
-                    "should stop.");
+                    "there is no `repeat " + std::string(next) +
+                        "`: the body of a state runs "
+                        "again and again by itself, and a test with a `return` in its block stops "
+                        "it: `call if_empty_left; then { return true; }` at the place where it "
+                        "should stop.");
   }
   if (lowered == "repeat" || lowered == "for" || lowered == "times") {
     const std::string count = !next.empty() && isDigit(next[0]) ? std::string(next) : "3";
     return hintOver(context, at, word.size(),
                     "there is no " + backticked(word) + ": to make a call " + count +
-                        " times, write it " + count + " times; to go on until something "
+                        " times, write it " + count +
+                        " times; to go on until something "
                         "happens, let a state's body repeat (it does, until a `return` runs).");
   }
   if (lowered == "forever" || lowered == "always") {
     return hintOver(context, at, word.size(),
                     "the body of a state already runs again and again, for ever, until a "
-                    "`return` runs: leave out " + backticked(word) +
+                    "`return` runs: leave out " +
+                        backticked(word) +
                         " and its braces, and write the steps straight in the body.");
   }
   if (std::find(kBlockEnds.begin(), kBlockEnds.end(), lowered) != kBlockEnds.end()) {

@@ -16,7 +16,8 @@ const std::string kNoVariables =
 std::string noNumbers(std::string_view number) {
   const std::string n(number);
   return "a program holds no numbers: a call does its operation once, so to do something " + n +
-         " times, write its call " + n + " times (or let a state's body repeat until a test "
+         " times, write its call " + n +
+         " times (or let a state's body repeat until a test "
          "stops it with `return`).";
 }
 
@@ -34,22 +35,27 @@ const std::array<Habit, 11> kHabits = {{
     {{"print", "printf", "println", "puts", "say", "think", "show", "log", "write", "echo",
       "console", "alert", "debug", "display"},
      "nothing is printed by name: `call trace;` writes the line and what the robot holds and "
-     "sees while it runs, and the world is printed when the run ends.", true},
+     "sees while it runs, and the world is printed when the run ends.",
+     true},
     {{"move", "go", "walk", "step", "forward", "forwards", "back", "backward", "glide", "change"},
-     "the robot moves one cell a call: `call move_right;` or `call move_left;`.", true},
+     "the robot moves one cell a call: `call move_right;` or `call move_left;`.",
+     true},
     {{"turn", "rotate", "face", "point"},
      "the robot never turns: it moves along the strip with `call move_left;` and `call "
-     "move_right;`, and has a gripper on each side (`pick_up_left`, `pick_up_right`).", true},
+     "move_right;`, and has a gripper on each side (`pick_up_left`, `pick_up_right`).",
+     true},
     {{"stop", "exit", "halt", "quit", "break", "finish", "done", "end_program"},
      "a state stops with `return true;` (or `return false;`): the state that called it goes "
-     "on, and when `main` returns the run of the world ends.", true},
+     "on, and when `main` returns the run of the world ends.",
+     true},
     {{"continue", "next", "again", "loop"},
      "the body of a state starts again by itself after its last statement, until a `return` "
      "runs: nothing needs to send it back."},
     {{"pass", "nop", "skip", "nothing"},
      "no statement does nothing: leave it out. A block may be empty, as in `then { }`."},
     {{"wait", "sleep", "delay", "pause"},
-     "the robot never waits: every call is one step, made at once.", true},
+     "the robot never waits: every call is one step, made at once.",
+     true},
     {{"import", "include", "require", "using", "from", "package", "module"},
      "nothing needs importing: every program has all the builtins already. Remove this "
      "line."},
@@ -58,9 +64,9 @@ const std::array<Habit, 11> kHabits = {{
     {{"and", "or", "&&", "||"},
      "one call makes one test: make the second test inside the `then` (or `else`) block of "
      "the first, as in `call if_empty_left; then { call if_empty_right; then { … } }`."},
-    {{"var", "let", "const", "int", "set", "integer", "dim", "local", "global", "count",
-      "auto"},
-     "", false},
+    {{"var", "let", "const", "int", "set", "integer", "dim", "local", "global", "count", "auto"},
+     "",
+     false},
 }};
 
 }  // namespace

@@ -70,20 +70,23 @@ std::optional<std::string> inputHint(const RunErrorFacts& facts) {
           : "";
   switch (facts.kind) {
     case Kind::RunsExpected:
-      return "the first number of the input says how many worlds follow, and " + found + "." + shape;
+      return "the first number of the input says how many worlds follow, and " + found + "." +
+             shape;
     case Kind::SizeExpected:
       if (input.found == Input::Found::kEnd && input.world == 1) {
         // One number and nothing after it: a cell, most likely, without the
         // count of worlds and the size before it.
         return "the input held only one number, taken as the number of worlds, and ended "
                "before world 1 began. If it was meant as a cell, the number of worlds and the "
-               "world's size come before the cells." + shape;
+               "world's size come before the cells." +
+               shape;
       }
       if (input.found == Input::Found::kEnd) {
         return "the first number of the input, " + std::to_string(input.runs) + ", says " +
                worldsFollow(input.runs) + ", and the input ended where " + worldName +
                " should begin. If the input has no number of worlds before its worlds, its "
-               "first number was taken for it." + shape;
+               "first number was taken for it." +
+               shape;
       }
       return worldName + " begins with its size, and " + found + "." + shape;
     case Kind::CellExpected: {
@@ -95,8 +98,7 @@ std::optional<std::string> inputHint(const RunErrorFacts& facts) {
     case Kind::WorldTooLarge:
       return worldName + " would have " + std::to_string(facts.worldSize) +
              " cells, more than the simulator can hold: is its size the number you meant?" + shape;
-    default:
-      break;
+    default: break;
   }
   return shape.substr(1);
 }
@@ -105,9 +107,9 @@ std::optional<std::string> inputHint(const RunErrorFacts& facts) {
 std::string rocksSeen(const RunErrorFacts& facts) {
   if (!facts.rocks) return "There is no rock on the strip at all. ";
   const auto [first, last] = *facts.rocks;
-  const std::string cells = first == last ? "cell " + std::to_string(first)
-                                          : "cells " + std::to_string(first) + " to " +
-                                                std::to_string(last);
+  const std::string cells = first == last
+                                ? "cell " + std::to_string(first)
+                                : "cells " + std::to_string(first) + " to " + std::to_string(last);
   if (facts.robot < first) {
     return "It walked left, and the rocks are on the other side: " + cells + ". ";
   }
@@ -129,11 +131,11 @@ std::string returnOnLine(const RunErrorFacts::Loop::Return& unrun) {
 /// which repeats for ever.
 std::string loopHint(const RunErrorFacts& facts, const RunErrorFacts::Loop& loop) {
   using Return = RunErrorFacts::Loop::Return;
-  std::string text = "at call " + std::to_string(facts.earlierCall) +
-                     (facts.earlierLine > 0 ? ", on line " + std::to_string(facts.earlierLine)
-                                            : "") +
-                     ", the robot stood exactly as now (the same cells, place, grippers and call "
-                     "about to run), so from there it repeats the same calls for ever";
+  std::string text =
+      "at call " + std::to_string(facts.earlierCall) +
+      (facts.earlierLine > 0 ? ", on line " + std::to_string(facts.earlierLine) : "") +
+      ", the robot stood exactly as now (the same cells, place, grippers and call "
+      "about to run), so from there it repeats the same calls for ever";
   const bool tested = !loop.tests.empty() || loop.testsBothWays > 0;
   if (!tested) {
     text += ", and nothing in them tests anything, so nothing can end it";
@@ -169,8 +171,9 @@ std::string loopHint(const RunErrorFacts& facts, const RunErrorFacts::Loop& loop
             " (for example, move on to the next cell before testing again), or " +
             (one ? "the test" : "a test") + " must ask about something else.";
   } else if (!tested) {
-    text += " A state ends only at a `return`: test something that changes as the robot works, "
-            "with a `then` that returns when it finds the end.";
+    text +=
+        " A state ends only at a `return`: test something that changes as the robot works, "
+        "with a `then` that returns when it finds the end.";
   }
   return text;
 }
@@ -185,9 +188,9 @@ std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
   const std::string where = "cell " + std::to_string(facts.robot);
   switch (facts.kind) {
     case Kind::OutOfSignalRange:
-      return "the robot stepped onto " + where + ", beyond the ground it can reach: for a world of " +
-             std::to_string(facts.worldSize) + " cells, cells " +
-             std::to_string(-(500 + facts.worldSize)) + " to " +
+      return "the robot stepped onto " + where +
+             ", beyond the ground it can reach: for a world of " + std::to_string(facts.worldSize) +
+             " cells, cells " + std::to_string(-(500 + facts.worldSize)) + " to " +
              std::to_string(499 + 2 * facts.worldSize) + ". " + rocksSeen(facts) +
              "A walk that looks for something needs a way to stop when it never finds it.";
     case Kind::LeftGripperFull:
@@ -201,8 +204,8 @@ std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
     case Kind::GroundFull:
       return where + " already holds " + holding(facts.cell.value_or(0)) +
              ", and a cell holds one rock at most: the robot must stand on an empty cell to put "
-             "a rock down. Its grippers held " + holding(facts.left) + " (left) and " +
-             holding(facts.right) + " (right).";
+             "a rock down. Its grippers held " +
+             holding(facts.left) + " (left) and " + holding(facts.right) + " (right).";
     case Kind::NothingToRemember:
       return "`remember` keeps the result of the call just before it in the same state, and "
              "this state had made no call yet.";
@@ -211,15 +214,15 @@ std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
              "this run (each world starts with nothing remembered).";
     case Kind::Recursion: {
       std::string chain;
-      for (const std::string& state : facts.states) chain += (chain.empty() ? "" : " \u2192 ") + state;
+      for (const std::string& state : facts.states)
+        chain += (chain.empty() ? "" : " \u2192 ") + state;
       const std::string again = facts.states.empty() ? "a state" : "`" + facts.states.back() + "`";
       std::string text = (chain.empty() ? "" : chain + ": ") + again +
                          " was called while it was still running. A state cannot call itself, "
                          "not even through other states";
-      const std::string call =
-          facts.callLine > 0 ? "`call " + facts.states.back() + ";` on line " +
-                                   std::to_string(facts.callLine)
-                             : "the call of " + again;
+      const std::string call = facts.callLine > 0 ? "`call " + facts.states.back() + ";` on line " +
+                                                        std::to_string(facts.callLine)
+                                                  : "the call of " + again;
       const size_t n = facts.states.size();
       if (n >= 2 && facts.states[n - 2] == facts.states.back()) {
         // The state called itself, to do its work once more.
@@ -229,11 +232,12 @@ std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
       if (n >= 3 && facts.states[n - 3] == facts.states.back()) {
         // The state called the state that called it, to go back there.
         return text + ": to go back to " + again + ", `" + facts.states[n - 2] +
-               "` returns. Write `return true;` (or `return false;`) in place of " + call +
-               ": " + again + " goes on after its own call of `" + facts.states[n - 2] + "`.";
+               "` returns. Write `return true;` (or `return false;`) in place of " + call + ": " +
+               again + " goes on after its own call of `" + facts.states[n - 2] + "`.";
       }
-      return text + "; to do something again and again, let a state's body repeat (it does, "
-                    "until a `return` runs), and to go back to a state that is waiting, return.";
+      return text +
+             "; to do something again and again, let a state's body repeat (it does, "
+             "until a `return` runs), and to go back to a state that is waiting, return.";
     }
     case Kind::EndlessLoop:
       if (facts.earlierCall == 0) return std::nullopt;
@@ -242,13 +246,12 @@ std::optional<std::string> runHintFor(const RunErrorFacts& facts) {
              (facts.earlierLine > 0 ? ", on line " + std::to_string(facts.earlierLine) : "") +
              ", the robot stood exactly as now: the same cells, the same place, the same "
              "grippers and the same call about to run. From there it can only do the same "
-             "again, for ever (in the trace, step " + std::to_string(facts.earlierCall) +
-             " shows the same situation as the last step).";
+             "again, for ever (in the trace, step " +
+             std::to_string(facts.earlierCall) + " shows the same situation as the last step).";
     case Kind::CallLimit:
       return "the run made as many calls as it may. If it should end, look for a loop that "
              "never meets its `return`; if it is only long, allow more calls (--max-calls).";
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -259,17 +262,20 @@ std::string inputLeftHintFor(const InputLeftFacts& facts) {
     return "the first number of the input, " + std::to_string(facts.runs) +
            ", says how many worlds follow: none, so nothing ran, and what came after it (" + left +
            ") was never read. If those numbers are a world, the number of worlds comes before "
-           "them." + shape;
+           "them." +
+           shape;
   }
   const std::string last = "world " + std::to_string(facts.runs);
   const std::string size = std::to_string(facts.lastSize);
   return "the first number of the input, " + std::to_string(facts.runs) + ", says " +
          worldsFollow(facts.runs) + "; " + last + " has size " + size + ", and after " +
-         (facts.lastSize > 0 ? "its " + (facts.lastSize == 1 ? std::string("cell") : size + " cells")
-                             : std::string("it")) +
+         (facts.lastSize > 0
+              ? "its " + (facts.lastSize == 1 ? std::string("cell") : size + " cells")
+              : std::string("it")) +
          " the input went on with " + left +
          ", which was never read. If that is another world, count it in the first number; if "
-         "those are cells of " + last + ", its size must count them too." + shape;
+         "those are cells of " +
+         last + ", its size must count them too." + shape;
 }
 
 }  // namespace dodar

@@ -40,8 +40,8 @@ std::optional<Hint> callMissing(const HintContext& context) {
                   "a test runs through a call, and the block it decides is a `then`: `call " +
                       *word + "; then { … }`.");
   }
-  Hint hint = hintAt(context, "a builtin or a state runs through a call statement: `call " + *word +
-                                  ";`.");
+  Hint hint =
+      hintAt(context, "a builtin or a state runs through a call statement: `call " + *word + ";`.");
   hint.width = 0;
   hint.replacement = "call ";
   return hint;
@@ -111,8 +111,9 @@ std::optional<Hint> quotedName(const HintContext& context) {
   const std::string_view word = tokenAt(text, at + 1);
   if (word.empty() || !isNameChar(word[0]) || at + 1 + word.size() >= text.size() ||
       text[at + 1 + word.size()] != quote) {
-    return hintOver(context, at, 1, "a name is written without quotes: there are no texts in a "
-                                    "program. `call move_right;`");
+    return hintOver(context, at, 1,
+                    "a name is written without quotes: there are no texts in a "
+                    "program. `call move_right;`");
   }
   return editAt(context, at, word.size() + 2, std::string(word),
                 "a name is written without quotes: `call " + std::string(word) + ";`.");
@@ -130,7 +131,8 @@ std::optional<Hint> nameWithDigitFirst(const HintContext& context) {
   if (digits == word.size() && contextOf(context.error) == "in call statement") {
     return hintOver(context, at, word.size(),
                     "`call` is followed by the name of a builtin or a state, such as `call "
-                    "move_right;`, never a number. " + capitalised(noNumbers(word)));
+                    "move_right;`, never a number. " +
+                        capitalised(noNumbers(word)));
   }
   const std::string_view rest = word.substr(digits);
   const std::string better = rest.empty() || !isNameChar(rest[0]) || isDigit(rest[0])
@@ -138,7 +140,8 @@ std::optional<Hint> nameWithDigitFirst(const HintContext& context) {
                                  : std::string(rest) + "_" + std::string(word.substr(0, digits));
   const std::string advice = "a name begins with a letter or `_`, never with a digit: " +
                              backticked(better) + ", say, in place of " + backticked(word) + ".";
-  if (contextOf(context.error) == "in declaration") return editAt(context, at, word.size(), better, advice);
+  if (contextOf(context.error) == "in declaration")
+    return editAt(context, at, word.size(), better, advice);
   return hintOver(context, at, word.size(), advice);
 }
 
@@ -204,16 +207,17 @@ std::optional<Hint> afterCalledName(const HintContext& context) {
       // `robot.move_right`: an operation called as a method of something.
       return editAt(context, name, wordAt - name, "",
                     "a builtin or a state is called by its name alone, with nothing and no `.` "
-                    "before it: `call " + std::string(word) + ";`.");
+                    "before it: `call " +
+                        std::string(word) + ";`.");
     }
     const std::string joinedName = std::string(called) + "_" + std::string(word);
-    const std::string advice = "a name holds letters, digits and `_`, but no " + backticked(token) +
-                               ": " + backticked(std::string(called) + std::string(token) +
-                                                 std::string(word)) +
-                               " is read as " + backticked(called) + " and then " +
-                               backticked(token) + ".";
+    const std::string advice =
+        "a name holds letters, digits and `_`, but no " + backticked(token) + ": " +
+        backticked(std::string(called) + std::string(token) + std::string(word)) + " is read as " +
+        backticked(called) + " and then " + backticked(token) + ".";
     if (isKnownName(context, joinedName)) {
-      return editAt(context, at, 1, "_", advice + " Join the words with `_`: `" + joinedName + "`.");
+      return editAt(context, at, 1, "_",
+                    advice + " Join the words with `_`: `" + joinedName + "`.");
     }
     return hintOver(context, at, 1,
                     advice + " Names join words with `_`, as in `move_right`, and `" + joinedName +
@@ -222,17 +226,19 @@ std::optional<Hint> afterCalledName(const HintContext& context) {
   if (isKeyword(called) && !isKeyword(token)) {
     // `call call move_right;`: the keyword twice.
     return editAt(context, name, at - name, "",
-                  backticked(called) + " is a keyword, not a name: write `call` once, then the "
-                  "name: `call " + std::string(token) + ";`.");
+                  backticked(called) +
+                      " is a keyword, not a name: write `call` once, then the "
+                      "name: `call " +
+                      std::string(token) + ";`.");
   }
   if (isKeyword(token)) return std::nullopt;  // a new statement: the `;` is missing
   if (isDigit(token[0]) && !isKnownName(context, called)) {
-    return hintOver(context, name, called.size(),
-                    "a call takes no number, and " + backticked(called) +
-                        " is neither a builtin nor a state" +
-                        (otherWordAdvice(calledLower, true) ? ": " + *otherWordAdvice(calledLower, true)
-                                                            : ".") +
-                        " " + capitalised(noNumbers(token)));
+    return hintOver(
+        context, name, called.size(),
+        "a call takes no number, and " + backticked(called) + " is neither a builtin nor a state" +
+            (otherWordAdvice(calledLower, true) ? ": " + *otherWordAdvice(calledLower, true)
+                                                : ".") +
+            " " + capitalised(noNumbers(token)));
   }
   if (isDigit(token[0])) {
     return editAt(context, nameEnd, at + token.size() - nameEnd, "",
@@ -272,8 +278,7 @@ std::optional<Hint> missingSemicolon(const HintContext& context) {
   // On the same line, only a new statement or the block's end shows that
   // the `;` was left out; other text there is some other slip.
   const std::string_view next = tokenAt(scanned.text, at);
-  if (line == context.error.position().line() && !next.empty() && next != "}" &&
-      !isKeyword(next)) {
+  if (line == context.error.position().line() && !next.empty() && next != "}" && !isKeyword(next)) {
     return std::nullopt;
   }
   // A name broken over two lines: `call move_ri` and `ght;` on the next.
@@ -283,8 +288,8 @@ std::optional<Hint> missingSemicolon(const HintContext& context) {
     const std::string whole = std::string(before) + std::string(next);
     if (!isKeyword(next) && isKnownName(context, whole)) {
       return hintAt(context, backticked(before) + " and " + backticked(next) +
-                                 " are one name broken over two lines: write " +
-                                 backticked(whole) + " in one piece.");
+                                 " are one name broken over two lines: write " + backticked(whole) +
+                                 " in one piece.");
     }
   }
   Hint hint{"", line, column, 0, std::string(";")};
@@ -308,7 +313,8 @@ std::optional<Hint> returnValue(const HintContext& context) {
   std::string lowered;
   for (const char c : token) lowered += lower(c);
   if (token == "(") {
-    return hintOver(context, at, 1, "`return` takes no brackets: `return true;` or `return false;`.");
+    return hintOver(context, at, 1,
+                    "`return` takes no brackets: `return true;` or `return false;`.");
   }
   if (token == ";") {
     return editAt(context, at, 0, " true",
@@ -323,8 +329,8 @@ std::optional<Hint> returnValue(const HintContext& context) {
   if (!token.empty() && isNameChar(token[0]) && isKnownName(context, token)) {
     return hintOver(context, at, token.size(),
                     "`return` gives `true` or `false`, not a call's result: to pass on the answer "
-                    "of a test, `call " + std::string(token) +
-                        "; then { return true; } else { return false; }`.");
+                    "of a test, `call " +
+                        std::string(token) + "; then { return true; } else { return false; }`.");
   }
   if (lowered == "none" || lowered == "null" || lowered == "nil" || lowered == "no" ||
       lowered == "yes" || lowered == "ok") {

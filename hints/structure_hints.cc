@@ -105,10 +105,12 @@ std::optional<Hint> conditionAfterThen(const HintContext& context) {
                     "`then`: `else { call if_empty_right; then { … } }`.");
   }
   if ((keyword == "then" || keyword == "else") && word == "(") {
-    return hintOver(context, at, 1,
-                    backticked(keyword) + " takes no test in `(…)`: the call just before `then` "
-                    "is the test, and its block follows at once: `call if_empty_left; then { … } "
-                    "else { … }`.");
+    return hintOver(
+        context, at, 1,
+        backticked(keyword) +
+            " takes no test in `(…)`: the call just before `then` "
+            "is the test, and its block follows at once: `call if_empty_left; then { … } "
+            "else { … }`.");
   }
   if ((keyword != "then" && keyword != "else") || word.empty() || !isNameChar(word[0])) {
     return std::nullopt;
@@ -121,15 +123,17 @@ std::optional<Hint> conditionAfterThen(const HintContext& context) {
     return hintOver(context, at, word.size(),
                     "`else` takes no test of its own: its block runs when the call before "
                     "`then` gave false. For a second test, make its call in the block: `else { "
-                    "call " + std::string(word) + "; then { … } }`.");
+                    "call " +
+                        std::string(word) + "; then { … } }`.");
   }
   // The call just before `then` is the test: a word repeating it goes.
   const size_t semicolon = tokenBefore(text, before);
   const size_t called = semicolon == std::string::npos ? semicolon : tokenBefore(text, semicolon);
   const bool repeated = called != std::string::npos && tokenAt(text, semicolon) == ";" &&
                         tokenAt(text, called) == word;
-  const std::string text1 = "`then` takes no test of its own: it runs its block when the call "
-                            "just before it gave true";
+  const std::string text1 =
+      "`then` takes no test of its own: it runs its block when the call "
+      "just before it gave true";
   if (repeated && text.find('\n', at) >= brace) {
     return editAt(context, at, brace - at, "",
                   text1 + ", here `call " + std::string(word) + ";`. Write `then {`.");
@@ -153,8 +157,10 @@ std::optional<Hint> stateHeading(const HintContext& context) {
   const std::string shown = "`state " + std::string(stateName) + " { … }`";
   if (token == "(") {
     const size_t close = nextTokenFrom(text, at + 1);
-    const std::string advice = "a state takes nothing in `(…)`: its name is followed by its "
-                               "body in braces, " + shown + ".";
+    const std::string advice =
+        "a state takes nothing in `(…)`: its name is followed by its "
+        "body in braces, " +
+        shown + ".";
     if (tokenAt(text, close) == ")" && text.find('\n', at) > close) {
       return editAt(context, at, close + 1 - at, "", advice);
     }
@@ -206,7 +212,9 @@ std::optional<Hint> thenWithoutBraces(const HintContext& context) {
   if (token == "[" || token == ":" || token == "(") {
     return hintOver(context, at, 1,
                     "a block stands in braces, `{` and `}`, not " +
-                        std::string(token == "[" ? "in `[ ]`" : token == ":" ? "after `:`" : "in `( )`") +
+                        std::string(token == "["   ? "in `[ ]`"
+                                    : token == ":" ? "after `:`"
+                                                   : "in `( )`") +
                         ": `" + std::string(word) + " { … }`, with its statements inside.");
   }
   // The statement that stands there, shown in its braces.
@@ -230,9 +238,10 @@ std::optional<Hint> nestedComment(const HintContext& context) {
   const size_t at = sourceOffset(context.source, context.error.position().line(),
                                  context.error.position().column());
   // The comments lie in source order: the last that ends before the place.
-  const auto after = std::upper_bound(
-      scanned.blockComments.begin(), scanned.blockComments.end(), at,
-      [](size_t place, const Scanned::Comment& comment) { return place < comment.end; });
+  const auto after = std::upper_bound(scanned.blockComments.begin(), scanned.blockComments.end(),
+                                      at, [](size_t place, const Scanned::Comment& comment) {
+                                        return place < comment.end;
+                                      });
   if (after != scanned.blockComments.begin()) {
     const Scanned::Comment* comment = &*std::prev(after);
     // A comment never closed has no "*/" to point at: its end is the text's,
@@ -278,14 +287,17 @@ std::optional<Hint> stateInsideState(const HintContext& context) {
   const size_t nameAt = nextTokenFrom(text, at + 5);
   const std::string_view name = tokenAt(text, nameAt);
   if (isKeyword(name)) {
-    const std::string words = "`state` declares a new state, outside every other; here, inside a state, "
-                              "leave it out: `" + std::string(name) + " …`.";
+    const std::string words =
+        "`state` declares a new state, outside every other; here, inside a state, "
+        "leave it out: `" +
+        std::string(name) + " …`.";
     // An edit stays on its line: the word after `state` may stand on the next.
     if (text.find('\n', at) < nameAt) return hintOver(context, at, 5, words);
     return editAt(context, at, nameAt - at, "", words);
   }
-  return hintAt(context, "a state is declared on its own, not inside another: close the state "
-                         "before with `}` first.");
+  return hintAt(context,
+                "a state is declared on its own, not inside another: close the state "
+                "before with `}` first.");
 }
 
 std::optional<Hint> elseAlone(const HintContext& context) {
@@ -311,8 +323,9 @@ std::optional<Hint> elseAlone(const HintContext& context) {
       }
     }
   }
-  return hintAt(context, "`else` comes right after the `}` of a `then` block: "
-                         "`then { ... } else { ... }`.");
+  return hintAt(context,
+                "`else` comes right after the `}` of a `then` block: "
+                "`then { ... } else { ... }`.");
 }
 
 }  // namespace dodar::hinting

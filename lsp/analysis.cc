@@ -90,8 +90,8 @@ std::vector<Diagnostic> diagnose(std::string_view text, size_t limit, size_t* to
       const size_t start = lines->offsetOf(hint->line, hint->column);
       size_t end = start;
       // Within its line, which for the protocol a lone "\r" ends too.
-      for (int i = 0; i < hint->width && end < text.size() && text[end] != '\n' && text[end] != '\r';
-           ++i) {
+      for (int i = 0;
+           i < hint->width && end < text.size() && text[end] != '\n' && text[end] != '\r'; ++i) {
         end = nextCharacter(text, end);
       }
       diagnostic.hint = DiagnosticHint{{start, end}, std::move(hint->text), hint->replacement};
@@ -157,9 +157,8 @@ namespace {
 
 // A declaration is handed on at its end, after the calls in its body.
 void inTextOrder(std::vector<NameUse>& uses) {
-  std::stable_sort(uses.begin(), uses.end(), [](const NameUse& a, const NameUse& b) {
-    return a.span.start < b.span.start;
-  });
+  std::stable_sort(uses.begin(), uses.end(),
+                   [](const NameUse& a, const NameUse& b) { return a.span.start < b.span.start; });
 }
 
 }  // namespace

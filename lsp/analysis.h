@@ -40,8 +40,7 @@ struct Diagnostic {
 /// other character, or nothing at the end of a line or of the text), with
 /// the hint `dodar --hints` prints after it.
 /// `total`, when given, receives how many there were in all.
-std::vector<Diagnostic> diagnose(std::string_view text, size_t limit,
-                                 size_t* total = nullptr);
+std::vector<Diagnostic> diagnose(std::string_view text, size_t limit, size_t* total = nullptr);
 
 /// The range of the word at the byte `offset`: the name or keyword there,
 /// one character when another character stands there, or the empty range

@@ -45,8 +45,8 @@ void publish(Connection& connection, const std::string& uri, const Document& doc
         {{"range", {{"start", positionJson({})}, {"end", positionJson({})}}},
          {"severity", 1},
          {"source", "dodar"},
-         {"message", "the source has " + std::to_string(text.size()) +
-                         " bytes; the limit is " + std::to_string(kLargestDocument)}});
+         {"message", "the source has " + std::to_string(text.size()) + " bytes; the limit is " +
+                         std::to_string(kLargestDocument)}});
   } else {
     const std::vector<Diagnostic> found = diagnose(text, kMostDiagnostics);
     if (!found.empty()) {
@@ -64,12 +64,11 @@ void publish(Connection& connection, const std::string& uri, const Document& doc
       }
     }
   }
-  connection.send({{"jsonrpc", "2.0"},
-                   {"method", "textDocument/publishDiagnostics"},
-                   {"params",
-                    {{"uri", uri},
-                     {"version", document.version},
-                     {"diagnostics", std::move(diagnostics)}}}});
+  connection.send(
+      {{"jsonrpc", "2.0"},
+       {"method", "textDocument/publishDiagnostics"},
+       {"params",
+        {{"uri", uri}, {"version", document.version}, {"diagnostics", std::move(diagnostics)}}}});
 #if defined(__GLIBC__)
   // The check's tree and tables are gone: their memory goes back to the
   // system, so that the server between changes holds its documents only.

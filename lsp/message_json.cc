@@ -37,9 +37,7 @@ class MovingBuilder {
   bool end_object() { return close(); }
   bool start_array(size_t) { return open(Json::array()); }
   bool end_array() { return close(); }
-  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) {
-    return false;
-  }
+  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
  private:
   template <class Value>
@@ -195,8 +193,7 @@ std::optional<std::string> decodeString(std::string_view inside) {
         appendUtf8(out, code);
         break;
       }
-      default:
-        return std::nullopt;
+      default: return std::nullopt;
     }
   }
   if (!validUtf8(out)) return std::nullopt;
@@ -267,13 +264,12 @@ Incoming parseMessage(std::string& buffer, size_t length) {
   const bool parsed = Json::sax_parse(buffer.data(), buffer.data() + length, &builder);
   buffer.erase(0, length);
   if (builder.tooDeep) {
-    return {nullptr, "a message nested deeper than " +
-                         std::to_string(Connection::kDeepestNesting) + " levels"};
+    return {nullptr, "a message nested deeper than " + std::to_string(Connection::kDeepestNesting) +
+                         " levels"};
   }
   if (!parsed) return {nullptr, "a message that is not valid JSON"};
   if (!strings.empty()) putLongStrings(builder.result, strings);
   return {std::move(builder.result), {}};
 }
-
 
 }  // namespace dodar::lsp

@@ -105,8 +105,7 @@ Json rename(const Documents& documents, const Json& params) {
         throw Refusal{kRequestFailed,
                       "Cannot rename '" + name + "' to '" + newName + "': a state '" + newName +
                           "' is already declared on line " +
-                          std::to_string(place->lines.positionOf(other.span.start).line + 1) +
-                          "."};
+                          std::to_string(place->lines.positionOf(other.span.start).line + 1) + "."};
       }
     }
     for (const NameUse& other : usesOf(place->text, name)) {
@@ -141,9 +140,11 @@ Json hover(const Documents& documents, const Json& params) {
       value += "not declared";
     } else {
       value += "declared on line " + std::to_string(lines.front());
-      for (size_t i = 1; i < lines.size(); ++i) value += ", again on line " + std::to_string(lines[i]);
+      for (size_t i = 1; i < lines.size(); ++i)
+        value += ", again on line " + std::to_string(lines[i]);
     }
-    value += calls == 1 ? "; called from 1 place" : "; called from " + std::to_string(calls) + " places";
+    value += calls == 1 ? "; called from 1 place"
+                        : "; called from " + std::to_string(calls) + " places";
     value += isBuiltinName(name) ? " (each such call is the builtin operation)." : ".";
   }
   return {{"contents", {{"kind", "markdown"}, {"value", value}}},

@@ -29,7 +29,8 @@ LineIndex::LineIndex(std::string_view text) : text_(text) {
   // The next line feed and the next carriage return, each searched for again
   // only once passed, so that a text without one of them is read once.
   const auto find = [&](const char* from, char c) {
-    const char* hit = static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
+    const char* hit =
+        static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
     return hit == nullptr ? end : hit;
   };
   const char* lf = find(data, '\n');

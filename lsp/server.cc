@@ -150,9 +150,8 @@ class Server {
   }
 
   void replyError(const Json& id, int code, const std::string& message) {
-    connection_.send({{"jsonrpc", "2.0"},
-                      {"id", id},
-                      {"error", {{"code", code}, {"message", message}}}});
+    connection_.send(
+        {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
   }
 
   // Whether a cancellation of request `id` waits in the queue.
@@ -177,8 +176,7 @@ class Server {
         {"capabilities",
          {
              {"positionEncoding", "utf-16"},
-             {"textDocumentSync",
-              {{"openClose", true}, {"change", 2}, {"save", false}}},
+             {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", false}}},
              {"definitionProvider", true},
              {"referencesProvider", true},
              {"documentSymbolProvider", true},

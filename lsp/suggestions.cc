@@ -57,20 +57,11 @@ Json completion(const Documents& documents, const Json& params) {
       }
       break;
     }
-    case Expecting::NewName:
-      break;
-    case Expecting::TruthValue:
-      keywords({"true", "false"});
-      break;
-    case Expecting::Declaration:
-      keywords({"state"});
-      break;
-    case Expecting::Statement:
-      keywords({"call", "then", "return"});
-      break;
-    case Expecting::StatementOrElse:
-      keywords({"call", "then", "else", "return"});
-      break;
+    case Expecting::NewName: break;
+    case Expecting::TruthValue: keywords({"true", "false"}); break;
+    case Expecting::Declaration: keywords({"state"}); break;
+    case Expecting::Statement: keywords({"call", "then", "return"}); break;
+    case Expecting::StatementOrElse: keywords({"call", "then", "else", "return"}); break;
   }
   return {{"isIncomplete", false}, {"items", std::move(items)}};
 }
@@ -93,17 +84,16 @@ Json codeActions(const Documents& documents, const Json& params) {
     const std::string& replacement = *diagnostic.hint->replacement;
     const bool inserts = diagnostic.hint->span.start == diagnostic.hint->span.end;
     const std::string title = replacement.empty() ? "Remove it, as the hint says"
-                              : inserts ? "Insert `" + replacement + "`, as the hint says"
+                              : inserts           ? "Insert `" + replacement + "`, as the hint says"
                                         : "Change to `" + replacement + "`, as the hint says";
-    actions.push_back(
-        {{"title", title},
-         {"kind", "quickfix"},
-         {"isPreferred", true},
-         {"diagnostics", Json::array({diagnosticJson(lines, diagnostic)})},
-         {"edit",
-          {{"changes",
-            {{uri, Json::array({{{"range", rangeJson(lines, diagnostic.hint->span)},
-                                 {"newText", replacement}}})}}}}}});
+    actions.push_back({{"title", title},
+                       {"kind", "quickfix"},
+                       {"isPreferred", true},
+                       {"diagnostics", Json::array({diagnosticJson(lines, diagnostic)})},
+                       {"edit",
+                        {{"changes",
+                          {{uri, Json::array({{{"range", rangeJson(lines, diagnostic.hint->span)},
+                                               {"newText", replacement}}})}}}}}});
   }
   return actions;
 }

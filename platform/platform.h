@@ -227,7 +227,6 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 /// The failure of `operation` for a system error code of this host (errno on
 /// POSIX, a Win32 error code on Windows), with the host's kind and
 /// description for that code.
-IoFailure systemFailure(int errorCode, std::optional<std::string> fileName,
-                        std::string operation);
+IoFailure systemFailure(int errorCode, std::optional<std::string> fileName, std::string operation);
 
 }  // namespace dodar

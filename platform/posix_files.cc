@@ -107,7 +107,8 @@ std::variant<std::string, IoFailure> PosixPlatform::readFileRefusingLinks(const 
   return readFileWith(path, O_NOFOLLOW);
 }
 
-std::variant<std::string, IoFailure> PosixPlatform::readFileWith(const std::string& path, int flags) {
+std::variant<std::string, IoFailure> PosixPlatform::readFileWith(const std::string& path,
+                                                                 int flags) {
   // Opened without waiting: a named pipe would otherwise block the open
   // until some writer appears, which may be never.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);

@@ -12,7 +12,8 @@ Platform& hostPlatform() {
 }
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
-  if (argc > 0 && argv[0] != nullptr) static_cast<PosixPlatform&>(hostPlatform()).invokedName = argv[0];
+  if (argc > 0 && argv[0] != nullptr)
+    static_cast<PosixPlatform&>(hostPlatform()).invokedName = argv[0];
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 

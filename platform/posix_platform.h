@@ -40,7 +40,8 @@ class PosixPlatform final : public Platform {
   void endByInterruption(int interruption) override;
 
   size_t processorCount() override;
-  std::unique_ptr<WorkerProcess> startWorker(const std::function<bool(const ByteSink&)>& job) override;
+  std::unique_ptr<WorkerProcess> startWorker(
+      const std::function<bool(const ByteSink&)>& job) override;
   std::optional<std::vector<size_t>> readyWorkers(
       const std::vector<WorkerProcess*>& workers,
       std::optional<std::chrono::milliseconds> timeout) override;

@@ -127,7 +127,7 @@ void onParentGone(int) {
   if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
   // Ended by the signal that ended gcc, without a core file of its own.
   const int signal = WTERMSIG(status);
-  const struct rlimit noCore {0, 0};
+  const struct rlimit noCore { 0, 0 };
   ::setrlimit(RLIMIT_CORE, &noCore);
   ::signal(signal, SIG_DFL);
   sigset_t only;
@@ -262,7 +262,8 @@ class ChildWatch {
 
 }  // namespace
 
-std::variant<ProcessEnd, IoFailure> PosixPlatform::runProcess(const std::vector<std::string>& argv) {
+std::variant<ProcessEnd, IoFailure> PosixPlatform::runProcess(
+    const std::vector<std::string>& argv) {
   if (argv.empty()) return systemFailure(EINVAL, std::nullopt, "runProcess");
   std::vector<char*> pointers;
   for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));

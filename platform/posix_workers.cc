@@ -88,9 +88,11 @@ class MappedCounters final : public SharedCounters {
  public:
   static std::unique_ptr<SharedCounters> make(size_t count) {
     const size_t bytes = std::max<size_t>(count, 1) * sizeof(Slot);
-    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* memory =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return nullptr;
-    return std::unique_ptr<SharedCounters>(new MappedCounters(static_cast<Slot*>(memory), count, bytes));
+    return std::unique_ptr<SharedCounters>(
+        new MappedCounters(static_cast<Slot*>(memory), count, bytes));
   }
   ~MappedCounters() override { ::munmap(slots_, bytes_); }
 
@@ -109,7 +111,8 @@ class MappedCounters final : public SharedCounters {
   };
   static_assert(std::atomic<uint64_t>::is_always_lock_free,
                 "a counter shared between processes must not take a lock");
-  MappedCounters(Slot* slots, size_t count, size_t bytes) : slots_(slots), count_(count), bytes_(bytes) {}
+  MappedCounters(Slot* slots, size_t count, size_t bytes)
+      : slots_(slots), count_(count), bytes_(bytes) {}
 
   Slot* slots_;
   size_t count_;
@@ -123,7 +126,8 @@ size_t PosixPlatform::processorCount() {
   return processors > 0 ? static_cast<size_t>(processors) : 1;
 }
 
-std::unique_ptr<WorkerProcess> PosixPlatform::startWorker(const std::function<bool(const ByteSink&)>& job) {
+std::unique_ptr<WorkerProcess> PosixPlatform::startWorker(
+    const std::function<bool(const ByteSink&)>& job) {
   // A worker is a copy of this process: whatever waits in a buffer would
   // be written once by each.
   std::fflush(nullptr);
@@ -161,13 +165,13 @@ std::unique_ptr<WorkerProcess> PosixPlatform::startWorker(const std::function<bo
 }
 
 std::optional<std::vector<size_t>> PosixPlatform::readyWorkers(
-    const std::vector<WorkerProcess*>& workers,
-    std::optional<std::chrono::milliseconds> timeout) {
+    const std::vector<WorkerProcess*>& workers, std::optional<std::chrono::milliseconds> timeout) {
   std::vector<pollfd> watched;
   for (WorkerProcess* worker : workers) {
     watched.push_back(pollfd{static_cast<PosixWorker*>(worker)->fd(), POLLIN, 0});
   }
-  const int ready = ::poll(watched.data(), watched.size(), timeout ? static_cast<int>(timeout->count()) : -1);
+  const int ready =
+      ::poll(watched.data(), watched.size(), timeout ? static_cast<int>(timeout->count()) : -1);
   if (ready < 0 && errno != EINTR) return std::nullopt;
   std::vector<size_t> places;
   for (size_t i = 0; i < watched.size(); ++i) {

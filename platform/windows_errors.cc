@@ -19,10 +19,8 @@ namespace {
 IoFailureKind kindOfWin32Error(DWORD code) {
   switch (code) {
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return IoFailureKind::AlreadyExists;
-    case ERROR_DIR_NOT_EMPTY:
-      return IoFailureKind::UnsatisfiedConstraints;
+    case ERROR_ALREADY_EXISTS: return IoFailureKind::AlreadyExists;
+    case ERROR_DIR_NOT_EMPTY: return IoFailureKind::UnsatisfiedConstraints;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
@@ -31,14 +29,12 @@ IoFailureKind kindOfWin32Error(DWORD code) {
     case ERROR_BAD_UNIT:
     case ERROR_NOT_READY:
     case ERROR_DEV_NOT_EXIST:
-    case ERROR_MOD_NOT_FOUND:
-      return IoFailureKind::NoSuchThing;
+    case ERROR_MOD_NOT_FOUND: return IoFailureKind::NoSuchThing;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_BUSY:
     case ERROR_PIPE_BUSY:
-    case ERROR_DRIVE_LOCKED:
-      return IoFailureKind::ResourceBusy;
+    case ERROR_DRIVE_LOCKED: return IoFailureKind::ResourceBusy;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
     case ERROR_DISK_FULL:
@@ -46,19 +42,16 @@ IoFailureKind kindOfWin32Error(DWORD code) {
     case ERROR_TOO_MANY_OPEN_FILES:
     case ERROR_NO_SYSTEM_RESOURCES:
     case ERROR_NOT_ENOUGH_QUOTA:
-    case ERROR_COMMITMENT_LIMIT:
-      return IoFailureKind::ResourceExhausted;
+    case ERROR_COMMITMENT_LIMIT: return IoFailureKind::ResourceExhausted;
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
     case ERROR_PRIVILEGE_NOT_HELD:
     case ERROR_NETWORK_ACCESS_DENIED:
-    case ERROR_CANT_ACCESS_FILE:
-      return IoFailureKind::PermissionDenied;
+    case ERROR_CANT_ACCESS_FILE: return IoFailureKind::PermissionDenied;
     case kErrorDirectoryNotSupported:
     case ERROR_DIRECTORY:
     case ERROR_BAD_EXE_FORMAT:
-    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
-      return IoFailureKind::InappropriateType;
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH: return IoFailureKind::InappropriateType;
     case ERROR_INVALID_PARAMETER:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
@@ -72,28 +65,21 @@ IoFailureKind kindOfWin32Error(DWORD code) {
     case ERROR_IO_DEVICE:
     case ERROR_SECTOR_NOT_FOUND:
     case ERROR_READ_FAULT:
-    case ERROR_WRITE_FAULT:
-      return IoFailureKind::HardwareFault;
-    case ERROR_OPERATION_ABORTED:
-      return IoFailureKind::Interrupted;
+    case ERROR_WRITE_FAULT: return IoFailureKind::HardwareFault;
+    case ERROR_OPERATION_ABORTED: return IoFailureKind::Interrupted;
     case ERROR_NOT_SUPPORTED:
     case ERROR_CALL_NOT_IMPLEMENTED:
     case ERROR_INVALID_FUNCTION:
-    case ERROR_NOT_SAME_DEVICE:
-      return IoFailureKind::UnsupportedOperation;
+    case ERROR_NOT_SAME_DEVICE: return IoFailureKind::UnsupportedOperation;
     case ERROR_TIMEOUT:
     case ERROR_SEM_TIMEOUT:
-    case WAIT_TIMEOUT:
-      return IoFailureKind::TimeExpired;
+    case WAIT_TIMEOUT: return IoFailureKind::TimeExpired;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
     case ERROR_NETNAME_DELETED:
-    case ERROR_DEVICE_REMOVED:
-      return IoFailureKind::ResourceVanished;
-    case ERROR_HANDLE_EOF:
-      return IoFailureKind::EndOfFile;
-    default:
-      return IoFailureKind::OtherError;
+    case ERROR_DEVICE_REMOVED: return IoFailureKind::ResourceVanished;
+    case ERROR_HANDLE_EOF: return IoFailureKind::EndOfFile;
+    default: return IoFailureKind::OtherError;
   }
 }
 
@@ -101,10 +87,10 @@ IoFailureKind kindOfWin32Error(DWORD code) {
 // absent when the system has none.
 std::optional<std::string> win32Description(DWORD code) {
   wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&buffer),
-      0, nullptr);
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                          FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                                      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   if (length == 0 || buffer == nullptr) return std::nullopt;
   std::u16string text(buffer, buffer + length);
   LocalFree(buffer);
@@ -117,8 +103,7 @@ std::optional<std::string> win32Description(DWORD code) {
 
 }  // namespace
 
-IoFailure systemFailure(int errorCode, std::optional<std::string> fileName,
-                        std::string operation) {
+IoFailure systemFailure(int errorCode, std::optional<std::string> fileName, std::string operation) {
   const DWORD code = static_cast<DWORD>(errorCode);
   return IoFailure{std::move(fileName), std::move(operation), kindOfWin32Error(code),
                    win32Description(code)};

@@ -94,7 +94,8 @@ class WindowsOutputFile final : public OutputFile {
     }
     const bool done = _dup2(fd, _fileno(stderr)) == 0;
     _close(fd);
-    if (done) SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
+    if (done)
+      SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
     return done;
   }
 
@@ -143,19 +144,20 @@ std::variant<std::string, IoFailure> WindowsPlatform::readFile(const std::string
   return readFileWith(path, false);
 }
 
-std::variant<std::string, IoFailure> WindowsPlatform::readFileRefusingLinks(const std::string& path) {
+std::variant<std::string, IoFailure> WindowsPlatform::readFileRefusingLinks(
+    const std::string& path) {
   return readFileWith(path, true);
 }
 
-std::variant<std::string, IoFailure> WindowsPlatform::readFileWith(const std::string& path, bool refuseLinks) {
+std::variant<std::string, IoFailure> WindowsPlatform::readFileWith(const std::string& path,
+                                                                   bool refuseLinks) {
   const std::wstring name = wide(path);
   // A link refused is opened itself, not followed, and looked at.
-  HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN |
-                                (refuseLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
-                            nullptr);
+  HANDLE file =
+      CreateFileW(name.c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_SEQUENTIAL_SCAN | (refuseLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+                  nullptr);
   if (file == INVALID_HANDLE_VALUE) return openFailure(GetLastError(), name, path);
   if (refuseLinks) {
     BY_HANDLE_FILE_INFORMATION info;
@@ -226,8 +228,7 @@ std::optional<IoFailure> WindowsPlatform::deleteFile(const std::string& path) {
   const std::wstring name = wide(path);
   if (!DeleteFileW(name.c_str())) {
     const DWORD code = GetLastError();
-    return systemFailure(static_cast<int>(folderAwareCode(code, name)), std::nullopt,
-                         "DeleteFile");
+    return systemFailure(static_cast<int>(folderAwareCode(code, name)), std::nullopt, "DeleteFile");
   }
   return std::nullopt;
 }
@@ -236,8 +237,8 @@ bool WindowsPlatform::isSameExistingFile(const std::string& first, const std::st
   BY_HANDLE_FILE_INFORMATION a;
   BY_HANDLE_FILE_INFORMATION b;
   if (!identify(first, a) || !identify(second, b)) return false;
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
 }
 
 }  // namespace dodar

@@ -7,8 +7,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#include <shellapi.h>
 #include <io.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>

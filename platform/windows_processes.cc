@@ -44,7 +44,8 @@ BOOL WINAPI noteConsoleInterruption(DWORD event) {
 
 }  // namespace
 
-std::variant<ProcessEnd, IoFailure> WindowsPlatform::runProcess(const std::vector<std::string>& argv) {
+std::variant<ProcessEnd, IoFailure> WindowsPlatform::runProcess(
+    const std::vector<std::string>& argv) {
   const std::optional<std::string> line = windowsCommandLine(argv);
   if (!line) {
     return systemFailure(ERROR_INVALID_PARAMETER,
@@ -75,8 +76,7 @@ std::variant<ProcessEnd, IoFailure> WindowsPlatform::runProcess(const std::vecto
   if (job != nullptr) {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
-                                 sizeof limits)) {
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
       CloseHandle(job);
       job = nullptr;
     }

@@ -167,7 +167,8 @@ void note_error_facts(int kind, const char *err, int linenr)
      * again (the active one declared on the error's line) too. */
     for (frame = running_frame; frame != NULL; frame = frame->caller)
         depth++;
-    facts->states_left_out = depth > ZEVAREV_FACT_STATES - 1 ? depth - (ZEVAREV_FACT_STATES - 1) : 0;
+    facts->states_left_out =
+        depth > ZEVAREV_FACT_STATES - 1 ? depth - (ZEVAREV_FACT_STATES - 1) : 0;
     facts->state_count = depth - facts->states_left_out;
     kept = facts->state_count;
     for (frame = running_frame; frame != NULL && kept > 0; frame = frame->caller)

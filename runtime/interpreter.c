@@ -14,7 +14,8 @@
 #define OPERATION_CODE(name, does, shown) CODE_##name,
 enum { ROBOT_OPERATIONS(OPERATION_CODE) CODE_COUNT };
 #undef OPERATION_CODE
-typedef char operation_codes_are_the_table[(int)CODE_COUNT == (int)ZEVAREV_OPERATION_COUNT ? 1 : -1];
+typedef char
+    operation_codes_are_the_table[(int)CODE_COUNT == (int)ZEVAREV_OPERATION_COUNT ? 1 : -1];
 
 const struct zevarev_program *loaded;
 /* One frame per state, as each state function of the C file has. */
@@ -204,8 +205,8 @@ unsigned long ZEVAREV_STATE_main(int caller_place, int caller_line, unsigned lon
     machine.state = loaded->main_state;
     machine.depth = 0;
     machine.at = loaded->states[machine.state].start;
-    machine.given = state_enters(&loaded_frames[machine.state], caller_place, caller_line,
-                                 caller_given);
+    machine.given =
+        state_enters(&loaded_frames[machine.state], caller_place, caller_line, caller_given);
     for (;;) {
         calls_allowed = calls_left < STRETCH_CALLS ? calls_left : STRETCH_CALLS;
         calls_left -= calls_allowed;
@@ -230,7 +231,8 @@ int load_program(const struct zevarev_program *program)
 {
     int i;
 
-    loaded_frames = (struct state_frame *)calloc((size_t)program->state_count, sizeof *loaded_frames);
+    loaded_frames =
+        (struct state_frame *)calloc((size_t)program->state_count, sizeof *loaded_frames);
     waiting_states =
         (struct waiting *)calloc((size_t)program->state_count + 1, sizeof *waiting_states);
     own_reached = NULL;

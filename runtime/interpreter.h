@@ -163,8 +163,13 @@ extern struct zevarev_error_facts zevarev_last_error;
  * a world too large): the end of the input, a read error, a word that is no
  * number, or a number out of range. zevarev_last_error.error is then
  * "Input error". */
-enum { ZEVAREV_FOUND_END = 1, ZEVAREV_FOUND_READ_ERROR, ZEVAREV_FOUND_WORD,
-       ZEVAREV_FOUND_RANGE, ZEVAREV_FOUND_TOO_LARGE };
+enum {
+    ZEVAREV_FOUND_END = 1,
+    ZEVAREV_FOUND_READ_ERROR,
+    ZEVAREV_FOUND_WORD,
+    ZEVAREV_FOUND_RANGE,
+    ZEVAREV_FOUND_TOO_LARGE
+};
 struct zevarev_input_facts {
     int world;
     int cell;

@@ -47,7 +47,8 @@ int hosted_world_read(void)
     world = NULL;
     saved = NULL;
     saved_cells = NULL;
-    taken = world_taker(world_taker_data, read_run, read_size, cells, read_size > 0 ? read_size : 0);
+    taken =
+        world_taker(world_taker_data, read_run, read_size, cells, read_size > 0 ? read_size : 0);
     zevarev_let_world_go();
     run_number = read_run;
     size = read_size;

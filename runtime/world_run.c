@@ -51,7 +51,8 @@ int zevarev_run_world(const struct zevarev_program *program, const int *cells, i
     world_catcher = NULL;
     /* Every call counted down one of the stretch's, the failing one too;
      * those of the stretch it ended in that were left are not made. */
-    end->calls = (program->max_calls == 0 ? ~0ULL : program->max_calls) - calls_left - calls_allowed;
+    end->calls =
+        (program->max_calls == 0 ? ~0ULL : program->max_calls) - calls_left - calls_allowed;
     end->pos = pos;
     end->gripper[0] = gripper[0];
     end->gripper[1] = gripper[1];

@@ -117,8 +117,8 @@ inline Program program(const std::vector<L<StateDecl>>& declarations) {
   };
   std::vector<Open> open;
   for (const L<StateDecl>& declaration : declarations) {
-    nodes.push_back(Node::state(declaration.unL.name, declaration.pos.line(),
-                                declaration.pos.column()));
+    nodes.push_back(
+        Node::state(declaration.unL.name, declaration.pos.line(), declaration.pos.column()));
     open.push_back({declaration.unL.body, 0, false, nullptr});
     while (!open.empty()) {
       Open& current = open.back();
@@ -182,9 +182,7 @@ inline std::vector<L<StateDecl>> declarationsOf(const Program& program) {
       case NodeKind::Return:
         open.back().statements.push_back({program.pos(node), Statement{SReturn{node.value}}});
         break;
-      case NodeKind::Then:
-        open.push_back({{}, {}, program.pos(node)});
-        break;
+      case NodeKind::Then: open.push_back({{}, {}, program.pos(node)}); break;
       case NodeKind::Else: {
         const Block thenBranch = block(open.back().statements);
         const SourcePos thenPos = open.back().thenPos;

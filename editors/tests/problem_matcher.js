@@ -32,8 +32,7 @@ for (let i = 0; i < lines.length; i++) {
   const found = headerRegexp.exec(lines[i]);
   const first = found && i + 1 < lines.length && bodyRegexp.exec(lines[i + 1]);
   if (first) {
-    location = [found[header.file], Number(found[header.line]),
-      Number(found[header.column]), found[header.severity]];
+    location = [found[header.file], Number(found[header.line]), Number(found[header.column]), found[header.severity]];
     problems.push([...location, first[body.message].trim()]);
     i++;
   }

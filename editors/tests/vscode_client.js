@@ -36,8 +36,12 @@ function standIn(name) {
       if (!(key in target)) target[key] = standIn(`${name}.${String(key)}`);
       return target[key];
     },
-    apply() { return standIn(`${name}()`); },
-    construct() { return standIn(`new ${name}`); },
+    apply() {
+      return standIn(`${name}()`);
+    },
+    construct() {
+      return standIn(`new ${name}`);
+    },
   });
 }
 

@@ -14,11 +14,15 @@ export function fittedRock(value, width, height = 2.1) {
   rock.className = "rock";
   const text = String(value);
   rock.title = text;
-  const room = width - 0.4;   // the rock's padding
-  let best = 1, size = 0;
+  const room = width - 0.4; // the rock's padding
+  let best = 1,
+    size = 0;
   for (let lines = 1; lines <= 3 && lines <= text.length; lines++) {
     const fits = Math.min(0.95, room / (Math.ceil(text.length / lines) * 0.64), height / (lines * 1.1));
-    if (fits > size + 0.01) { size = fits; best = lines; }
+    if (fits > size + 0.01) {
+      size = fits;
+      best = lines;
+    }
   }
   const per = Math.ceil(text.length / best);
   const parts = [];
@@ -31,56 +35,79 @@ export function fittedRock(value, width, height = 2.1) {
 
 export function showEnds(trace) {
   const list = $("ends");
-  const items = trace.summary ? trace.runs.slice(0, MOST_WORLDS_SHOWN).map((run, r) => {
-    const li = document.createElement("li");
-    const end = stateBefore(trace, run, run.count + 1);
-    const last = run.first + run.count - 1;
-    const pos = run.count ? trace.pos[last] : 0;
-    const limited = run.error && /stopped after (\d+) calls?,/.exec(run.error.message);
-    const cut = limited && Number(limited[1]) < RUN_LIMIT;
-    const button = document.createElement("button");
-    button.type = "button";
-    button.className = "button";
-    button.textContent = `World ${run.number}`;
-    button.addEventListener("click", () => { stopPlaying(); chooseRun(r); goTo(page.trace.runs[r].count); });
-    const said = document.createElement("span");
-    said.className = "said" + (run.error ? " failed" : "");
-    said.textContent = cut ? `(after its first ${Number(limited[1]).toLocaleString("en")} steps; the output has its end)`
-      : run.error ? `Error on line ${run.error.line}: ${run.error.message}` : run.end === "" ? "(an empty line: no rock left)" : worldSaid(run.end);
-    const picture = document.createElement("div");
-    picture.className = "mini";
-    picture.setAttribute("role", "img");
-    const from = Math.min(0, pos), to = Math.min(Math.max(run.size - 1, pos), from + 39);
-    const cells = [];
-    for (let c = from; c <= to; c++) {
-      const cell = document.createElement("span");
-      cell.className = "mini-cell" + (c === pos ? " robot-here" : "") + (c < 0 || c >= run.size ? " outside" : "");
-      const v = end.world[c + run.offset];
-      if (v) cell.textContent = String(v);
-      cells.push(cell);
-    }
-    picture.append(...cells);
-    const words = [];
-    for (let c = from; c <= to; c++) if (end.world[c + run.offset]) words.push(`rock ${end.world[c + run.offset]} at cell ${c}`);
-    picture.setAttribute("aria-label", `World ${run.number} at the end: ${words.length ? words.join(", ") : "no rock"}; ` +
-      `the robot at cell ${pos}${run.error ? ", stopped by the error" : ""}`);
-    li.append(button, said, picture);
-    const held = [[end.left, "left"], [end.right, "right"]].filter(([v]) => v).map(([v, side]) => `${v} (${side})`);
-    if (held.length) {
-      const holds = document.createElement("span");
-      holds.className = "holds";
-      holds.textContent = `The robot holds ${held.join(" and ")}.`;
-      li.append(holds);
-    }
-    return li;
-  }) : [];
+  const items = trace.summary
+    ? trace.runs.slice(0, MOST_WORLDS_SHOWN).map((run, r) => {
+        const li = document.createElement("li");
+        const end = stateBefore(trace, run, run.count + 1);
+        const last = run.first + run.count - 1;
+        const pos = run.count ? trace.pos[last] : 0;
+        const limited = run.error && /stopped after (\d+) calls?,/.exec(run.error.message);
+        const cut = limited && Number(limited[1]) < RUN_LIMIT;
+        const button = document.createElement("button");
+        button.type = "button";
+        button.className = "button";
+        button.textContent = `World ${run.number}`;
+        button.addEventListener("click", () => {
+          stopPlaying();
+          chooseRun(r);
+          goTo(page.trace.runs[r].count);
+        });
+        const said = document.createElement("span");
+        said.className = "said" + (run.error ? " failed" : "");
+        said.textContent = cut
+          ? `(after its first ${Number(limited[1]).toLocaleString("en")} steps; the output has its end)`
+          : run.error
+            ? `Error on line ${run.error.line}: ${run.error.message}`
+            : run.end === ""
+              ? "(an empty line: no rock left)"
+              : worldSaid(run.end);
+        const picture = document.createElement("div");
+        picture.className = "mini";
+        picture.setAttribute("role", "img");
+        const from = Math.min(0, pos),
+          to = Math.min(Math.max(run.size - 1, pos), from + 39);
+        const cells = [];
+        for (let c = from; c <= to; c++) {
+          const cell = document.createElement("span");
+          cell.className = "mini-cell" + (c === pos ? " robot-here" : "") + (c < 0 || c >= run.size ? " outside" : "");
+          const v = end.world[c + run.offset];
+          if (v) cell.textContent = String(v);
+          cells.push(cell);
+        }
+        picture.append(...cells);
+        const words = [];
+        for (let c = from; c <= to; c++)
+          if (end.world[c + run.offset]) words.push(`rock ${end.world[c + run.offset]} at cell ${c}`);
+        picture.setAttribute(
+          "aria-label",
+          `World ${run.number} at the end: ${words.length ? words.join(", ") : "no rock"}; ` +
+            `the robot at cell ${pos}${run.error ? ", stopped by the error" : ""}`,
+        );
+        li.append(button, said, picture);
+        const held = [
+          [end.left, "left"],
+          [end.right, "right"],
+        ]
+          .filter(([v]) => v)
+          .map(([v, side]) => `${v} (${side})`);
+        if (held.length) {
+          const holds = document.createElement("span");
+          holds.className = "holds";
+          holds.textContent = `The robot holds ${held.join(" and ")}.`;
+          li.append(holds);
+        }
+        return li;
+      })
+    : [];
   list.replaceChildren(...items);
   $("ends-title").hidden = !items.length;
 }
 
 let cellSizes = null;
 addEventListener("resize", forgetCellSizes);
-export function forgetCellSizes() { cellSizes = null; }
+export function forgetCellSizes() {
+  cellSizes = null;
+}
 export function cellRem() {
   if (!cellSizes) cellSizes = measureCells();
   return cellSizes;
@@ -103,9 +130,11 @@ export function drawStrip(run, pos, left, right, failed, sizes) {
   const box = $("strip-box");
   const count = sizes.shown;
   const room = cellRem().cell;
-  const lowest = -run.offset, highest = run.size + run.offset - 1;
+  const lowest = -run.offset,
+    highest = run.size + run.offset - 1;
   if ($("follow").checked || page.first < lowest) {
-    if (page.first < lowest || pos < page.first + 1 || pos > page.first + count - 2) page.first = pos - Math.floor(count / 2);
+    if (page.first < lowest || pos < page.first + 1 || pos > page.first + count - 2)
+      page.first = pos - Math.floor(count / 2);
   }
   page.first = Math.max(lowest, Math.min(highest - count + 1, page.first));
   const strip = $("strip");
@@ -127,7 +156,10 @@ export function drawStrip(run, pos, left, right, failed, sizes) {
     if (c === pos) {
       const robot = document.createElement("div");
       robot.className = "robot" + (failed ? " failed" : "");
-      for (const [name, held] of [["left", left], ["right", right]]) {
+      for (const [name, held] of [
+        ["left", left],
+        ["right", right],
+      ]) {
         const g = document.createElement("div");
         g.className = "gripper";
         const label = document.createElement("span");
@@ -140,7 +172,8 @@ export function drawStrip(run, pos, left, right, failed, sizes) {
       bot.append(robot);
     }
     const cell = document.createElement("div");
-    cell.className = "cell" + (c < 0 || c >= run.size ? " outside" : "") + (c === pos ? (failed ? " failed" : " here") : "");
+    cell.className =
+      "cell" + (c < 0 || c >= run.size ? " outside" : "") + (c === pos ? (failed ? " failed" : " here") : "");
     const v = page.world[c + run.offset];
     if (v) cell.append(fittedRock(v, room - 0.1));
     const index = document.createElement("span");
@@ -154,18 +187,23 @@ export function drawStrip(run, pos, left, right, failed, sizes) {
   // cells; a picture without them.
   box.setAttribute("role", "group");
   if (hadFocus) slots[focused - page.first].focus({ preventScroll: true });
-  box.setAttribute("aria-label", `The strip, cells ${page.first} to ${page.first + count - 1}; the robot at cell ${pos}`);
+  box.setAttribute(
+    "aria-label",
+    `The strip, cells ${page.first} to ${page.first + count - 1}; the robot at cell ${pos}`,
+  );
 }
 
 export function drawOverview(run, pos, sizes) {
   const canvas = $("overview");
   const ratio = devicePixelRatio || 1;
-  const width = Math.max(1, Math.floor(sizes.width * ratio)), height = Math.max(1, Math.floor(sizes.height * ratio));
+  const width = Math.max(1, Math.floor(sizes.width * ratio)),
+    height = Math.max(1, Math.floor(sizes.height * ratio));
   if (canvas.width !== width) canvas.width = width;
   if (canvas.height !== height) canvas.height = height;
   const g = canvas.getContext("2d");
   g.clearRect(0, 0, width, height);
-  const from = Math.min(0, pos), to = Math.max(run.size, pos + 1);
+  const from = Math.min(0, pos),
+    to = Math.max(run.size, pos + 1);
   const cellsPerPx = (to - from) / width;
   // The input's cells on a light ground, rocks as bars as high as their number.
   g.fillStyle = "#e8edf5";
@@ -175,7 +213,8 @@ export function drawOverview(run, pos, sizes) {
   for (let c = 0; c < run.size; c += stride) most = Math.max(most, Math.abs(page.world[c + run.offset]));
   g.fillStyle = "#8a4b20";
   for (let x = 0; x < width; x++) {
-    const a = from + Math.floor(x * cellsPerPx), b = Math.max(a + 1, from + Math.floor((x + 1) * cellsPerPx));
+    const a = from + Math.floor(x * cellsPerPx),
+      b = Math.max(a + 1, from + Math.floor((x + 1) * cellsPerPx));
     let v = 0;
     for (let c = a; c < b; c += stride) {
       const w = page.world[c + run.offset];
@@ -221,14 +260,23 @@ $("overview").addEventListener("pointerdown", (event) => {
 });
 $("overview").addEventListener("keydown", (event) => {
   if (!page.trace) return;
-  const run = page.trace.runs[page.runIndex], screen = Math.max(1, cellsShown() - 1);
-  const to = { ArrowLeft: page.first - screen, ArrowRight: page.first + screen, PageUp: page.first - 10 * screen,
-    PageDown: page.first + 10 * screen, Home: 0, End: run.size - cellsShown() }[event.key];
+  const run = page.trace.runs[page.runIndex],
+    screen = Math.max(1, cellsShown() - 1);
+  const to = {
+    ArrowLeft: page.first - screen,
+    ArrowRight: page.first + screen,
+    PageUp: page.first - 10 * screen,
+    PageDown: page.first + 10 * screen,
+    Home: 0,
+    End: run.size - cellsShown(),
+  }[event.key];
   if (to === undefined) return;
   event.preventDefault();
   panTo(to);
 });
-$("overview").addEventListener("pointermove", (event) => { if (event.buttons) overviewPan(event); });
+$("overview").addEventListener("pointermove", (event) => {
+  if (event.buttons) overviewPan(event);
+});
 // The arrow keys from cell to cell, the strip following past its edges.
 $("strip").addEventListener("keydown", (event) => {
   const from = event.target.dataset && event.target.dataset.cell;
@@ -244,10 +292,14 @@ $("strip").addEventListener("keydown", (event) => {
   else render();
 });
 $("strip").addEventListener("focusin", (event) => {
-  if (event.target.dataset && event.target.dataset.cell !== undefined) page.cellFocus = Number(event.target.dataset.cell);
+  if (event.target.dataset && event.target.dataset.cell !== undefined)
+    page.cellFocus = Number(event.target.dataset.cell);
 });
 $("pan-left").addEventListener("click", () => panTo(page.first - Math.max(1, cellsShown() - 1)));
 $("pan-right").addEventListener("click", () => panTo(page.first + Math.max(1, cellsShown() - 1)));
-$("follow").addEventListener("change", () => { if (page.trace) render(); });
-addEventListener("resize", () => { if (page.trace) render(); });
-
+$("follow").addEventListener("change", () => {
+  if (page.trace) render();
+});
+addEventListener("resize", () => {
+  if (page.trace) render();
+});

@@ -3,8 +3,16 @@
 // and the lines of the step shown marked.
 import { EditorState, StateField, StateEffect, RangeSet } from "@codemirror/state";
 import {
-  EditorView, keymap, lineNumbers, highlightActiveLineGutter, drawSelection, gutter, GutterMarker,
-  Decoration, highlightSpecialChars, WidgetType,
+  EditorView,
+  keymap,
+  lineNumbers,
+  highlightActiveLineGutter,
+  drawSelection,
+  gutter,
+  GutterMarker,
+  Decoration,
+  highlightSpecialChars,
+  WidgetType,
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { autocompletion, completionKeymap } from "@codemirror/autocomplete";
@@ -31,8 +39,11 @@ const breakpoints = StateField.define({
     for (const effect of transaction.effects) {
       if (!effect.is(toggleBreakpoint)) continue;
       let has = false;
-      set.between(effect.value.pos, effect.value.pos, () => { has = true; });
-      set = has ? set.update({ filter: (from) => from !== effect.value.pos })
+      set.between(effect.value.pos, effect.value.pos, () => {
+        has = true;
+      });
+      set = has
+        ? set.update({ filter: (from) => from !== effect.value.pos })
         : set.update({ add: [breakpointMarker.range(effect.value.pos)] });
     }
     return set;
@@ -52,7 +63,9 @@ const breakpointGutter = [
     markers: (view) => view.state.field(breakpoints),
     initialSpacer: () => breakpointMarker,
     domEventHandlers: {
-      mousedown(view, line) { return toggleAt(view, line.from); },
+      mousedown(view, line) {
+        return toggleAt(view, line.from);
+      },
     },
   }),
   keymap.of([{ key: "F9", run: (view) => toggleAt(view, view.state.selection.main.head) }]),
@@ -78,7 +91,9 @@ class RunLabel extends WidgetType {
     super();
     this.kind = kind;
   }
-  eq(other) { return other.kind === this.kind; }
+  eq(other) {
+    return other.kind === this.kind;
+  }
   toDOM() {
     const label = document.createElement("span");
     label.className = "run-label " + this.kind;
@@ -122,7 +137,8 @@ export function markRunLines(view, marks) {
   lastMarks = key;
   view.dispatch({ effects: [setRunLines.of(marks)] });
   const shown = marks.find((m) => m.kind === "next") || marks[0];
-  if (shown && shown.line >= 1 && shown.line <= view.state.doc.lines) scrollEditorTo(view, view.state.doc.line(shown.line).from);
+  if (shown && shown.line >= 1 && shown.line <= view.state.doc.lines)
+    scrollEditorTo(view, view.state.doc.line(shown.line).from);
 }
 
 /** Scrolls the editor's own scroller, and nothing around it, so that the
@@ -134,7 +150,8 @@ function scrollEditorTo(view, pos) {
     read(v) {
       // The document may have changed since the measure was asked for.
       if (pos > v.state.doc.length) return null;
-      const block = v.lineBlockAt(pos), scroller = v.scrollDOM;
+      const block = v.lineBlockAt(pos),
+        scroller = v.scrollDOM;
       const top = v.documentTop + block.top - scroller.getBoundingClientRect().top + scroller.scrollTop;
       return { top, bottom: top + block.height, now: scroller.scrollTop, height: scroller.clientHeight };
     },
@@ -187,9 +204,20 @@ export function showDiagnostics(view, reports) {
     const to = word ? from + word[0].length : Math.min(from + 1, line.to);
     const fix = fixOf(doc, r.hint);
     return {
-      from, to: Math.max(to, from), severity: "error",
+      from,
+      to: Math.max(to, from),
+      severity: "error",
       message: r.messages.join("\n") + (r.hint ? `\nHint: ${r.hint.text}` : ""),
-      actions: fix ? [{ name: "Apply the fix", apply(v) { applyFix(v, fix); } }] : [],
+      actions: fix
+        ? [
+            {
+              name: "Apply the fix",
+              apply(v) {
+                applyFix(v, fix);
+              },
+            },
+          ]
+        : [],
     };
   });
   view.dispatch(setDiagnostics(view.state, diagnostics));
@@ -211,16 +239,41 @@ export function createEditor(parent, text, onChange, onRun, outlineOf) {
     state: EditorState.create({
       doc: text,
       extensions: [
-        lineNumbers(), breakpointGutter, lintGutter(), highlightActiveLineGutter(), highlightSpecialChars(),
+        lineNumbers(),
+        breakpointGutter,
+        lintGutter(),
+        highlightActiveLineGutter(),
+        highlightSpecialChars(),
         // No bracket is typed for the student, who types the "}" too. The
         // suggestions are only taken once chosen with the arrow keys: Enter
         // with none chosen ends the line.
-        history(), drawSelection(), indentOnInput(), indentUnit.of("    "), bracketMatching(),
-        autocompletion({ override: [(context) => completeNames(context, outlineOf)], selectOnOpen: false }), zevarevLanguage(), runLines,
-        keymap.of([{ key: "Mod-Enter", run: () => { onRun(); return true; } }, ...defaultKeymap, ...searchKeymap, ...historyKeymap, ...completionKeymap, indentWithTab]),
+        history(),
+        drawSelection(),
+        indentOnInput(),
+        indentUnit.of("    "),
+        bracketMatching(),
+        autocompletion({ override: [(context) => completeNames(context, outlineOf)], selectOnOpen: false }),
+        zevarevLanguage(),
+        runLines,
+        keymap.of([
+          {
+            key: "Mod-Enter",
+            run: () => {
+              onRun();
+              return true;
+            },
+          },
+          ...defaultKeymap,
+          ...searchKeymap,
+          ...historyKeymap,
+          ...completionKeymap,
+          indentWithTab,
+        ]),
         EditorView.lineWrapping,
         EditorView.contentAttributes.of({ "aria-label": "Program text", spellcheck: "false", tabindex: "0" }),
-        EditorView.updateListener.of((update) => { if (update.docChanged) onChange(); }),
+        EditorView.updateListener.of((update) => {
+          if (update.docChanged) onChange();
+        }),
       ],
     }),
   });

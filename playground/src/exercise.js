@@ -24,7 +24,9 @@ export function openExercise(text, name, options = {}) {
     say(`${name} cannot be read as a cases file: line ${read.error.line}: ${read.error.message}`);
     return;
   }
-  const model = options.model ? { name: String(options.model.name || "model.kog"), text: String(options.model.text) } : null;
+  const model = options.model
+    ? { name: String(options.model.name || "model.kog"), text: String(options.model.text) }
+    : null;
   page.exercise = { text, name, model };
   page.verdicts = null;
   showExercise();
@@ -54,7 +56,9 @@ export async function checkExercise() {
   if (!page.exercise) return null;
   page.shown = true;
   $("exercise-summary").textContent = "Checking…";
-  const text = programText(), name = programName(), exercise = page.exercise;
+  const text = programText(),
+    name = programName(),
+    exercise = page.exercise;
   let result;
   try {
     result = await page.runner.test(exercise.name, exercise.text, name, text, exercise.model || null);
@@ -62,7 +66,10 @@ export async function checkExercise() {
     $("exercise-summary").textContent = "The cases could not be checked: " + error.message;
     return null;
   }
-  if (result.stopped) { $("exercise-summary").textContent = "Stopped."; return result; }
+  if (result.stopped) {
+    $("exercise-summary").textContent = "Stopped.";
+    return result;
+  }
   if (programText() !== text || programName() !== name || page.exercise !== exercise) {
     if (page.exercise) $("exercise-summary").textContent = "Run or check the program to see which worlds pass.";
     return null;
@@ -77,7 +84,8 @@ export async function checkExercise() {
   // Each world shown is a visible case's; of a hidden one only the count.
   page.verdicts = program.cases.filter((c) => c.visibility === "visible");
   const passed = program.cases.filter((c) => c.verdict === "passed").length;
-  $("exercise-summary").textContent = program.compile_errors ? "The program does not compile: its problems are listed under it."
+  $("exercise-summary").textContent = program.compile_errors
+    ? "The program does not compile: its problems are listed under it."
     : `${passed} of ${program.cases.length} worlds pass.`;
   showWorlds();
   return result;

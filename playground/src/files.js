@@ -19,7 +19,10 @@ export function link() {
  * be read leaves everything as it was, with a message. */
 export function fromLink() {
   const linked = readLink(location.hash.slice(1));
-  if (linked && linked.error) { say(linked.error); return null; }
+  if (linked && linked.error) {
+    say(linked.error);
+    return null;
+  }
   return linked;
 }
 
@@ -34,11 +37,17 @@ export function forgetLink() {
 export async function openFiles(files) {
   let traceFile = null;
   for (const file of files) {
-    if (file.size > FILE_LIMIT) { say(`${file.name} is larger than the page takes (${FILE_LIMIT / 1048576} MB).`); return; }
+    if (file.size > FILE_LIMIT) {
+      say(`${file.name} is larger than the page takes (${FILE_LIMIT / 1048576} MB).`);
+      return;
+    }
   }
   for (const file of files) {
     // A trace, which may be tens of megabytes, is read by the worker.
-    if ((await file.slice(0, 14).text()) === "zevarev-trace ") { traceFile = file; continue; }
+    if ((await file.slice(0, 14).text()) === "zevarev-trace ") {
+      traceFile = file;
+      continue;
+    }
     const text = await file.text();
     if (isPack(text)) openPack(text, null, file.name);
     else if (/\.cases$/i.test(file.name) || /^\s*case\s*:/m.test(text)) openExercise(text, file.name);
@@ -61,9 +70,19 @@ export async function openTrace(trace, name = "the trace") {
     return;
   }
   if (result.stopped) return;
-  if (!result.parsed.runs.length) { say(`${name} was not opened: it holds no run.`); return; }
-  if (programText() !== program) { say(`${name} was not opened: the program changed while it was read.`); return; }
+  if (!result.parsed.runs.length) {
+    say(`${name} was not opened: it holds no run.`);
+    return;
+  }
+  if (programText() !== program) {
+    say(`${name} was not opened: the program changed while it was read.`);
+    return;
+  }
   showTrace(result.parsed);
-  say(`Showing ${name}, a trace of a run outside the page. Changing the program or the worlds puts it away.`, "note", null, true);
+  say(
+    `Showing ${name}, a trace of a run outside the page. Changing the program or the worlds puts it away.`,
+    "note",
+    null,
+    true,
+  );
 }
-

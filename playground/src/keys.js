@@ -43,7 +43,11 @@ export function pressable(control) {
 export function keyOf(event) {
   const letter = /^Key([A-Z])$/.exec(event.code || "");
   const key = letter ? letter[1] : event.key;
-  const mods = [event.ctrlKey || event.metaKey ? "Control" : null, event.altKey ? "Alt" : null, event.shiftKey ? "Shift" : null];
+  const mods = [
+    event.ctrlKey || event.metaKey ? "Control" : null,
+    event.altKey ? "Alt" : null,
+    event.shiftKey ? "Shift" : null,
+  ];
   return [...mods.filter(Boolean), key].join("+");
 }
 

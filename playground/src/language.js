@@ -15,12 +15,21 @@ const zevarev = StreamLanguage.define({
   startState: () => ({ inComment: false, depth: 0 }),
   token(stream, state) {
     if (state.inComment) {
-      if (stream.skipTo("*/")) { stream.pos += 2; state.inComment = false; } else stream.skipToEnd();
+      if (stream.skipTo("*/")) {
+        stream.pos += 2;
+        state.inComment = false;
+      } else stream.skipToEnd();
       return "comment";
     }
     if (stream.eatSpace()) return null;
-    if (stream.match("//")) { stream.skipToEnd(); return "comment"; }
-    if (stream.match("/*")) { state.inComment = true; return "comment"; }
+    if (stream.match("//")) {
+      stream.skipToEnd();
+      return "comment";
+    }
+    if (stream.match("/*")) {
+      state.inComment = true;
+      return "comment";
+    }
     const word = stream.match(/^[A-Za-z_][A-Za-z0-9_]*/);
     if (word) {
       const w = word[0];

@@ -4,7 +4,17 @@
 // words, "Solved!" and Next, and the course's exercises with which are
 // solved. The browser keeps which are solved and each exercise's program,
 // so that nothing a student wrote is lost by moving on or reloading.
-import { goalOf, goalWords, isPack, nextExercise, packId, readProgress, startWords, verdictWords, withSolved } from "./lessons.js";
+import {
+  goalOf,
+  goalWords,
+  isPack,
+  nextExercise,
+  packId,
+  readProgress,
+  startWords,
+  verdictWords,
+  withSolved,
+} from "./lessons.js";
 import { $, page, say, store, stored } from "./page.js";
 import { codeMarked, programName, programText, setProgram } from "./program-panel.js";
 import { setWorldsText } from "./worlds-view.js";
@@ -29,7 +39,10 @@ export function openPack(text, name = null, fileName = "The exercises") {
     say(`${fileName} cannot be read as exercises: line ${pack.error.line}: ${pack.error.message}`);
     return false;
   }
-  if (!pack.exercises.length) { say(`${fileName} holds no exercise.`); return false; }
+  if (!pack.exercises.length) {
+    say(`${fileName} holds no exercise.`);
+    return false;
+  }
   // From the free play, what it had is kept to come back to; not on a
   // reload, when the editor holds a lesson's program already.
   if (!page.lesson && !stored("lesson")) keepPlay();
@@ -48,7 +61,11 @@ export function openPack(text, name = null, fileName = "The exercises") {
 
 /** The lesson the browser kept: {id, name}, or null. */
 function keptLesson() {
-  try { return JSON.parse(stored("lesson") || "null"); } catch { return null; }
+  try {
+    return JSON.parse(stored("lesson") || "null");
+  } catch {
+    return null;
+  }
 }
 
 /** The lesson the browser kept, opened again; false when there is none. */
@@ -111,20 +128,30 @@ export function leaveLessons() {
   document.body.classList.remove("lessons");
   $("lesson-card").hidden = true;
   let play = null;
-  try { play = JSON.parse(stored("play") || "null"); } catch { /* none kept */ }
-  if (play) { setProgram(play.program, play.name); setWorldsText(play.worlds); }
+  try {
+    play = JSON.parse(stored("play") || "null");
+  } catch {
+    /* none kept */
+  }
+  if (play) {
+    setProgram(play.program, play.name);
+    setWorldsText(play.worlds);
+  }
 }
 
 function showLesson() {
-  const { pack, name } = page.lesson, e = exercise();
+  const { pack, name } = page.lesson,
+    e = exercise();
   const at = pack.exercises.indexOf(e);
   $("lesson-course").textContent = `${pack.title || "Exercises"} · lesson ${at + 1} of ${pack.exercises.length}`;
   $("lesson-title").textContent = e.title || name;
-  $("lesson-task").replaceChildren(...e.task.split(/\n\s*\n/).map((para) => {
-    const p = document.createElement("p");
-    p.append(...codeMarked(para.replace(/\s*\n\s*/g, " ")));
-    return p;
-  }));
+  $("lesson-task").replaceChildren(
+    ...e.task.split(/\n\s*\n/).map((para) => {
+      const p = document.createElement("p");
+      p.append(...codeMarked(para.replace(/\s*\n\s*/g, " ")));
+      return p;
+    }),
+  );
   showGoals(e);
   showHints(e);
   $("lesson-verdict").replaceChildren();
@@ -137,19 +164,21 @@ function showLesson() {
 /** Each visible case: its world at the start, drawn, and its goal, drawn
  * and in words. */
 function showGoals(e) {
-  const items = e.cases.filter((c) => c.visibility === "visible").map((c) => {
-    const goal = goalOf(c);
-    const li = document.createElement("li");
-    const name = document.createElement("p");
-    name.className = "goal-name";
-    name.textContent = c.name;
-    li.append(name, picture("Start", goal.start, goal.from, 0), picture("Goal", goal.goal, goal.from, goal.robot));
-    const words = document.createElement("p");
-    words.className = "goal-words";
-    words.textContent = `${startWords(goal)} ${goalWords(goal)}`;
-    li.append(words);
-    return li;
-  });
+  const items = e.cases
+    .filter((c) => c.visibility === "visible")
+    .map((c) => {
+      const goal = goalOf(c);
+      const li = document.createElement("li");
+      const name = document.createElement("p");
+      name.className = "goal-name";
+      name.textContent = c.name;
+      li.append(name, picture("Start", goal.start, goal.from, 0), picture("Goal", goal.goal, goal.from, goal.robot));
+      const words = document.createElement("p");
+      words.className = "goal-words";
+      words.textContent = `${startWords(goal)} ${goalWords(goal)}`;
+      li.append(words);
+      return li;
+    });
   $("lesson-goals").replaceChildren(...items);
   $("lesson-goals-title").hidden = !items.length;
 }
@@ -187,11 +216,13 @@ function picture(label, cells, from, robot) {
 
 function showHints(e) {
   const shown = e.hints.slice(0, page.lesson.hints);
-  $("lesson-hints").replaceChildren(...shown.map((hint) => {
-    const li = document.createElement("li");
-    li.append(...codeMarked(hint));
-    return li;
-  }));
+  $("lesson-hints").replaceChildren(
+    ...shown.map((hint) => {
+      const li = document.createElement("li");
+      li.append(...codeMarked(hint));
+      return li;
+    }),
+  );
   const button = $("lesson-hint");
   button.hidden = shown.length >= e.hints.length;
   button.textContent = shown.length ? "Show another hint" : "Show a hint";
@@ -213,22 +244,27 @@ function showList() {
   const progress = readProgress(stored(progressKey()));
   const solved = pack.exercises.filter((e) => progress.solved.includes(e.name)).length;
   $("lesson-list-summary").textContent = `All lessons: ${solved} of ${pack.exercises.length} solved`;
-  $("lesson-list").replaceChildren(...pack.exercises.map((e) => {
-    const li = document.createElement("li");
-    const button = document.createElement("button");
-    button.type = "button";
-    button.className = "lesson-link" + (progress.solved.includes(e.name) ? " solved" : "");
-    const mark = document.createElement("span");
-    mark.className = "mark";
-    mark.setAttribute("aria-hidden", "true");
-    mark.textContent = progress.solved.includes(e.name) ? "✓" : "";
-    button.append(mark, e.title || e.name);
-    if (progress.solved.includes(e.name)) button.append(visuallyHidden(", solved"));
-    if (e.name === name) button.setAttribute("aria-current", "step");
-    button.addEventListener("click", () => { openExercise(e.name); $("lesson-title").focus(); });
-    li.append(button);
-    return li;
-  }));
+  $("lesson-list").replaceChildren(
+    ...pack.exercises.map((e) => {
+      const li = document.createElement("li");
+      const button = document.createElement("button");
+      button.type = "button";
+      button.className = "lesson-link" + (progress.solved.includes(e.name) ? " solved" : "");
+      const mark = document.createElement("span");
+      mark.className = "mark";
+      mark.setAttribute("aria-hidden", "true");
+      mark.textContent = progress.solved.includes(e.name) ? "✓" : "";
+      button.append(mark, e.title || e.name);
+      if (progress.solved.includes(e.name)) button.append(visuallyHidden(", solved"));
+      if (e.name === name) button.setAttribute("aria-current", "step");
+      button.addEventListener("click", () => {
+        openExercise(e.name);
+        $("lesson-title").focus();
+      });
+      li.append(button);
+      return li;
+    }),
+  );
 }
 
 function visuallyHidden(text) {
@@ -241,7 +277,9 @@ function visuallyHidden(text) {
 /** Checks the program on the exercise's cases, and says how it went. */
 export async function checkLesson() {
   if (!page.lesson) return null;
-  const lesson = page.lesson, name = lesson.name, text = programText();
+  const lesson = page.lesson,
+    name = lesson.name,
+    text = programText();
   const box = $("lesson-verdict");
   box.classList.remove("stale");
   $("lesson-stale").hidden = true;
@@ -253,14 +291,23 @@ export async function checkLesson() {
     box.replaceChildren(line("The program could not be checked: " + error.message, "summary"));
     return null;
   }
-  if (result.stopped) { box.replaceChildren(line("Stopped.", "summary")); return result; }
+  if (result.stopped) {
+    box.replaceChildren(line("Stopped.", "summary"));
+    return result;
+  }
   if (page.lesson !== lesson || lesson.name !== name) return null;
-  if (!result.report) { box.replaceChildren(line(result.stderr.trim(), "summary")); return result; }
+  if (!result.report) {
+    box.replaceChildren(line(result.stderr.trim(), "summary"));
+    return result;
+  }
   lesson.checked = text;
   const words = verdictWords(result.report.programs[0]);
-  box.replaceChildren(line(words.summary, "summary" + (words.solved ? " passed" : "")),
+  box.replaceChildren(
+    line(words.summary, "summary" + (words.solved ? " passed" : "")),
     ...words.shown.map((c) => line(`${c.passed ? "✓" : "✗"} ${c.text}`, c.passed ? "passed" : "failed")),
-    ...(words.hidden ? [line(words.hidden, "hidden")] : []), ...(words.more ? [line(words.more, "more")] : []));
+    ...(words.hidden ? [line(words.hidden, "hidden")] : []),
+    ...(words.more ? [line(words.more, "more")] : []),
+  );
   if (words.solved) solved(name);
   else $("lesson-solved").hidden = true;
   return result;

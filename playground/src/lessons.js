@@ -19,7 +19,7 @@ export function isPack(text) {
  * the built-in course, another from the text of any other pack. */
 export function packId(text, builtIn) {
   if (text === builtIn) return "first-hour";
-  let hash = 0x811c9dc5;   // FNV-1a, 32 bits
+  let hash = 0x811c9dc5; // FNV-1a, 32 bits
   for (let i = 0; i < text.length; i++) hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193) >>> 0;
   return "pack-" + hash.toString(36);
 }
@@ -30,7 +30,9 @@ export function readProgress(json) {
   try {
     const kept = JSON.parse(json);
     if (kept && Array.isArray(kept.solved)) return { solved: kept.solved.filter((n) => typeof n === "string") };
-  } catch { /* nothing kept, or not readable */ }
+  } catch {
+    /* nothing kept, or not readable */
+  }
   return { solved: [] };
 }
 
@@ -62,13 +64,22 @@ export function goalOf(testCase) {
   const robot = testCase.robot ?? null;
   const from = Math.min(0, final.length ? finalFrom : 0, robot ?? 0);
   const to = Math.max(world.length, finalFrom + final.length, (robot ?? 0) + 1) - 1;
-  const start = [], goal = [];
+  const start = [],
+    goal = [];
   for (let c = from; c <= to; c++) {
     start.push(c >= 0 && c < world.length ? world[c] : 0);
     goal.push(c >= finalFrom && c < finalFrom + final.length ? final[c - finalFrom] : 0);
   }
-  return { from, to, start, goal, robot, left: testCase.left ?? null, right: testCase.right ?? null,
-    error: testCase.error || null };
+  return {
+    from,
+    to,
+    start,
+    goal,
+    robot,
+    left: testCase.left ?? null,
+    right: testCase.right ?? null,
+    error: testCase.error || null,
+  };
 }
 
 const rocksOf = (cells, from) => cells.map((v, i) => (v ? `rock ${v} on cell ${from + i}` : null)).filter(Boolean);
@@ -79,9 +90,14 @@ const listed = (items) => (items.length < 2 ? items.join("") : `${items.slice(0,
 export function goalWords(goal) {
   if (goal.error) return `The robot must stop with the error "${goal.error}".`;
   const rocks = rocksOf(goal.goal, goal.from);
-  const parts = [rocks.length ? `At the end: ${listed(rocks)}, and no other rock.` : "At the end: no rock on the strip."];
+  const parts = [
+    rocks.length ? `At the end: ${listed(rocks)}, and no other rock.` : "At the end: no rock on the strip.",
+  ];
   parts.push(goal.robot === null ? "The robot may stand anywhere." : `The robot stands on cell ${goal.robot}.`);
-  for (const [side, held] of [["left", goal.left], ["right", goal.right]]) {
+  for (const [side, held] of [
+    ["left", goal.left],
+    ["right", goal.right],
+  ]) {
     if (held !== null) parts.push(`Its ${side} gripper ${held ? `holds rock ${held}` : "is empty"}.`);
   }
   return parts.join(" ");
@@ -99,25 +115,39 @@ export function startWords(goal) {
  * any; `more` a word of advice when only those fail. */
 export function verdictWords(program) {
   if (program.compile_errors) {
-    return { solved: false, summary: "The program has problems, so it did not run: the list under it says which.",
-      shown: [], hidden: "", more: "" };
+    return {
+      solved: false,
+      summary: "The program has problems, so it did not run: the list under it says which.",
+      shown: [],
+      hidden: "",
+      more: "",
+    };
   }
   const cases = program.cases;
   const passes = (c) => c.verdict === "passed";
-  const shown = cases.filter((c) => c.visibility === "visible").map((c) => ({
-    name: c.name, passed: passes(c),
-    text: passes(c) ? `${c.name}: passes.` : `${c.name}: ${c.detail ? sentence(c.detail) : "does not pass yet."}`,
-  }));
+  const shown = cases
+    .filter((c) => c.visibility === "visible")
+    .map((c) => ({
+      name: c.name,
+      passed: passes(c),
+      text: passes(c) ? `${c.name}: passes.` : `${c.name}: ${c.detail ? sentence(c.detail) : "does not pass yet."}`,
+    }));
   const hiddenCases = cases.filter((c) => c.visibility !== "visible");
   const solved = cases.every(passes);
   const passed = cases.filter(passes).length;
   return {
     solved,
-    summary: solved ? (cases.length === 1 ? "The world passes." : `All ${cases.length} worlds pass.`) : `${passed} of ${cases.length} world${cases.length === 1 ? "" : "s"} pass${cases.length === 1 ? "es" : ""}.`,
+    summary: solved
+      ? cases.length === 1
+        ? "The world passes."
+        : `All ${cases.length} worlds pass.`
+      : `${passed} of ${cases.length} world${cases.length === 1 ? "" : "s"} pass${cases.length === 1 ? "es" : ""}.`,
     shown,
     hidden: hiddenWords(hiddenCases.filter(passes).length, hiddenCases.length),
-    more: !solved && shown.length > 0 && shown.every((c) => c.passed)
-      ? "Your program must work on other worlds too, not only on the ones shown." : "",
+    more:
+      !solved && shown.length > 0 && shown.every((c) => c.passed)
+        ? "Your program must work on other worlds too, not only on the ones shown."
+        : "",
   };
 }
 

@@ -20,9 +20,18 @@ import { canProve, prove, showProofAbout } from "./proof.js";
 import { run, runByKey } from "./runs.js";
 import { chooseRun, goTo, play, render, step, stopPlaying, toBreakpoint, toEnd } from "./watch.js";
 import { setWorldsText, showWorlds } from "./worlds-view.js";
-import { builtInCourse, checkLesson, inLesson, leaveLessons, linkToThisLesson, lessonProgramChanged, openPack, reopenLesson, showHint,
-  toNext }
-  from "./lesson.js";
+import {
+  builtInCourse,
+  checkLesson,
+  inLesson,
+  leaveLessons,
+  linkToThisLesson,
+  lessonProgramChanged,
+  openPack,
+  reopenLesson,
+  showHint,
+  toNext,
+} from "./lesson.js";
 import { showPalette } from "./palette-view.js";
 import { linkWords, readLessonLink } from "./share.js";
 
@@ -70,7 +79,10 @@ function startLessons(lessonLink, linked) {
     openPack(builtInCourse());
     $("lesson-title").focus();
   });
-  $("welcome-play").addEventListener("click", () => { store("welcomed", "1"); $("welcome").close(); });
+  $("welcome-play").addEventListener("click", () => {
+    store("welcomed", "1");
+    $("welcome").close();
+  });
   $("welcome").addEventListener("cancel", () => store("welcomed", "1"));
   $("lessons-button").addEventListener("click", () => {
     if (!inLesson()) openPack(builtInCourse());
@@ -79,14 +91,17 @@ function startLessons(lessonLink, linked) {
   $("lesson-check").addEventListener("click", checkLesson);
   $("lesson-hint").addEventListener("click", showHint);
   $("lesson-next").addEventListener("click", toNext);
-  $("lesson-leave").addEventListener("click", () => { leaveLessons(); $("lessons-button").focus(); });
+  $("lesson-leave").addEventListener("click", () => {
+    leaveLessons();
+    $("lessons-button").focus();
+  });
   if (lessonLink) {
     store("welcomed", "1");
     if (lessonLink.error) say(lessonLink.error);
     const text = lessonLink.packText ?? builtInCourse();
     if (lessonLink.error || !openPack(text, lessonLink.lesson, "The link's exercises")) openPack(builtInCourse());
   } else if (linked) {
-    store("lesson", "");   // the link's program is shown in the free play
+    store("lesson", ""); // the link's program is shown in the free play
   } else if (!reopenLesson() && !stored("welcomed")) {
     $("welcome").showModal();
   }
@@ -103,12 +118,20 @@ async function start() {
   const linked = lessonLink ? null : fromLink();
   forgetLink();
   const ownProgram = stored("program");
-  const changed = () => { programChanged(); lessonProgramChanged(); };
-  page.editor = createEditor($("editor"), linked ? linked.program : ownProgram ?? EXAMPLE, changed, runByKey,
-                             (text) => (page.engine ? page.engine.outline(programName(), text) : []));
+  const changed = () => {
+    programChanged();
+    lessonProgramChanged();
+  };
+  page.editor = createEditor(
+    $("editor"),
+    linked ? linked.program : (ownProgram ?? EXAMPLE),
+    changed,
+    runByKey,
+    (text) => (page.engine ? page.engine.outline(programName(), text) : []),
+  );
   showPalette();
   $("name").value = linked ? linked.name : stored("name") || "program.kog";
-  $("worlds-text").value = linked ? linked.worlds : stored("worlds") ?? EXAMPLE_WORLDS;
+  $("worlds-text").value = linked ? linked.worlds : (stored("worlds") ?? EXAMPLE_WORLDS);
   showWorlds();
   document.body.dataset.editorMs = String(Math.round(performance.now()));
   page.engine = await engineReady;
@@ -120,7 +143,10 @@ async function start() {
     store("before-link", JSON.stringify(own));
     say("This page shows the program and worlds of the link you opened. Yours are kept:", "note", {
       label: "Bring back my program",
-      run: () => { setProgram(own.program, own.name); setWorldsText(own.worlds); },
+      run: () => {
+        setProgram(own.program, own.name);
+        setWorldsText(own.worlds);
+      },
     });
   }
   try {
@@ -129,7 +155,9 @@ async function start() {
       page.exercise = exercise;
       showExercise();
     }
-  } catch { /* no exercise kept */ }
+  } catch {
+    /* no exercise kept */
+  }
   check();
   showWorlds();
   save();
@@ -140,10 +168,15 @@ async function start() {
   $("exercise-close").addEventListener("click", closeExercise);
   $("prove-button").addEventListener("click", prove);
   $("prove-cells").addEventListener("input", showProofAbout);
-  $("prove-cells").addEventListener("keydown", (event) => { if (event.key === "Enter") prove(); });
+  $("prove-cells").addEventListener("keydown", (event) => {
+    if (event.key === "Enter") prove();
+  });
   $("name").addEventListener("input", programChanged);
   $("run").addEventListener("click", run);
-  $("stop").addEventListener("click", () => { page.runner.stop(); stopPlaying(); });
+  $("stop").addEventListener("click", () => {
+    page.runner.stop();
+    stopPlaying();
+  });
   $("step").addEventListener("click", () => step(1));
   $("back").addEventListener("click", () => step(-1));
   $("play").addEventListener("click", play);
@@ -151,30 +184,48 @@ async function start() {
   $("to-end").addEventListener("click", toEnd);
   $("skip").addEventListener("click", toEnd);
   $("run-select").addEventListener("change", () => chooseRun(Number($("run-select").value)));
-  $("step-slider").addEventListener("input", () => { stopPlaying(); goTo(Number($("step-slider").value)); });
+  $("step-slider").addEventListener("input", () => {
+    stopPlaying();
+    goTo(Number($("step-slider").value));
+  });
   $("open-button").addEventListener("click", () => $("open-file").click());
-  $("open-file").addEventListener("change", () => { openFiles([...$("open-file").files]); $("open-file").value = ""; });
+  $("open-file").addEventListener("change", () => {
+    openFiles([...$("open-file").files]);
+    $("open-file").value = "";
+  });
   document.addEventListener("dragover", (event) => event.preventDefault());
-  document.addEventListener("drop", (event) => { event.preventDefault(); openFiles([...event.dataTransfer.files]); });
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    openFiles([...event.dataTransfer.files]);
+  });
   $("share-button").addEventListener("click", async () => {
     const text = link();
     if (text.length > 32000) {
       // Not put in the address either: the browser slows down while its
       // address is that long.
-      say(`The link is ${text.length.toLocaleString("en")} characters long, more than many chats and mail programs keep: ` +
-        "send the program and worlds as files instead.", "note");
+      say(
+        `The link is ${text.length.toLocaleString("en")} characters long, more than many chats and mail programs keep: ` +
+          "send the program and worlds as files instead.",
+        "note",
+      );
       return;
     }
     history.replaceState(null, "", text);
     const what = "the program and its worlds";
-    try { await navigator.clipboard.writeText(text); say(linkWords(what, true, location.protocol), "note"); }
-    catch { say(linkWords(what, false, location.protocol), "note"); }
+    try {
+      await navigator.clipboard.writeText(text);
+      say(linkWords(what, true, location.protocol), "note");
+    } catch {
+      say(linkWords(what, false, location.protocol), "note");
+    }
   });
   $("lesson-link").addEventListener("click", async () => {
     const text = linkToThisLesson();
     const what = "this lesson";
-    try { await navigator.clipboard.writeText(text); say(linkWords(what, true, location.protocol), "note"); }
-    catch {
+    try {
+      await navigator.clipboard.writeText(text);
+      say(linkWords(what, true, location.protocol), "note");
+    } catch {
       history.replaceState(null, "", text);
       say(linkWords(what, false, location.protocol), "note");
     }
@@ -191,19 +242,27 @@ async function start() {
   // Before the editor and the fields see a key: the page's keys work there
   // too. A key whose control is off or hidden does nothing, and goes on to
   // where it was typed (Escape closes the editor's suggestions).
-  document.addEventListener("keydown", (event) => {
-    const [id] = controlsOf(keyOf(event)).filter((c) => pressable($(c)));
-    if (!id) return;
-    event.preventDefault();
-    event.stopPropagation();
-    $(id).click();
-  }, true);
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      const [id] = controlsOf(keyOf(event)).filter((c) => pressable($(c)));
+      if (!id) return;
+      event.preventDefault();
+      event.stopPropagation();
+      $(id).click();
+    },
+    true,
+  );
 
   window.playground = {
-    setProgram(text, name) { setProgram(text, name); },
+    setProgram(text, name) {
+      setProgram(text, name);
+    },
     program: () => programText(),
     name: () => programName(),
-    setWorlds(text) { setWorldsText(String(text)); },
+    setWorlds(text) {
+      setWorldsText(String(text));
+    },
     worlds: () => $("worlds-text").value,
     diagnostics: () => page.engine.check(programName(), programText()).stderr,
     hints,
@@ -211,7 +270,8 @@ async function start() {
     stop: () => page.runner.stop(),
     link,
     cursor() {
-      const head = page.editor.state.selection.main.head, line = page.editor.state.doc.lineAt(head);
+      const head = page.editor.state.selection.main.head,
+        line = page.editor.state.doc.lineAt(head);
       return { line: line.number, column: head - line.from + 1 };
     },
     openTrace,

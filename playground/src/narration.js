@@ -15,8 +15,10 @@ function holding(rock) {
 
 /** Where the robot is and what its grippers hold. */
 export function robotSentence(pos, left, right) {
-  const grippers = left === 0 && right === 0 ? "both its grippers are empty"
-    : `its left gripper ${holding(left)} and its right gripper ${holding(right)}`;
+  const grippers =
+    left === 0 && right === 0
+      ? "both its grippers are empty"
+      : `its left gripper ${holding(left)} and its right gripper ${holding(right)}`;
   return `The robot is on cell ${pos}; ${grippers}.`;
 }
 
@@ -27,9 +29,11 @@ export function robotSentence(pos, left, right) {
 export function stepSentence(step) {
   const parts = [];
   for (const back of step.returned || []) {
-    parts.push(back.value === null || back.value === undefined
-      ? `The state ${spoken(back.state)} ended.`
-      : `The state ${spoken(back.state)} answered ${back.value}.`);
+    parts.push(
+      back.value === null || back.value === undefined
+        ? `The state ${spoken(back.state)} ended.`
+        : `The state ${spoken(back.state)} answered ${back.value}.`,
+    );
   }
   const head = `Step ${step.number}, line ${step.line}:`;
   if (step.isState) {

@@ -15,8 +15,10 @@ export function stoppedAt(line, message) {
  * both, each for what it is. */
 export function errorSentence(error, callLine) {
   if (error.kind === "Recursion" && callLine && callLine !== error.line) {
-    return `The robot stopped at line ${callLine}: it called the state of line ${error.line} while that state was ` +
-      "still running, and recursion is not possible.";
+    return (
+      `The robot stopped at line ${callLine}: it called the state of line ${error.line} while that state was ` +
+      "still running, and recursion is not possible."
+    );
   }
   return stoppedAt(error.line, error.message);
 }
@@ -27,7 +29,10 @@ export function runSummary(result, worlds, hasProblems) {
   const error = /^Error on line (\d+): (.*)$/m.exec(result.stderr);
   const input = /^Input error: (.*)$/m.exec(result.stderr);
   if (result.status === 0) {
-    return { kind: "ok", text: worlds === 1 ? "The robot finished its world." : `The robot finished all ${worlds} worlds.` };
+    return {
+      kind: "ok",
+      text: worlds === 1 ? "The robot finished its world." : `The robot finished all ${worlds} worlds.`,
+    };
   }
   if (error) return { kind: "error", text: stoppedAt(error[1], error[2]) };
   if (input) return { kind: "error", text: `The worlds' text has a mistake: ${input[1]}.`.replace(/\.\.$/, ".") };
@@ -42,7 +47,8 @@ export function runSummary(result, worlds, hasProblems) {
 export function namingWorld(summary, runs, worlds) {
   const failed = runs.find((r) => r.error);
   return failed && summary.kind === "error" && worlds > 1 && /^The robot stopped/.test(summary.text)
-    ? { kind: summary.kind, text: `In world ${failed.number}, t${summary.text.slice(1)}` } : summary;
+    ? { kind: summary.kind, text: `In world ${failed.number}, t${summary.text.slice(1)}` }
+    : summary;
 }
 
 /** The label of step `s` of `run`: "step 3 of 10", with "+" while more

@@ -20,25 +20,25 @@ export const page = {
   engine: null,
   editor: null,
   runner: null,
-  checked: null,          // the last check: {stderr, diagnostics, ...}
-  checkedText: null,      // the program it checked
-  worlds: [],             // parsed from the worlds' text, when it parses
-  selected: null,         // {world, cell} being edited
-  failedWorld: 0,         // the world an input error names
-  trace: null,            // the parsed trace shown, or null
+  checked: null, // the last check: {stderr, diagnostics, ...}
+  checkedText: null, // the program it checked
+  worlds: [], // parsed from the worlds' text, when it parses
+  selected: null, // {world, cell} being edited
+  failedWorld: 0, // the world an input error names
+  trace: null, // the parsed trace shown, or null
   runIndex: 0,
   step: 0,
-  world: null,            // the strip at page.at
+  world: null, // the strip at page.at
   at: 0,
-  first: 0,               // the strip's first cell shown
-  cellFocus: null,        // the strip's cell last focused, or null
+  first: 0, // the strip's first cell shown
+  cellFocus: null, // the strip's cell last focused, or null
   playing: false,
-  playingRun: false,      // the playing is Run's, which keeps Run pressed
-  whole: null,            // the whole run on its way, while its first steps show
-  marked: 0,              // when the program's lines were last marked
-  lastRun: null,          // {status, stdout, stderr} of the last Run
-  proving: false,         // a proof on every small world is on its way
-  proofs: 0,              // proofs started or put away: an answer of an earlier one is not shown
+  playingRun: false, // the playing is Run's, which keeps Run pressed
+  whole: null, // the whole run on its way, while its first steps show
+  marked: 0, // when the program's lines were last marked
+  lastRun: null, // {status, stdout, stderr} of the last Run
+  proving: false, // a proof on every small world is on its way
+  proofs: 0, // proofs started or put away: an answer of an earlier one is not shown
 };
 
 /** A message over the page; `ofProgram` when it is about the program or
@@ -54,7 +54,10 @@ export function say(text, kind = "error", action = null, ofProgram = false) {
     button.type = "button";
     button.textContent = action.label;
     button.style.marginLeft = "0.6rem";
-    button.addEventListener("click", () => { action.run(); say(""); });
+    button.addEventListener("click", () => {
+      action.run();
+      say("");
+    });
     box.append(button);
   }
 }
@@ -66,12 +69,19 @@ export function store(key, value) {
   } catch {
     // Storage off or full: the page goes on, and says once that a reload
     // would lose what it could not keep.
-    if (!storageFull) say("The browser keeps no more for this page: what you change now is lost on a reload. " +
-      "Save the program and worlds in files, or copy the share link.", "note");
+    if (!storageFull)
+      say(
+        "The browser keeps no more for this page: what you change now is lost on a reload. " +
+          "Save the program and worlds in files, or copy the share link.",
+        "note",
+      );
     storageFull = true;
   }
 }
 export function stored(key) {
-  try { return localStorage.getItem(STORE + key); } catch { return null; }
+  try {
+    return localStorage.getItem(STORE + key);
+  } catch {
+    return null;
+  }
 }
-

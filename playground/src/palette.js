@@ -14,18 +14,27 @@ export const FORMS = [
   { label: "return true;", text: "return true;", words: "Ends the state, which answers true." },
   { label: "return false;", text: "return false;", words: "Ends the state, which answers false." },
   { label: "then { }", text: "then {\n    |\n}", words: "Runs what is inside when the call before it answered true." },
-  { label: "then { } else { }", text: "then {\n    |\n} else {\n\n}",
-    words: "Runs the first part when the call before it answered true, the second part when it answered false." },
-  { label: "state … { }", text: "state «name» {\n    return true;\n}", words: "A new state of your own: give it a name.",
-    topLevel: true },
+  {
+    label: "then { } else { }",
+    text: "then {\n    |\n} else {\n\n}",
+    words: "Runs the first part when the call before it answered true, the second part when it answered false.",
+  },
+  {
+    label: "state … { }",
+    text: "state «name» {\n    return true;\n}",
+    words: "A new state of your own: give it a name.",
+    topLevel: true,
+  },
 ];
 
 /** Every entry of the palette as {label, text, words, topLevel}: the robot's
  * `operations` ({name, words}, as operations.js reads them), each written as
  * `call NAME;`, then the forms. */
 export function paletteEntries(operations) {
-  return [...operations.map(({ name, words }) => ({ label: name, text: `call ${name};`, words, topLevel: false })),
-    ...FORMS.map((form) => ({ topLevel: false, ...form }))];
+  return [
+    ...operations.map(({ name, words }) => ({ label: name, text: `call ${name};`, words, topLevel: false })),
+    ...FORMS.map((form) => ({ topLevel: false, ...form })),
+  ];
 }
 
 const indentOf = (line) => /^[ \t]*/.exec(line)[0];
@@ -52,7 +61,10 @@ function indentAfter(above) {
 /** `snippet`'s lines indented by `indent`, with where its cursor marks
  * fall: {text, anchor, head} (offsets into text). */
 function placed(snippet, indent) {
-  const text = snippet.split("\n").map((line) => (line ? indent + line : line)).join("\n");
+  const text = snippet
+    .split("\n")
+    .map((line) => (line ? indent + line : line))
+    .join("\n");
   const selected = /«([^»]*)»/.exec(text);
   if (selected) {
     const clean = text.replace(/[«»]/g, "");
@@ -86,8 +98,15 @@ export function insertion(text, cursor, entry) {
   const at = lines.findIndex((line) => cursor <= line.to);
   const index = at < 0 ? lines.length - 1 : at;
   const line = lines[index];
-  const blankAbove = (i) => { for (let k = i - 1; k >= 0; k--) if (code(lines[k].text)) return lines[k]; return null; };
-  let from, to, before = "", after = "", indent;
+  const blankAbove = (i) => {
+    for (let k = i - 1; k >= 0; k--) if (code(lines[k].text)) return lines[k];
+    return null;
+  };
+  let from,
+    to,
+    before = "",
+    after = "",
+    indent;
   if (entry.topLevel) {
     const depth = depths(lines);
     let end = index;
@@ -97,10 +116,17 @@ export function insertion(text, cursor, entry) {
     }
     const target = lines[end];
     indent = "";
-    if (!code(target.text)) { from = target.from; to = target.to; before = blankAbove(end) ? "\n" : ""; }
-    else { from = to = target.to; before = "\n\n"; }
+    if (!code(target.text)) {
+      from = target.from;
+      to = target.to;
+      before = blankAbove(end) ? "\n" : "";
+    } else {
+      from = to = target.to;
+      before = "\n\n";
+    }
   } else if (!code(line.text)) {
-    from = line.from; to = line.to;
+    from = line.from;
+    to = line.to;
     indent = indentAfter(blankAbove(index));
   } else if (cursor - line.from <= indentOf(line.text).length) {
     from = to = line.from;

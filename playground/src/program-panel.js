@@ -23,10 +23,20 @@ export function programChanged() {
   forgetRun();
   if (page.engine) clearProof();
   if (lastCheckMs < 50) {
-    if (!checkTimer) checkTimer = setTimeout(() => { checkTimer = 0; check(); }, 0);
+    if (!checkTimer)
+      checkTimer = setTimeout(() => {
+        checkTimer = 0;
+        check();
+      }, 0);
   } else {
     clearTimeout(checkTimer);
-    checkTimer = setTimeout(() => { checkTimer = 0; check(); }, Math.min(1000, 2 * lastCheckMs));
+    checkTimer = setTimeout(
+      () => {
+        checkTimer = 0;
+        check();
+      },
+      Math.min(1000, 2 * lastCheckMs),
+    );
   }
   saveSoon();
 }
@@ -40,7 +50,7 @@ export function checkNow() {
 }
 
 export function check() {
-  if (!page.engine) return;   // it checks the program once it is ready
+  if (!page.engine) return; // it checks the program once it is ready
   const text = programText();
   const name = programName();
   const started = performance.now();
@@ -84,7 +94,8 @@ export function check() {
   if (more > 0) {
     const li = document.createElement("li");
     li.className = "more-reports";
-    li.textContent = `…and ${more.toLocaleString("en")} more problem${more === 1 ? "" : "s"}, ` +
+    li.textContent =
+      `…and ${more.toLocaleString("en")} more problem${more === 1 ? "" : "s"}, ` +
       "marked in the program. Mend the first ones and the others often go too.";
     items.push(li);
   }
@@ -101,8 +112,10 @@ export function check() {
   list.replaceChildren(...items);
   const status = $("check-status");
   status.className = result.status === 0 ? "ok" : "";
-  status.textContent = result.status === 0 ? "No problems: the program is ready to run."
-    : `${result.diagnostics.length || 1} problem${result.diagnostics.length === 1 ? "" : "s"}:`;
+  status.textContent =
+    result.status === 0
+      ? "No problems: the program is ready to run."
+      : `${result.diagnostics.length || 1} problem${result.diagnostics.length === 1 ? "" : "s"}:`;
   lastCheckMs = performance.now() - started;
 }
 
@@ -128,12 +141,19 @@ export function hintOf(hint, index, report) {
     apply.textContent = "Apply";
     const fix = fixOf(page.editor.state.doc, hint);
     const removed = page.editor.state.doc.sliceString(fix.from, fix.to);
-    apply.setAttribute("aria-label", hint.replacement.trim() ? `Apply the fix: ${hint.replacement.trim()}`
-      : `Apply the fix: remove ${removed.trim() ? `“${removed.trim()}”` : "the space"}`);
+    apply.setAttribute(
+      "aria-label",
+      hint.replacement.trim()
+        ? `Apply the fix: ${hint.replacement.trim()}`
+        : `Apply the fix: remove ${removed.trim() ? `“${removed.trim()}”` : "the space"}`,
+    );
     apply.addEventListener("click", () => {
       // The fix belongs to the program as it was checked: changed since,
       // the list is made again first.
-      if (programText() !== page.checkedText) { check(); return; }
+      if (programText() !== page.checkedText) {
+        check();
+        return;
+      }
       applyFix(page.editor, fixOf(page.editor.state.doc, hint));
       check();
     });

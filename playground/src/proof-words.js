@@ -12,8 +12,12 @@ export function readProof(report) {
     const line = rest.find((l) => l.startsWith(`  ${name}: `));
     return line === undefined ? null : line.slice(name.length + 4).trim();
   };
-  const verdicts = [["proved", / (equal to the model|ends without a run-time error) on every world of /],
-    ["differs", / differs from the model on a world of /], ["fails", / fails on a world of /], ["unknown", / unknown: /]];
+  const verdicts = [
+    ["proved", / (equal to the model|ends without a run-time error) on every world of /],
+    ["differs", / differs from the model on a world of /],
+    ["fails", / fails on a world of /],
+    ["unknown", / unknown: /],
+  ];
   const [verdict] = verdicts.find(([, pattern]) => pattern.test(first)) || ["other"];
   const world = part("world");
   const classes = / \((\d+) class(es)?, /.exec(first);
@@ -38,12 +42,16 @@ export function cellsInWords(cells) {
  * 5: ..."), in words. */
 export function endInWords(end) {
   const limit = /^Error on line (\d+): The run was stopped after (\d+) calls?/.exec(end);
-  if (limit) return `was stopped on line ${limit[1]} after ${Number(limit[2]).toLocaleString("en")} calls, without an end`;
+  if (limit)
+    return `was stopped on line ${limit[1]} after ${Number(limit[2]).toLocaleString("en")} calls, without an end`;
   const error = /^Error on line (\d+): (.*)$/.exec(end);
   if (error) return `stops with an error on line ${error[1]}: ${error[2]}`;
   const final = /^final(?: from (-?\d+))?: (.*)$/.exec(end);
   if (!final) return end;
-  const cells = final[2].split(" ").map((c) => (c === "-" ? "empty" : `rock ${c}`)).join(", ");
+  const cells = final[2]
+    .split(" ")
+    .map((c) => (c === "-" ? "empty" : `rock ${c}`))
+    .join(", ");
   return `the strip ends as: ${cells}${final[1] ? ` (from cell ${final[1]})` : ""}`;
 }
 

@@ -36,9 +36,11 @@ export function showProofAbout() {
   const cells = proofCells();
   const up = cells === null ? "1 to N cells" : `1 to ${cells} cell${cells === 1 ? "" : "s"}`;
   const model = page.exercise && page.exercise.model;
-  $("prove-about").textContent = `Runs your program on every kind of world of ${up}: every way to order rocks, ` +
-    `with any numbers. It tells whether your program always ${model ? "ends just as the exercise's model solution does"
-      : "ends without an error"}, or shows the smallest world where it does not.`;
+  $("prove-about").textContent =
+    `Runs your program on every kind of world of ${up}: every way to order rocks, ` +
+    `with any numbers. It tells whether your program always ${
+      model ? "ends just as the exercise's model solution does" : "ends without an error"
+    }, or shows the smallest world where it does not.`;
 }
 
 /** The number of cells chosen, or null when it is not one from 1 to 6. */
@@ -60,39 +62,48 @@ export function setProving(proving) {
 export function showProofAnswer(kind, ...parts) {
   const answer = $("prove-answer");
   answer.className = kind;
-  answer.replaceChildren(...parts.map((part, i) => {
-    if (part instanceof Node) return part;
-    if (Array.isArray(part)) {
-      const list = document.createElement("dl");
-      for (const [term, text] of part) {
-        const dt = document.createElement("dt");
-        dt.textContent = term;
-        const dd = document.createElement("dd");
-        dd.textContent = text;
-        list.append(dt, dd);
+  answer.replaceChildren(
+    ...parts.map((part, i) => {
+      if (part instanceof Node) return part;
+      if (Array.isArray(part)) {
+        const list = document.createElement("dl");
+        for (const [term, text] of part) {
+          const dt = document.createElement("dt");
+          dt.textContent = term;
+          const dd = document.createElement("dd");
+          dd.textContent = text;
+          list.append(dt, dd);
+        }
+        return list;
       }
-      return list;
-    }
-    const p = document.createElement("p");
-    if (i === 0) p.className = "verdict";
-    p.textContent = part;
-    return p;
-  }));
+      const p = document.createElement("p");
+      if (i === 0) p.className = "verdict";
+      p.textContent = part;
+      return p;
+    }),
+  );
 }
 
 /** Proves the program on every world of 1 to N cells (Prove), or stops
  * the proof going on; the answer once it ends. */
 export async function prove() {
-  if (page.proving) { page.runner.stop(); return null; }
+  if (page.proving) {
+    page.runner.stop();
+    return null;
+  }
   const cells = proofCells();
   if (cells === null) {
-    showProofAnswer("failed", `Choose how many cells the largest world has: a whole number from 1 to ${MOST_PROOF_CELLS}.`);
+    showProofAnswer(
+      "failed",
+      `Choose how many cells the largest world has: a whole number from 1 to ${MOST_PROOF_CELLS}.`,
+    );
     return null;
   }
   clearProof();
   const proof = page.proofs;
   const model = page.exercise && page.exercise.model;
-  const program = programText(), name = programName();
+  const program = programText(),
+    name = programName();
   stopPlaying();
   setProving(true);
   showProofAnswer("", "Proving…");
@@ -100,8 +111,12 @@ export async function prove() {
   try {
     result = await page.runner.prove(name, program, cells, model, (done) => {
       const proved = readProof(done.stdout);
-      if (proof === page.proofs) showProofAnswer("", `Proving… every world of 1 to ${cellsOf(done.cells)} is done (${kindsOf(proved.classes)}); ` +
-        `now worlds of ${cellsOf(done.cells + 1)}.`);
+      if (proof === page.proofs)
+        showProofAnswer(
+          "",
+          `Proving… every world of 1 to ${cellsOf(done.cells)} is done (${kindsOf(proved.classes)}); ` +
+            `now worlds of ${cellsOf(done.cells + 1)}.`,
+        );
     });
   } catch (error) {
     result = { error };
@@ -144,23 +159,41 @@ export function showProofResult(report, cells, result, withModel) {
   const world = report.world ? [["The world", `${cellsOf(report.world.length)}: ${cellsInWords(report.world)}`]] : [];
   const size = report.world ? cellsOf(report.world.length) : "";
   if (report.verdict === "proved") {
-    const lines = [`Proved: your program ${withModel ? "ends just like the model solution" : "ends well, without an error,"} ` +
-      `on every world of 1 to ${cellsOf(cells)} (${kindsOf(report.classes)}).`];
-    if (report.idle) lines.push(`${report.idle[0].toUpperCase()}${report.idle.slice(1)} never ran on any of these worlds.`);
+    const lines = [
+      `Proved: your program ${withModel ? "ends just like the model solution" : "ends well, without an error,"} ` +
+        `on every world of 1 to ${cellsOf(cells)} (${kindsOf(report.classes)}).`,
+    ];
+    if (report.idle)
+      lines.push(`${report.idle[0].toUpperCase()}${report.idle.slice(1)} never ran on any of these worlds.`);
     showProofAnswer("proved", ...lines);
   } else if (report.verdict === "differs") {
-    showProofAnswer("disproved", `Not proved: on a world of ${size} your program ends differently from the model solution. ` +
-      "This is the smallest such world:",
-    [...world, ["The model", endInWords(report.model)], ["Your program", endInWords(report.program)]], open());
+    showProofAnswer(
+      "disproved",
+      `Not proved: on a world of ${size} your program ends differently from the model solution. ` +
+        "This is the smallest such world:",
+      [...world, ["The model", endInWords(report.model)], ["Your program", endInWords(report.program)]],
+      open(),
+    );
   } else if (report.verdict === "fails") {
-    showProofAnswer("disproved", `Not proved: on a world of ${size} your program stops with an error. This is the smallest such world:`,
-      [...world, ["Your program", endInWords(report.program)]], open());
+    showProofAnswer(
+      "disproved",
+      `Not proved: on a world of ${size} your program stops with an error. This is the smallest such world:`,
+      [...world, ["Your program", endInWords(report.program)]],
+      open(),
+    );
   } else if (report.verdict === "unknown") {
     const who = report.modelUnknown ? "the model solution" : "your program";
-    showProofAnswer("unknown", `Not known: on a world of ${size} ${who} made 100,000,000 calls without ending, the most ` +
-      "a proof lets a run make. It may never end, or it may just need more calls: the proof cannot tell, so nothing is proved.",
-    [...world, ...(report.model ? [["The model", endInWords(report.model)]] : []),
-      ["Your program", endInWords(report.program)]], open());
+    showProofAnswer(
+      "unknown",
+      `Not known: on a world of ${size} ${who} made 100,000,000 calls without ending, the most ` +
+        "a proof lets a run make. It may never end, or it may just need more calls: the proof cannot tell, so nothing is proved.",
+      [
+        ...world,
+        ...(report.model ? [["The model", endInWords(report.model)]] : []),
+        ["Your program", endInWords(report.program)],
+      ],
+      open(),
+    );
   } else if (/: does not compile\n/.test(result.stdout)) {
     showProofAnswer("failed", "Not proved: your program has problems to mend first. The list under it says which.");
   } else {

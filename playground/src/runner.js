@@ -37,7 +37,9 @@ export class Runner {
     };
   }
 
-  get running() { return this.pending !== null; }
+  get running() {
+    return this.pending !== null;
+  }
 
   /** `dodar --run` of the program on `stdin`: {status, stdout, stderr,
    * hint}; with the trace, {status, stdout, parsed, parseError, hint} with

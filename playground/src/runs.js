@@ -18,7 +18,10 @@ export function setRunning(running) {
 /** The hint to a run's error under its outcome, or none for null. */
 export function showRunHint(hint) {
   const box = $("run-hint");
-  if (!hint) { box.replaceChildren(); return; }
+  if (!hint) {
+    box.replaceChildren();
+    return;
+  }
   if (box.dataset.text === hint && box.firstChild) return;
   const words = document.createElement("p");
   const label = document.createElement("strong");
@@ -46,14 +49,16 @@ export async function run() {
   stopPlaying();
   dropTrace();
   page.shown = true;
-  const program = programText(), worlds = $("worlds-text").value;
+  const program = programText(),
+    worlds = $("worlds-text").value;
   setRunning(true);
   $("outcome").className = "";
   $("outcome").textContent = "Running…";
   showRunHint(null);
   const changed = () => programText() !== program || $("worlds-text").value !== worlds;
   const limit = watchLimit();
-  let traced = null, result = null;
+  let traced = null,
+    result = null;
   // Run stays pressed until the run's end is shown, the exercise checked.
   if (!problems) {
     traced = await page.runner.run(programName(), program, worlds, { trace: true, maxCalls: limit });
@@ -114,8 +119,13 @@ function showRunEnds(traced, limit, summary) {
   }
   trace.summary = namingWorld(summary, trace.runs, page.worlds.length);
   if (cutShort(trace)) {
-    say(`The strip shows the first ${limit.toLocaleString("en")} steps of a long world's run, not its end: ` +
-      `watching keeps that many (of ${WATCH_LIMIT.toLocaleString("en")} for all the worlds).`, "note", null, true);
+    say(
+      `The strip shows the first ${limit.toLocaleString("en")} steps of a long world's run, not its end: ` +
+        `watching keeps that many (of ${WATCH_LIMIT.toLocaleString("en")} for all the worlds).`,
+      "note",
+      null,
+      true,
+    );
   }
   showTrace(trace, Math.min(page.runIndex, trace.runs.length - 1));
   const chosen = trace.runs[page.runIndex];
@@ -142,10 +152,12 @@ export const PREVIEW_CALLS = 5000;
  * step shown then. */
 export async function makeTrace() {
   const limit = watchLimit();
-  const program = programText(), worlds = $("worlds-text").value;
+  const program = programText(),
+    worlds = $("worlds-text").value;
   const result = await tracedRun(program, worlds, Math.min(PREVIEW_CALLS, limit));
   if (!result) return false;
-  const cut = result.parsed && result.parsed.runs.find((r) => r.error && /stopped after \d+ calls?,/.test(r.error.message));
+  const cut =
+    result.parsed && result.parsed.runs.find((r) => r.error && /stopped after \d+ calls?,/.test(r.error.message));
   if (!cut || limit <= PREVIEW_CALLS) return finishTrace(result, limit);
   // The run cut short goes on: its steps so far show, without its end.
   cut.error = null;
@@ -193,7 +205,8 @@ export async function tracedRun(program, worlds, maxCalls, doing = "Running with
     return doing === null ? result : null;
   }
   if (programText() !== program || $("worlds-text").value !== worlds) {
-    if (doing !== null) $("outcome").textContent = "The program or the worlds changed during the run: Step runs them again.";
+    if (doing !== null)
+      $("outcome").textContent = "The program or the worlds changed during the run: Step runs them again.";
     return null;
   }
   return result;
@@ -201,7 +214,10 @@ export async function tracedRun(program, worlds, maxCalls, doing = "Running with
 
 /** Shows the trace of a whole run; false when there is none to show. */
 export function finishTrace(result, limit) {
-  if (result.parseError) { say(result.parseError); return false; }
+  if (result.parseError) {
+    say(result.parseError);
+    return false;
+  }
   const trace = result.parsed;
   trace.hint = result.hint || null;
   // What the run printed besides the trace.
@@ -214,8 +230,13 @@ export function finishTrace(result, limit) {
     return false;
   }
   if (trace.runs.some((r) => r.error && /stopped after \d+ calls?,/.test(r.error.message))) {
-    say(`Watching keeps the first ${limit.toLocaleString("en")} calls of each run (of ` +
-      `${WATCH_LIMIT.toLocaleString("en")} for all the worlds); Run runs up to ${RUN_LIMIT.toLocaleString("en")} a world.`, "note", null, true);
+    say(
+      `Watching keeps the first ${limit.toLocaleString("en")} calls of each run (of ` +
+        `${WATCH_LIMIT.toLocaleString("en")} for all the worlds); Run runs up to ${RUN_LIMIT.toLocaleString("en")} a world.`,
+      "note",
+      null,
+      true,
+    );
   }
   showTrace(trace);
   return true;
@@ -225,12 +246,14 @@ export function showTrace(trace, index = 0) {
   page.trace = trace;
   page.shown = true;
   const select = $("run-select");
-  select.replaceChildren(...trace.runs.map((r, i) => {
-    const option = document.createElement("option");
-    option.value = String(i);
-    option.textContent = `${r.number} (${r.count.toLocaleString("en")}${r.partial ? "+" : ""} steps)`;
-    return option;
-  }));
+  select.replaceChildren(
+    ...trace.runs.map((r, i) => {
+      const option = document.createElement("option");
+      option.value = String(i);
+      option.textContent = `${r.number} (${r.count.toLocaleString("en")}${r.partial ? "+" : ""} steps)`;
+      return option;
+    }),
+  );
   showEnds(trace);
   chooseRun(index);
 }
@@ -275,7 +298,7 @@ export function dropTrace() {
   if (!page.trace) return;
   $("ends").replaceChildren();
   $("ends-title").hidden = true;
-  if (page.whole) page.runner.stop();   // the rest of a run no longer wanted
+  if (page.whole) page.runner.stop(); // the rest of a run no longer wanted
   stopPlaying();
   page.trace = null;
   $("run-select").replaceChildren();
@@ -283,4 +306,3 @@ export function dropTrace() {
   $("step-label").textContent = "changed: not run yet";
   markRunLines(page.editor, []);
 }
-

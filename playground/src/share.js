@@ -38,13 +38,17 @@ export function linkTo(address, { name, program, worlds, trace = null }) {
  * cannot be read. */
 export function readLink(hash) {
   if (!hash) return null;
-  if (hash.length > LINK_LIMIT) return { error: "The link is too long to be a playground link; nothing was opened from it." };
+  if (hash.length > LINK_LIMIT)
+    return { error: "The link is too long to be a playground link; nothing was opened from it." };
   try {
     const params = new URLSearchParams(hash);
     if (!params.has("program")) return null;
-    return { name: params.get("name") || "program.kog", program: decode(params.get("program")),
+    return {
+      name: params.get("name") || "program.kog",
+      program: decode(params.get("program")),
       worlds: params.has("worlds") ? decode(params.get("worlds")) : "",
-      trace: params.has("trace") ? decode(params.get("trace")) : null };
+      trace: params.has("trace") ? decode(params.get("trace")) : null,
+    };
   } catch {
     return { error: "This link's program cannot be read (it may have been cut short); nothing was opened from it." };
   }
@@ -64,10 +68,12 @@ export function lessonLinkTo(address, { packText = null, lesson = null }) {
  * `protocol`: a link to a page opened from disk opens only on this
  * computer, so it says so rather than that the link can be sent. */
 export function linkWords(what, copied, protocol) {
-  const told = copied ? `The link is copied; it holds ${what}.` : `The page's address now holds ${what}: copy it from the address bar.`;
+  const told = copied
+    ? `The link is copied; it holds ${what}.`
+    : `The page's address now holds ${what}: copy it from the address bar.`;
   return protocol === "file:"
     ? `${told} This page was opened from this computer's disk, so the link opens only here: to share it, put the page ` +
-      "on a web server, or send the files."
+        "on a web server, or send the files."
     : told;
 }
 
@@ -80,8 +86,13 @@ export function readLessonLink(hash) {
   if (!params.has("pack") && !params.has("lesson")) return null;
   let packText = null;
   if (params.has("pack")) {
-    try { packText = decode(params.get("pack")); }
-    catch { return { error: "This link's exercises cannot be read (it may have been cut short); the first course opens instead." }; }
+    try {
+      packText = decode(params.get("pack"));
+    } catch {
+      return {
+        error: "This link's exercises cannot be read (it may have been cut short); the first course opens instead.",
+      };
+    }
   }
   return { packText, lesson: params.get("lesson") || null };
 }

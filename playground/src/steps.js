@@ -18,7 +18,8 @@ export function startOf(trace, runIndex) {
 /** `place` moved to step `s` of its run (0: before any step), kept within
  * the run's steps; returns the step it is at. */
 export function moveTo(trace, place, s) {
-  const t = trace, run = t.runs[place.runIndex];
+  const t = trace,
+    run = t.runs[place.runIndex];
   s = Math.max(0, Math.min(run.count, s));
   while (place.at < s) {
     const k = run.first + place.at;
@@ -38,8 +39,10 @@ export function moveTo(trace, place, s) {
  * step}. Past a run's end, the next world's run from its start; back from
  * a start, the end of the world before. */
 export function stepFrom(trace, place, delta) {
-  const { runIndex, step } = place, runs = trace.runs;
-  if (delta > 0 && step >= runs[runIndex].count && runIndex + 1 < runs.length) return { runIndex: runIndex + 1, step: 0 };
+  const { runIndex, step } = place,
+    runs = trace.runs;
+  if (delta > 0 && step >= runs[runIndex].count && runIndex + 1 < runs.length)
+    return { runIndex: runIndex + 1, step: 0 };
   if (delta < 0 && step === 0 && runIndex > 0) return { runIndex: runIndex - 1, step: runs[runIndex - 1].count };
   return { runIndex, step: Math.max(0, Math.min(runs[runIndex].count, step + delta)) };
 }

@@ -12,9 +12,16 @@ export function stateBefore(t, run, s) {
     if (t.cellAt[k] !== NO_CELL) world[t.cellAt[k] + run.offset] = t.cellAfter[k];
   }
   const last = run.first + s - 2;
-  return s <= 1 ? { world, pos: 0, left: 0, right: 0, remembered: -1, frame: run.rootFrame }
-    : { world, pos: t.pos[last], left: t.left[last], right: t.right[last],
-      remembered: t.remembered[last], frame: t.frame[last] };
+  return s <= 1
+    ? { world, pos: 0, left: 0, right: 0, remembered: -1, frame: run.rootFrame }
+    : {
+        world,
+        pos: t.pos[last],
+        left: t.left[last],
+        right: t.right[last],
+        remembered: t.remembered[last],
+        frame: t.frame[last],
+      };
 }
 
 /** Frame `f` of the trace, whose frames are columns (engine.readTrace's
@@ -25,8 +32,13 @@ export function frameAt(t, f) {
   let frame = t.frameCache.get(f);
   if (!frame) {
     const { state, parent, calledAt, depth, returns } = t.frames;
-    frame = { state: t.frameStates[state[f]], parent: parent[f], calledAt: calledAt[f], depth: depth[f],
-      returns: returns[f] < 0 ? null : returns[f] === 1 };
+    frame = {
+      state: t.frameStates[state[f]],
+      parent: parent[f],
+      calledAt: calledAt[f],
+      depth: depth[f],
+      returns: returns[f] < 0 ? null : returns[f] === 1,
+    };
     t.frameCache.set(f, frame);
   }
   return frame;

@@ -24,7 +24,8 @@ export function chooseRun(index) {
   $("run-select").value = String(index);
   $("step-slider").max = String(run.count);
   // Room for the longest label of the run, so that nothing moves as it counts.
-  $("step-label").style.minWidth = `min(${`step ${run.count.toLocaleString("en")} of ${run.count.toLocaleString("en")}, the end`.length}ch, 100%)`;
+  $("step-label").style.minWidth =
+    `min(${`step ${run.count.toLocaleString("en")} of ${run.count.toLocaleString("en")}, the end`.length}ch, 100%)`;
   page.first = -1;
   goTo(0);
 }
@@ -58,14 +59,19 @@ export async function step(delta) {
 export async function toBreakpoint() {
   if (!page.trace && !(await makeTrace())) return;
   const lines = breakpointLines(page.editor);
-  if (!lines.size) { say("No breakpoint: click left of a line's number, or press F9 on the line, to set one.", "note"); return; }
+  if (!lines.size) {
+    say("No breakpoint: click left of a line's number, or press F9 on the line, to set one.", "note");
+    return;
+  }
   const at = nextBreakpoint(page.trace, page, lines);
   if (at) show(at);
   else say("No later step runs a line with a breakpoint.", "note");
 }
 
 export function render() {
-  const t = page.trace, run = t.runs[page.runIndex], s = page.step;
+  const t = page.trace,
+    run = t.runs[page.runIndex],
+    s = page.step;
   // Every size first, before anything changes, so that no change forces a
   // layout in the middle of a frame.
   const canvas = $("overview");
@@ -87,8 +93,10 @@ export function render() {
     const line = t.line[last];
     if (failedHere) {
       const stopped = run.error.kind === "EndlessLoop" || run.error.kind === "CallLimit";
-      where.append(tag(stopped ? "stopped" : "error", stopped ? "stopped at" : "failed"),
-        ` line ${line}: ${t.names[t.op[last]]}. ${run.error.message}`);
+      where.append(
+        tag(stopped ? "stopped" : "error", stopped ? "stopped at" : "failed"),
+        ` line ${line}: ${t.names[t.op[last]]}. ${run.error.message}`,
+      );
       marks.push({ line, kind: stopped ? "stopped" : "error" });
     } else {
       where.append(tag("now", "just ran"), ` line ${line}: ${describeStep(t, last)}. `);
@@ -100,18 +108,26 @@ export function render() {
     where.append(tag("next", "runs next"), ` line ${t.line[next]}: ${t.names[t.op[next]]}.`);
     marks.push({ line: t.line[next], kind: "next" });
   } else if (run.partial) {
-    where.append(run.partial === "stopped" ? " The run was stopped after this step." : " The steps after this one are on their way.");
+    where.append(
+      run.partial === "stopped"
+        ? " The run was stopped after this step."
+        : " The steps after this one are on their way.",
+    );
   } else if (!run.error && s === run.count) {
     where.append(`The run of world ${run.number} ended: ${run.end ? worldSaid(run.end) : "an empty world"}`);
   }
-  if (run.error && run.error.line && !failedHere && s === run.count) marks.push({ line: run.error.line, kind: "error" });
+  if (run.error && run.error.line && !failedHere && s === run.count)
+    marks.push({ line: run.error.line, kind: "error" });
   if (failedHere && run.repeats) {
     const button = document.createElement("button");
     button.className = "button";
     button.type = "button";
     button.textContent = `Show it before step ${run.repeats}`;
     button.addEventListener("click", () => goTo(run.repeats - 1));
-    where.append(` Before this step the robot, the grippers, the strip and the waiting states are as they were before step ${run.repeats}, so it would repeat steps ${run.repeats} to ${s - 1} for ever. `, button);
+    where.append(
+      ` Before this step the robot, the grippers, the strip and the waiting states are as they were before step ${run.repeats}, so it would repeat steps ${run.repeats} to ${s - 1} for ever. `,
+      button,
+    );
   }
   // Playing fast, the program's marks follow ten times a second: the
   // editor's update is the dearest part of a frame.
@@ -122,7 +138,8 @@ export function render() {
   }
 
   const pos = s > 0 ? t.pos[last] : 0;
-  const left = s > 0 ? t.left[last] : 0, right = s > 0 ? t.right[last] : 0;
+  const left = s > 0 ? t.left[last] : 0,
+    right = s > 0 ? t.right[last] : 0;
   const remembered = s > 0 ? t.remembered[last] : -1;
   $("fact-left").textContent = left ? String(left) : "empty";
   $("fact-right").textContent = right ? String(right) : "empty";
@@ -138,7 +155,8 @@ export function render() {
   const items = stack.map((f, i) => {
     const li = document.createElement("li");
     const below = stack[i + 1];
-    li.textContent = below ? `${f.state}: waits at line ${below.calledAt} for ${below.state}`
+    li.textContent = below
+      ? `${f.state}: waits at line ${below.calledAt} for ${below.state}`
       : `${f.state}: running${s > 0 && !t.isState[t.op[last]] ? `, line ${t.line[last]}` : ""}`;
     return li;
   });
@@ -165,29 +183,45 @@ export function render() {
   announceStep(narrate(run, s, last, { pos, left, right, failedHere, returned: spokenReturns }));
   const outcome = $("outcome");
   showRunHint(s === run.count && run.error ? t.hint : null);
-  if (t.summary && s === run.count) { outcome.className = t.summary.kind; outcome.textContent = t.summary.text; }
-  else if (t.summary) {
+  if (t.summary && s === run.count) {
+    outcome.className = t.summary.kind;
+    outcome.textContent = t.summary.text;
+  } else if (t.summary) {
     // Before the end, Run's words would contradict the step shown.
     outcome.className = "";
     outcome.textContent = page.playing ? `The robot is on its way in world ${run.number}.` : "";
-  }
-  else if (s === run.count && run.error) {
+  } else if (s === run.count && run.error) {
     outcome.className = "error";
     outcome.textContent = errorSentence(run.error, s > 0 ? t.line[last] : 0);
-  }
-  else if (s === run.count && run.end !== null) { outcome.className = "ok"; outcome.textContent = `The robot finished world ${run.number}.`; }
-  else if (run.partial === "stopped") {
+  } else if (s === run.count && run.end !== null) {
+    outcome.className = "ok";
+    outcome.textContent = `The robot finished world ${run.number}.`;
+  } else if (run.partial === "stopped") {
     outcome.className = "";
     outcome.textContent = `Stopped: the page has the first ${run.count.toLocaleString("en")} steps of this run, not the rest.`;
-  } else if (!page.whole) { outcome.className = ""; outcome.textContent = ""; }
+  } else if (!page.whole) {
+    outcome.className = "";
+    outcome.textContent = "";
+  }
 }
 
 /** The step shown as one sentence (narration.js), with the run's end. */
 function narrate(run, s, last, { pos, left, right, failedHere, returned }) {
   const t = page.trace;
   if (s === 0) return `Before the first step of world ${run.number}. ${robotSentence(pos, left, right)}`;
-  const words = [stepSentence({ number: s, line: t.line[last], name: t.names[t.op[last]], isState: Boolean(t.isState[t.op[last]]),
-    result: t.result[last], pos, left, right, returned })];
+  const words = [
+    stepSentence({
+      number: s,
+      line: t.line[last],
+      name: t.names[t.op[last]],
+      isState: Boolean(t.isState[t.op[last]]),
+      result: t.result[last],
+      pos,
+      left,
+      right,
+      returned,
+    }),
+  ];
   if (failedHere) words.push(errorSentence(run.error, t.line[last]));
   else if (s === run.count && run.end !== null) words.push(`That was the last step of world ${run.number}.`);
   return words.join(" ");
@@ -224,7 +258,7 @@ export function stopPlaying() {
     $("skip").hidden = true;
     if (!page.runner.running) setRunning(false);
   }
-  if (was && page.trace) render();   // the program's marks, which playing fast left behind
+  if (was && page.trace) render(); // the program's marks, which playing fast left behind
   $("play").setAttribute("aria-pressed", "false");
   $("play").textContent = "Play";
 }
@@ -242,7 +276,10 @@ export function playRun() {
 }
 
 export async function play() {
-  if (page.playing) { stopPlaying(); return; }
+  if (page.playing) {
+    stopPlaying();
+    return;
+  }
   if (!page.trace && !(await makeTrace())) return;
   // At the end of a run, Play plays it again from its start.
   const shown = page.trace.runs[page.runIndex];
@@ -251,7 +288,8 @@ export async function play() {
   $("play").setAttribute("aria-pressed", "true");
   $("play").textContent = "Pause";
   render();
-  let last = performance.now(), owed = 0;
+  let last = performance.now(),
+    owed = 0;
   const frame = (now) => {
     if (!page.playing || !page.trace) return;
     const due = stepsDue(owed, now - last, Number($("speed").value));
@@ -259,9 +297,11 @@ export async function play() {
     last = now;
     const run = page.trace.runs[page.runIndex];
     if (due.steps > 0) goTo(page.step + due.steps);
-    if (page.step >= run.count) { stopPlaying(); return; }
+    if (page.step >= run.count) {
+      stopPlaying();
+      return;
+    }
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
 }
-

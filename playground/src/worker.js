@@ -26,7 +26,9 @@ function readTrace(engine, traceText, text) {
 function proveBySize(engine, id, name, text, cells, model) {
   // The engine needs the model under a name of its own; the program's name
   // is the one its report shows.
-  const options = model ? { model: { name: model.name === name ? `model of ${name}` : model.name, text: model.text } } : {};
+  const options = model
+    ? { model: { name: model.name === name ? `model of ${name}` : model.name, text: model.text } }
+    : {};
   for (let size = 1; ; size++) {
     const result = engine.prove(name, text, size, options);
     if (size >= cells || result.status !== 0) return { ...result, cells: size };
@@ -35,7 +37,8 @@ function proveBySize(engine, id, name, text, cells, model) {
 }
 
 onmessage = async (event) => {
-  const { id, kind, name, text, stdin, trace, maxCalls, casesName, casesText, traceText, cells, model, exercise } = event.data;
+  const { id, kind, name, text, stdin, trace, maxCalls, casesName, casesText, traceText, cells, model, exercise } =
+    event.data;
   try {
     const engine = await ready;
     if (kind === "parse") {
@@ -46,8 +49,14 @@ onmessage = async (event) => {
       return;
     }
     if (kind === "test") {
-      postMessage({ id, result: engine.test(casesName, casesText, name, text,
-                                            { maxCalls, model: model || undefined, exercise: exercise || undefined }) });
+      postMessage({
+        id,
+        result: engine.test(casesName, casesText, name, text, {
+          maxCalls,
+          model: model || undefined,
+          exercise: exercise || undefined,
+        }),
+      });
       return;
     }
     if (kind === "prove") {
@@ -61,14 +70,17 @@ onmessage = async (event) => {
     }
     // The trace is read here; the page gets it read, and what the run
     // wrote besides it.
-    let parsed = null, parseError = null;
+    let parsed = null,
+      parseError = null;
     try {
       parsed = readTrace(engine, result.trace, text);
     } catch (error) {
       parseError = error.message;
     }
-    postMessage({ id, result: { status: result.status, stdout: result.stdout, parsed, parseError, hint: result.hint } },
-      parsed ? buffersOf(parsed) : []);
+    postMessage(
+      { id, result: { status: result.status, stdout: result.stdout, parsed, parseError, hint: result.hint } },
+      parsed ? buffersOf(parsed) : [],
+    );
   } catch (error) {
     postMessage({ id, error: String((error && error.message) || error) });
   }

@@ -57,13 +57,17 @@ export function showWorlds() {
   $("worlds-problem").textContent = parsed.error ? parsed.error + "\nThe cells below show the worlds before it." : "";
   // Beside the text: the hint to its input error, or the note on words it
   // holds that a run never reads.
-  const note = parsed.error ? parsed.hint && hintWords("Hint: ", parsed.hint)
+  const note = parsed.error
+    ? parsed.hint && hintWords("Hint: ", parsed.hint)
     : parsed.left && hintWords("Note: ", parsed.left.hint);
   if (note) $("worlds-hint").replaceChildren(note);
   else $("worlds-hint").replaceChildren();
   // The reading's input error, or else a run's, at the world it names.
-  const error = parsed.error ? { world: parsed.world, cell: parsed.cell, text: parsed.error, hint: parsed.hint }
-    : page.inputError ? { world: page.failedWorld, cell: 0, text: page.inputError, hint: null } : null;
+  const error = parsed.error
+    ? { world: parsed.world, cell: parsed.cell, text: parsed.error, hint: parsed.hint }
+    : page.inputError
+      ? { world: page.failedWorld, cell: 0, text: page.inputError, hint: null }
+      : null;
   page.worlds = parsed.worlds || [];
   const list = $("world-list");
   const items = page.worlds.slice(0, MOST_WORLDS_SHOWN).map((cells, w) => {
@@ -124,7 +128,10 @@ export function showWorlds() {
     items.push(more);
   }
   list.replaceChildren(...items);
-  if (page.selected && !(page.worlds[page.selected.world] && page.selected.cell < page.worlds[page.selected.world].length)) {
+  if (
+    page.selected &&
+    !(page.worlds[page.selected.world] && page.selected.cell < page.worlds[page.selected.world].length)
+  ) {
     page.selected = null;
   }
   $("cell-edit").hidden = !page.selected;
@@ -152,16 +159,38 @@ $("worlds-text").addEventListener("input", worldsChanged);
 $("cell-set").addEventListener("click", () => {
   const text = $("cell-value").value.trim();
   const problem = rockProblem(text);
-  if (problem) { say(problem); return; }
-  editCells((cells, c) => { cells[c] = text === "" ? 0 : Number(text); });
+  if (problem) {
+    say(problem);
+    return;
+  }
+  editCells((cells, c) => {
+    cells[c] = text === "" ? 0 : Number(text);
+  });
 });
-$("cell-value").addEventListener("keydown", (event) => { if (event.key === "Enter") $("cell-set").click(); });
-$("cell-clear").addEventListener("click", () => editCells((cells, c) => { cells[c] = 0; }));
-$("cell-add").addEventListener("click", () => editCells((cells, c) => { cells.splice(c + 1, 0, 0); }));
-$("cell-remove").addEventListener("click", () => editCells((cells, c) => { cells.splice(c, 1); }));
+$("cell-value").addEventListener("keydown", (event) => {
+  if (event.key === "Enter") $("cell-set").click();
+});
+$("cell-clear").addEventListener("click", () =>
+  editCells((cells, c) => {
+    cells[c] = 0;
+  }),
+);
+$("cell-add").addEventListener("click", () =>
+  editCells((cells, c) => {
+    cells.splice(c + 1, 0, 0);
+  }),
+);
+$("cell-remove").addEventListener("click", () =>
+  editCells((cells, c) => {
+    cells.splice(c, 1);
+  }),
+);
 $("add-world").addEventListener("click", () => {
   const added = withWorldAdded(readWorlds());
-  if (added.error) { say(added.error); return; }
+  if (added.error) {
+    say(added.error);
+    return;
+  }
   $("worlds-text").value = added.text;
   worldsChanged();
 });

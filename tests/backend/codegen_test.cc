@@ -201,7 +201,9 @@ TEST(CodegenTest, SourcePathIsQuotedAsACStringLiteral) {
       // A question mark is escaped, so that "??=" cannot become a trigraph.
       {"what?\?=.kog", "\"what\\?\\?=.kog\""},
       // Other bytes take exactly three octal digits, whatever digit follows.
-      {"\xe9" "1.kog", "\"\\3511.kog\""},
+      {"\xe9"
+       "1.kog",
+       "\"\\3511.kog\""},
       {"a\tb\nc\x7f.kog", "\"a\\011b\\012c\\177.kog\""},
       {std::string("nul\0.kog", 8), "\"nul\\000.kog\""},
       {"", "\"\""},
@@ -210,7 +212,8 @@ TEST(CodegenTest, SourcePathIsQuotedAsACStringLiteral) {
 
   const Program robot = program({state(1, "main", {ret(2, true)})});
   const std::string start = "\n#line 1 \"C:\\\\work\\\\robot.kog\"\n/* declarations */\n";
-  EXPECT_EQ(afterPrelude(test::renderCFile("C:\\work\\robot.kog", robot)).substr(0, start.size()), start);
+  EXPECT_EQ(afterPrelude(test::renderCFile("C:\\work\\robot.kog", robot)).substr(0, start.size()),
+            start);
 }
 
 // Then/else statements nested a million deep: the generator must walk them
@@ -306,12 +309,8 @@ TEST(CodegenTest, WrittenTextIsTheRenderingOfTheDocuments) {
       for (int i = 0; i < count; ++i) {
         line += static_cast<int>(random() % 3);
         switch (random() % 3) {
-          case 0:
-            statements.push_back(call(line, names[random() % std::size(names)]));
-            break;
-          case 1:
-            statements.push_back(ret(line, random() % 2 == 0));
-            break;
+          case 0: statements.push_back(call(line, names[random() % std::size(names)])); break;
+          case 1: statements.push_back(ret(line, random() % 2 == 0)); break;
           default:
             if (depth < 4) {
               const int at = line;

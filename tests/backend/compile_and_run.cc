@@ -37,8 +37,8 @@ std::string readFile(const std::string& path) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/dodar-backend-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/dodar-backend-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -76,8 +76,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::string_view 
       _exit(127);
     }
     if (limits.stdinClosed) close(0);
-    for (const auto& [fd, target] : {std::pair{1, &limits.stdoutTarget},
-                                     std::pair{2, &limits.stderrTarget}}) {
+    for (const auto& [fd, target] :
+         {std::pair{1, &limits.stdoutTarget}, std::pair{2, &limits.stderrTarget}}) {
       if (!*target) continue;
       close(fd);
       if (**target != "closed" && open((*target)->c_str(), O_WRONLY) != fd) _exit(127);

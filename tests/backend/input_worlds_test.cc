@@ -2,8 +2,8 @@
 // and a taker that stops the reading by its answer or by an exception.
 #include "backend/input_worlds.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +21,8 @@ namespace {
 class InputWorldsTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dodar-input-worlds-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "dodar-input-worlds-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
   }
@@ -40,8 +41,10 @@ class InputWorldsTest : public testing::Test {
     input(text);
     std::string seen;
     const WorldsEnd end = readInputWorlds([&](InputWorld& world) {
-      seen += (seen.empty() ? "" : " ") + std::to_string(world.run) + ':' + std::to_string(world.size) + '[';
-      for (size_t i = 0; i < world.cells.size(); ++i) seen += (i > 0 ? " " : "") + std::to_string(world.cells[i]);
+      seen += (seen.empty() ? "" : " ") + std::to_string(world.run) + ':' +
+              std::to_string(world.size) + '[';
+      for (size_t i = 0; i < world.cells.size(); ++i)
+        seen += (i > 0 ? " " : "") + std::to_string(world.cells[i]);
       seen += world.whole ? "]" : "]!";
       return world.run != stopAt;
     });

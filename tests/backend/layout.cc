@@ -16,7 +16,8 @@ void Doc::appendLines(Doc&& other) {
   for (auto line = other.front_.rbegin(); line != other.front_.rend(); ++line) {
     back_.push_back(Line{line->indent + offset, std::move(line->content)});
   }
-  for (Line& line : other.back_) back_.push_back(Line{line.indent + offset, std::move(line.content)});
+  for (Line& line : other.back_)
+    back_.push_back(Line{line.indent + offset, std::move(line.content)});
   other = Doc();
 }
 
@@ -25,7 +26,8 @@ void Doc::prependLines(Doc&& other) {
   for (auto line = other.back_.rbegin(); line != other.back_.rend(); ++line) {
     front_.push_back(Line{line->indent + offset, std::move(line->content)});
   }
-  for (Line& line : other.front_) front_.push_back(Line{line.indent + offset, std::move(line.content)});
+  for (Line& line : other.front_)
+    front_.push_back(Line{line.indent + offset, std::move(line.content)});
   other = Doc();
 }
 

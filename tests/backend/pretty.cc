@@ -108,8 +108,8 @@ Doc pretty(const Block& block) {
     } else {
       parent.thenFinished = false;
       Doc statementDoc = prettyIf(std::move(parent.thenPart), std::move(finished));
-      parent.done = above(std::move(parent.done),
-                          prettyWithL(statement.pos.line(), std::move(statementDoc)));
+      parent.done =
+          above(std::move(parent.done), prettyWithL(statement.pos.line(), std::move(statementDoc)));
       ++parent.next;
     }
   }
@@ -117,8 +117,8 @@ Doc pretty(const Block& block) {
 
 Doc pretty(const StateDecl& declaration) {
   std::vector<Doc> lines;
-  lines.push_back(beside(beside(text("ZEVAREV_STATE_BEGIN("), pretty(Style::Compiled, declaration.name)),
-                         text(")")));
+  lines.push_back(beside(
+      beside(text("ZEVAREV_STATE_BEGIN("), pretty(Style::Compiled, declaration.name)), text(")")));
   lines.push_back(nest(kIndent, pretty(declaration.body)));
   lines.push_back(text("ZEVAREV_STATE_END()\n"));
   return verticalList(std::move(lines));

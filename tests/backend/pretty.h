@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "frontend/syntax.h"
-#include "tests/test_blocks.h"
 #include "tests/backend/layout.h"
+#include "tests/test_blocks.h"
 
 namespace dodar {
 

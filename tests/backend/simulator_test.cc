@@ -10,10 +10,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
-#include <stdexcept>
 #include <optional>
 #include <ostream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -136,8 +136,8 @@ std::string sortedRow(int n) {
 /// Walks in one direction until it leaves the strip; only the empty-else
 /// path repeats the body, so the checker accepts it.
 Program walk(std::string_view move) {
-  return program({state(
-      1, "main", {call(2, move), call(3, "if_empty_left"), then(4, {}, {ret(6, true)})})});
+  return program(
+      {state(1, "main", {call(2, move), call(3, "if_empty_left"), then(4, {}, {ret(6, true)})})});
 }
 
 /// The step trace of `walk` on a world of one rock: moves in `direction`
@@ -146,7 +146,8 @@ std::string walkTrace(std::string_view move, int direction) {
   std::string text = "zevarev-trace 2\nrun 1 size 1 world 5\n";
   int step = 0;
   for (int pos = direction;; pos += direction) {
-    text += std::to_string(++step) + " L2 " + std::string(move) + " pos=" + std::to_string(pos) + "\n";
+    text +=
+        std::to_string(++step) + " L2 " + std::string(move) + " pos=" + std::to_string(pos) + "\n";
     if (pos == -502 || pos == 502) break;
     text += std::to_string(++step) + " L3 if_empty_left true\n";
   }
@@ -210,16 +211,19 @@ std::vector<SimulatorCase> cases() {
             "Input error: expected cell 1 of world 1, found \"\\\"a\\\\\\001\\351\"\n", 1},
            // A '\0' is a character of the word like any other, also as the
            // last byte of a line or of the input.
-           {"1 2 5 \0\0"s, "", "Input error: expected cell 2 of world 1, found \"\\000\\000\"\n", 1},
+           {"1 2 5 \0\0"s, "", "Input error: expected cell 2 of world 1, found \"\\000\\000\"\n",
+            1},
            {"1 2 5 x\0\n6"s, "", "Input error: expected cell 2 of world 1, found \"x\\000\"\n", 1},
            {"1 2 5\0\n"s, "", "Input error: expected cell 2 of world 1, found \"\\000\"\n", 1},
            // An offending word that spans pieces is shown from its start.
            {acrossPieces("1 1", "+", 1, "x\0\xff y"s), "",
             "Input error: expected cell 1 of world 1, found \"+x\\000\\377\"\n", 1},
            {acrossPieces("1 1", "2147483648", 4, " 7"), "",
-            "Input error: expected cell 1 of world 1, found 2147483648, which is out of range\n", 1},
+            "Input error: expected cell 1 of world 1, found 2147483648, which is out of range\n",
+            1},
            {acrossPieces("1", "-" + repeat("w", 60), 20, ""), "",
-            "Input error: expected the size of world 1, found \"-" + repeat("w", 39) + "\"...\n", 1},
+            "Input error: expected the size of world 1, found \"-" + repeat("w", 39) + "\"...\n",
+            1},
            {"1 1 " + repeat("9", 3 * kPiece), "",
             "Input error: expected cell 1 of world 1, found " + repeat("9", 40) +
                 "..., which is out of range\n",
@@ -230,7 +234,8 @@ std::vector<SimulatorCase> cases() {
             "Input error: expected the size of world 1, found 2147483648, which is out of range\n",
             1},
            {"1 1 -2147483649", "",
-            "Input error: expected cell 1 of world 1, found -2147483649, which is out of range\n", 1},
+            "Input error: expected cell 1 of world 1, found -2147483649, which is out of range\n",
+            1},
            {repeat("9", 50), "",
             "Input error: expected the number of runs, found " + repeat("9", 40) +
                 "..., which is out of range\n",
@@ -244,33 +249,62 @@ std::vector<SimulatorCase> cases() {
       {"LostOutputAndReadErrors",
        returnAtOnce,
        {
-           {"2 1 5 1 6", "", "Output error: standard output could not be written\n", 1, {},
-            std::nullopt, "/dev/full"},
-           {"1 -559038737", "", "Output error: standard output could not be written\n", 1, {},
-            std::nullopt, "/dev/full"},
-           {"1 1 5", "", "Output error: standard output could not be written\n", 1, {},
-            std::nullopt, "closed"},
+           {"2 1 5 1 6",
+            "",
+            "Output error: standard output could not be written\n",
+            1,
+            {},
+            std::nullopt,
+            "/dev/full"},
+           {"1 -559038737",
+            "",
+            "Output error: standard output could not be written\n",
+            1,
+            {},
+            std::nullopt,
+            "/dev/full"},
+           {"1 1 5",
+            "",
+            "Output error: standard output could not be written\n",
+            1,
+            {},
+            std::nullopt,
+            "closed"},
            {"", "", "", 0, {}, std::nullopt, "/dev/full"},
-           {"1 1 5", "", "Input error: expected the number of runs, found a read error\n", 1, {},
-            std::nullopt, std::nullopt, true},
+           {"1 1 5",
+            "",
+            "Input error: expected the number of runs, found a read error\n",
+            1,
+            {},
+            std::nullopt,
+            std::nullopt,
+            true},
            // A step trace that cannot be written ends the program with status
            // 1 too, after the worlds printed before: found at the end, at the
            // next line of the trace after the end of the first run, and at once
            // in a long line that fills the trace's buffer.
            {"1 1 5", "5\n", "", 1, {}, std::nullopt, std::nullopt, false, true, "/dev/full"},
            {"2 1 5 1 6", "5\n", "", 1, {}, std::nullopt, std::nullopt, false, true, "/dev/full"},
-           {"2 1 5 100000" + repeat(" 7", 100000), "5\n", "", 1, {}, std::nullopt, std::nullopt,
-            false, true, "/dev/full"},
+           {"2 1 5 100000" + repeat(" 7", 100000),
+            "5\n",
+            "",
+            1,
+            {},
+            std::nullopt,
+            std::nullopt,
+            false,
+            true,
+            "/dev/full"},
        },
        true},
       // A run that comes back to a kept configuration is stopped at the call
       // that repeats it; the world before it stays printed.
       {"EndlessLoopIsStopped",
        [] {
-         return program({state(1, "main",
-                               {call(2, "pick_up_left"), call(3, "if_empty_left"),
-                                then(4, {ret(4, true)}), call(5, "put_down_left"),
-                                call(6, "move_right"), call(7, "move_left")})});
+         return program(
+             {state(1, "main",
+                    {call(2, "pick_up_left"), call(3, "if_empty_left"), then(4, {ret(4, true)}),
+                     call(5, "put_down_left"), call(6, "move_right"), call(7, "move_left")})});
        },
        {
            {"2\n3 0 4 5\n2 5 6\n", "4 5\n",
@@ -284,8 +318,8 @@ std::vector<SimulatorCase> cases() {
       {"OtherWaitingStatesAreNoLoop",
        [] {
          return program({
-             state(1, "main", {call(2, "a"), call(3, "b"), call(4, "if_empty_left"),
-                               then(5, {ret(5, true)})}),
+             state(1, "main",
+                   {call(2, "a"), call(3, "b"), call(4, "if_empty_left"), then(5, {ret(5, true)})}),
              state(7, "a", {call(8, "c"), ret(9, true)}),
              state(11, "b", {call(12, "c"), ret(13, true)}),
              state(15, "c", {call(16, "if_empty_left"), call(17, "trace"), ret(18, true)}),
@@ -309,7 +343,11 @@ std::vector<SimulatorCase> cases() {
       {"FailedAllocationIsAnInputError",
        returnAtOnce,
        {
-           {"1 200000000", "", "Input error: world 1 is too large (200000000 cells)\n", 1, {},
+           {"1 200000000",
+            "",
+            "Input error: world 1 is too large (200000000 cells)\n",
+            1,
+            {},
             uint64_t{256} << 20},
        }},
       // Every position of the strip is reachable: 500 + n cells beyond either
@@ -329,8 +367,10 @@ std::vector<SimulatorCase> cases() {
        true},
       // The step trace follows the robot to either end of the strip and one
       // cell beyond, where there is no cell to compare.
-      stepTraceCase("StepTraceToTheStripsLeftEnd", "move_left", -1, "<->-" + repeat(" -", 500) + " 5"),
-      stepTraceCase("StepTraceToTheStripsRightEnd", "move_right", 1, " 5" + repeat(" -", 501) + "<->"),
+      stepTraceCase("StepTraceToTheStripsLeftEnd", "move_left", -1,
+                    "<->-" + repeat(" -", 500) + " 5"),
+      stepTraceCase("StepTraceToTheStripsRightEnd", "move_right", 1,
+                    " 5" + repeat(" -", 501) + "<->"),
       {"MoveOutOfRangeRight",
        [] { return walk("move_right"); },
        {
@@ -346,9 +386,10 @@ std::vector<SimulatorCase> cases() {
        true},
       {"PickUpWithFullGripper",
        [] {
-         return program({state(1, "main", {call(2, "pick_up_left"), call(3, "pick_up_left"),
-                                           call(4, "pick_up_right"), call(5, "pick_up_right"),
-                                           ret(6, true)})});
+         return program(
+             {state(1, "main",
+                    {call(2, "pick_up_left"), call(3, "pick_up_left"), call(4, "pick_up_right"),
+                     call(5, "pick_up_right"), ret(6, true)})});
        },
        {
            // Picking up from an empty cell leaves the gripper empty; the
@@ -361,8 +402,8 @@ std::vector<SimulatorCase> cases() {
        }},
       {"PickUpWithFullRightGripper",
        [] {
-         return program({state(1, "main",
-                               {call(2, "pick_up_right"), call(3, "pick_up_right"), ret(4, true)})});
+         return program({state(
+             1, "main", {call(2, "pick_up_right"), call(3, "pick_up_right"), ret(4, true)})});
        },
        {
            {"1 1 -4", "",
@@ -371,16 +412,21 @@ std::vector<SimulatorCase> cases() {
             1},
        }},
       {"PutDownOntoRock",
-       [] { return program({state(1, "main", {call(2, "put_down_left"), ret(3, true)})}); },
+       [] {
+         return program({state(1, "main", {call(2, "put_down_left"), ret(3, true)})});
+       },
        {
-           {"1 1 3", "",
-            failure(2, "The ground already contains rocks.", kNothing + "<3>"), 1},
+           {"1 1 3", "", failure(2, "The ground already contains rocks.", kNothing + "<3>"), 1},
            {"1 2 0 3", "3\n"},
            // A world printed before the error was lost: both are reported.
-           {"2 2 0 3 1 3", "",
+           {"2 2 0 3 1 3",
+            "",
             failure(2, "The ground already contains rocks.", kNothing + "<3>") +
                 "Output error: standard output could not be written\n",
-            1, {}, std::nullopt, "/dev/full"},
+            1,
+            {},
+            std::nullopt,
+            "/dev/full"},
        }},
       {"RockCarriedOutsideTheInputIsPrinted",
        [] {
@@ -393,9 +439,10 @@ std::vector<SimulatorCase> cases() {
        }},
       {"RockCarriedPastTheRightEndIsPrinted",
        [] {
-         return program({state(1, "main",
-                               {call(2, "pick_up_left"), call(3, "move_right"), call(4, "move_right"),
-                                call(5, "move_right"), call(6, "put_down_left"), ret(7, true)})});
+         return program(
+             {state(1, "main",
+                    {call(2, "pick_up_left"), call(3, "move_right"), call(4, "move_right"),
+                     call(5, "move_right"), call(6, "put_down_left"), ret(7, true)})});
        },
        {
            {"1 2 4 6", "6 - 4\n"},
@@ -421,21 +468,25 @@ std::vector<SimulatorCase> cases() {
        }},
       {"RememberAfterMoveStoresTrue",
        [] {
-         return program({state(1, "main", {call(2, "move_right"), call(3, "remember"),
-                                           then(4, {call(5, "trace"), ret(6, true)},
-                                                {ret(8, false)})})});
+         return program({state(1, "main",
+                               {call(2, "move_right"), call(3, "remember"),
+                                then(4, {call(5, "trace"), ret(6, true)}, {ret(8, false)})})});
        },
        {
            {"1 1 5", "5\n",
             trace(5, "left is empty, right is empty, remembered true, world =  5<->")},
        }},
       {"RememberWithoutCallResult",
-       [] { return program({state(1, "main", {call(2, "remember"), ret(3, true)})}); },
+       [] {
+         return program({state(1, "main", {call(2, "remember"), ret(3, true)})});
+       },
        {
            {"1 1 5", "", failure(2, "There is no call result to remember.", kNothing + "<5>"), 1},
        }},
       {"RecallWithoutRememberedValue",
-       [] { return program({state(1, "main", {call(2, "recall"), ret(3, true)})}); },
+       [] {
+         return program({state(1, "main", {call(2, "recall"), ret(3, true)})});
+       },
        {
            {"1 1 5", "", failure(2, "There is no remembered value", kNothing + "<5>"), 1},
        }},
@@ -448,7 +499,9 @@ std::vector<SimulatorCase> cases() {
             failure(2, "There is no call result for then/else statement", kNothing + "<5>"), 1},
        }},
       {"DirectRecursion",
-       [] { return program({state(1, "main", {call(2, "main"), ret(3, true)})}); },
+       [] {
+         return program({state(1, "main", {call(2, "main"), ret(3, true)})});
+       },
        {
            {"1 1 5", "", failure(1, "Recursion is not possible", kNothing + "<5>"), 1},
        }},
@@ -466,7 +519,9 @@ std::vector<SimulatorCase> cases() {
       // Every path through main calls main first: gcc, which cannot know that
       // the run ends there, must not warn of infinite recursion.
       {"StateThatCallsItselfFirstCompilesWithoutWarning",
-       [] { return program({state(1, "main", {call(2, "main"), ret(3, true)})}); },
+       [] {
+         return program({state(1, "main", {call(2, "main"), ret(3, true)})});
+       },
        {
            {"1 1 5", "", failure(1, "Recursion is not possible", kNothing + "<5>"), 1},
        }},
@@ -482,14 +537,14 @@ std::vector<SimulatorCase> cases() {
        }},
       {"TiltAndEmptyTestsCompareGrippers",
        [] {
-         return program({state(
-             1, "main",
-             {call(2, "pick_up_left"), call(3, "move_right"), call(4, "pick_up_right"),
-              call(5, "if_tilt_left"), call(6, "remember"), call(7, "trace"),
-              call(8, "if_tilt_right"), call(9, "remember"), call(10, "trace"),
-              call(11, "if_empty_left"), call(12, "remember"), call(13, "trace"),
-              call(14, "put_down_right"), call(15, "if_empty_right"), call(16, "remember"),
-              call(17, "trace"), ret(18, true)})});
+         return program(
+             {state(1, "main",
+                    {call(2, "pick_up_left"), call(3, "move_right"), call(4, "pick_up_right"),
+                     call(5, "if_tilt_left"), call(6, "remember"), call(7, "trace"),
+                     call(8, "if_tilt_right"), call(9, "remember"), call(10, "trace"),
+                     call(11, "if_empty_left"), call(12, "remember"), call(13, "trace"),
+                     call(14, "put_down_right"), call(15, "if_empty_right"), call(16, "remember"),
+                     call(17, "trace"), ret(18, true)})});
        },
        {
            {"1 2 3 5", "5\n",
@@ -520,8 +575,7 @@ std::vector<SimulatorCase> cases() {
          });
        },
        {
-           {"1 1 5", "",
-            failure(21, "The ground already contains rocks.", kNothing + "<5>"), 1},
+           {"1 1 5", "", failure(21, "The ground already contains rocks.", kNothing + "<5>"), 1},
        }},
       // A thousand nested then statements: the text grows with the square of
       // the depth, and gcc must still take it without a warning.
@@ -560,8 +614,7 @@ void compileAndCheck(const SimulatorCase& simulatorCase, const std::vector<std::
     if (run.traced) setenv("ZEVAREV_TRACE", "1", 1);
     const test::ProcessResult result = test::runProcess(
         argv, run.input, dir,
-        test::ProcessLimits{run.addressSpace, run.stdoutTarget, run.stderrTarget,
-                            run.stdinClosed});
+        test::ProcessLimits{run.addressSpace, run.stdoutTarget, run.stderrTarget, run.stdinClosed});
     unsetenv("ZEVAREV_TRACE");
     SCOPED_TRACE("input: " + run.input.substr(0, 200));
     EXPECT_EQ(result.out, run.out);
@@ -576,13 +629,16 @@ std::vector<SimulatorCase> sanitizedCases() {
   std::vector<SimulatorCase> selected;
   for (SimulatorCase& simulatorCase : cases()) {
     if (!simulatorCase.alsoSanitized) continue;
-    std::erase_if(simulatorCase.runs, [](const SimulatorRun& run) { return run.addressSpace.has_value(); });
+    std::erase_if(simulatorCase.runs,
+                  [](const SimulatorRun& run) { return run.addressSpace.has_value(); });
     selected.push_back(std::move(simulatorCase));
   }
   return selected;
 }
 
-std::string caseName(const ::testing::TestParamInfo<SimulatorCase>& info) { return info.param.name; }
+std::string caseName(const ::testing::TestParamInfo<SimulatorCase>& info) {
+  return info.param.name;
+}
 
 class SimulatorTest : public ::testing::TestWithParam<SimulatorCase> {};
 

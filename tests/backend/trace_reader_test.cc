@@ -12,19 +12,19 @@ namespace {
 
 // README.md's first program.
 constexpr std::string_view kProgram =
-    "state main {\n"                  // 1
-    "    call pick_up_left;\n"        // 2
-    "    call walk_to_gap;\n"         // 3
-    "    call put_down_left;\n"       // 4
-    "    return true;\n"              // 5
-    "}\n"                             // 6
-    "state walk_to_gap {\n"           // 7
-    "    call move_right;\n"          // 8
-    "    call pick_up_right;\n"       // 9
-    "    call if_empty_right;\n"      // 10
-    "    then { return true; }\n"     // 11
-    "    call put_down_right;\n"      // 12
-    "}\n";                            // 13
+    "state main {\n"               // 1
+    "    call pick_up_left;\n"     // 2
+    "    call walk_to_gap;\n"      // 3
+    "    call put_down_left;\n"    // 4
+    "    return true;\n"           // 5
+    "}\n"                          // 6
+    "state walk_to_gap {\n"        // 7
+    "    call move_right;\n"       // 8
+    "    call pick_up_right;\n"    // 9
+    "    call if_empty_right;\n"   // 10
+    "    then { return true; }\n"  // 11
+    "    call put_down_right;\n"   // 12
+    "}\n";                         // 13
 
 // Its run on the world "3 1 0", in version 2.
 constexpr std::string_view kRun =
@@ -67,9 +67,11 @@ Trace read(std::string_view text, std::string_view program = kProgram) {
 std::string framesOf(const Trace& t) {
   std::string text;
   for (const TraceFrame& f : t.frames) {
-    text += (text.empty() ? "" : "; ") + t.frameStates[f.state] + "<" + std::to_string(f.parent) + "@" +
-            std::to_string(f.calledAt) + " d" + std::to_string(f.depth) + " =" +
-            (f.returns < 0 ? "?" : f.returns ? "true" : "false");
+    text += (text.empty() ? "" : "; ") + t.frameStates[f.state] + "<" + std::to_string(f.parent) +
+            "@" + std::to_string(f.calledAt) + " d" + std::to_string(f.depth) + " =" +
+            (f.returns < 0 ? "?"
+             : f.returns   ? "true"
+                           : "false");
   }
   return text;
 }
@@ -85,9 +87,9 @@ TEST(TraceReaderTest, ReadsEachStepsColumns) {
   const Trace t = read("zevarev-trace 2\n" + std::string(kRun));
   ASSERT_EQ(t.count(), 10u);
   EXPECT_EQ(t.version, 2);
-  EXPECT_EQ(t.names, (std::vector<std::string>{"pick_up_left", "walk_to_gap", "move_right",
-                                               "pick_up_right", "if_empty_right", "put_down_right",
-                                               "put_down_left"}));
+  EXPECT_EQ(t.names,
+            (std::vector<std::string>{"pick_up_left", "walk_to_gap", "move_right", "pick_up_right",
+                                      "if_empty_right", "put_down_right", "put_down_left"}));
   EXPECT_EQ(t.isState, (std::vector<uint8_t>{0, 1, 0, 0, 0, 0, 0}));
   EXPECT_EQ(t.line, (std::vector<int32_t>{2, 3, 8, 9, 10, 12, 8, 9, 10, 4}));
   EXPECT_EQ(t.op, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 2, 3, 4, 6}));
@@ -98,7 +100,8 @@ TEST(TraceReaderTest, ReadsEachStepsColumns) {
   EXPECT_EQ(t.remembered, std::vector<int8_t>(10, -1));
   // The cells changed, with what they held before: cell 1's rock goes to
   // the right gripper and back, rock 3 from cell 0 to cell 2.
-  EXPECT_EQ(t.cellAt, (std::vector<int32_t>{0, kNoCell, kNoCell, 1, kNoCell, 1, kNoCell, kNoCell, kNoCell, 2}));
+  EXPECT_EQ(t.cellAt, (std::vector<int32_t>{0, kNoCell, kNoCell, 1, kNoCell, 1, kNoCell, kNoCell,
+                                            kNoCell, 2}));
   EXPECT_EQ(t.cellBefore[0], 3);
   EXPECT_EQ(t.cellAfter[0], 0);
   EXPECT_EQ(t.cellBefore[3], 1);
@@ -127,9 +130,8 @@ TEST(TraceReaderTest, FramesOfBothVersions) {
     std::string frames;
     std::string stepFrames;
   } cases[] = {
-      {"version 2: each return as the trace says it",
-       "zevarev-trace 2\n" + std::string(kRun), kProgram,
-       "main<-1@0 d0 =true; walk_to_gap<0@3 d1 =true", "0 1 1 1 1 1 1 1 1 0"},
+      {"version 2: each return as the trace says it", "zevarev-trace 2\n" + std::string(kRun),
+       kProgram, "main<-1@0 d0 =true; walk_to_gap<0@3 d1 =true", "0 1 1 1 1 1 1 1 1 0"},
       {"version 1: the frames as the program's states say, and no return value",
        "zevarev-trace 1\n" + withoutReturns(kRun), kProgram,
        "main<-1@0 d0 =?; walk_to_gap<0@3 d1 =?", "0 1 1 1 1 1 1 1 1 0"},
@@ -189,9 +191,10 @@ TEST(TraceReaderTest, KeepsWhatTheRunWroteBesideTheTrace) {
       "\n"
       "Error on line 8: Robot has moved out of signal range.\n"
       "Input error: expected cell 1 of world 2, found end of input\n");
-  EXPECT_EQ(t.reports, (std::vector<std::string>{"  at line 3: the robot", "",
-                                                 "Error on line 8: Robot has moved out of signal range.",
-                                                 "Input error: expected cell 1 of world 2, found end of input"}));
+  EXPECT_EQ(t.reports, (std::vector<std::string>{
+                           "  at line 3: the robot", "",
+                           "Error on line 8: Robot has moved out of signal range.",
+                           "Input error: expected cell 1 of world 2, found end of input"}));
   ASSERT_TRUE(t.runs[0].error);
   EXPECT_EQ(t.runs[0].error->line, 8);
   EXPECT_EQ(t.runs[0].error->message, "Robot has moved out of signal range.");
@@ -203,11 +206,14 @@ TEST(TraceReaderTest, AnEndlessLoopNamesTheStepItRepeats) {
   // Walks right and back for ever; the run stops at call 6, where all is as
   // before call 4, which the watch kept. With the robot elsewhere at call
   // 6, no call kept is the same.
-  constexpr std::string_view program = "state main {\n    call move_right;\n    call move_left;\n}\n";
+  constexpr std::string_view program =
+      "state main {\n    call move_right;\n    call move_left;\n}\n";
   const auto loop = [](std::string_view fifth) {
     return "zevarev-trace 2\nrun 1 size 2 world - -\n"
            "1 L2 move_right pos=1\n2 L3 move_left pos=0\n3 L2 move_right pos=1\n"
-           "4 L3 move_left pos=0\n" + std::string(fifth) + "6 L3 move_left\n"
+           "4 L3 move_left pos=0\n" +
+           std::string(fifth) +
+           "6 L3 move_left\n"
            "error L3 Robot is caught in an endless loop.\n";
   };
   EXPECT_EQ(read(loop("5 L2 move_right pos=1\n"), program).runs[0].repeats, 4);
@@ -220,7 +226,8 @@ TEST(TraceReaderTest, RefusesWhatIsNoTraceOfTheProgram) {
     std::string error;
   } cases[] = {
       {"", "This is not a trace: its first line is not \"zevarev-trace 1\"."},
-      {"zevarev-trace 3\nrun 1 size 1 world -\n", "This is not a trace: its first line is not \"zevarev-trace 1\"."},
+      {"zevarev-trace 3\nrun 1 size 1 world -\n",
+       "This is not a trace: its first line is not \"zevarev-trace 1\"."},
       {"zevarev-trace 2\nrun 1 size 3 world 3 1 -\n1 L2 pick_up_left left=3 cell=-\n2 L4 state walk_to_gap\n",
        "This trace is not of the program in the editor: its step 2 of run 1 calls walk_to_gap on line 4, "
        "where the program has no such call."},

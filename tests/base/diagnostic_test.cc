@@ -43,8 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "prog.kog:5:1: error:    \n    State 'walk' already declared,\n"
                    "    previous declaration at \"prog.kog\" (line 2, column 1)\n\n"},
         ReportCase{"sorted and deduplicated",
-                   errorWith(3, 7, {expect("declaration"), sys("\"x\""), expect("end of input"),
-                                    expect("declaration")}),
+                   errorWith(3, 7,
+                             {expect("declaration"), sys("\"x\""), expect("end of input"),
+                              expect("declaration")}),
                    "prog.kog:3:7: error:    \n    unexpected \"x\"\n"
                    "    expecting declaration or end of input\n\n"},
         ReportCase{"no messages", errorWith(2, 4, {}),
@@ -64,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "prog.kog:1:26: error:    \n    unexpected end of input\n"
                    "    expecting statement or }\n\n"},
         ReportCase{"empty and repeated expectations dropped, no comma before or",
-                   errorWith(1, 1, {expect("a"), expect(""), expect("b"), expect("a"),
-                                    expect("c")}),
+                   errorWith(1, 1,
+                             {expect("a"), expect(""), expect("b"), expect("a"), expect("c")}),
                    "prog.kog:1:1: error:    \n    expecting a, b or c\n\n"},
         ReportCase{"messages joined like the other sections",
                    errorWith(1, 1, {message("m1"), message("m2")}),
@@ -91,7 +92,8 @@ TEST(RunKindTest, KnowsEachRunTimeErrorByItsMessageAndNothingElse) {
       {"Robot is caught in an endless loop.", DiagnosticKind::EndlessLoop},
       {"Recursion is not possible", DiagnosticKind::Recursion},
       {"The run was stopped after 1 call, the most it may make.", DiagnosticKind::CallLimit},
-      {"The run was stopped after 100000000 calls, the most it may make.", DiagnosticKind::CallLimit},
+      {"The run was stopped after 100000000 calls, the most it may make.",
+       DiagnosticKind::CallLimit},
       {"The run was stopped after , the most it may make.", std::nullopt},
       {"Robot is caught in an endless loop", std::nullopt},
       {"There is no call result for then/else statement.", std::nullopt},

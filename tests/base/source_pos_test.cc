@@ -18,16 +18,9 @@ TEST(SourcePos, AdvancesOverLinesTabsAndOtherCharacters) {
     int column;
   };
   const Case cases[] = {
-      {"", 1, 1},
-      {"\t", 1, 9},
-      {"\t\t", 1, 17},
-      {" \t", 1, 9},
-      {"1234567\t", 1, 9},
-      {"12345678\t", 1, 17},
-      {"123456789\r", 1, 11},
-      {"123456789\r\nx", 2, 2},
-      {"\f\v\xa0", 1, 4},
-      {"ab\n\ncd", 3, 3},
+      {"", 1, 1},          {"\t", 1, 9},          {"\t\t", 1, 17},        {" \t", 1, 9},
+      {"1234567\t", 1, 9}, {"12345678\t", 1, 17}, {"123456789\r", 1, 11}, {"123456789\r\nx", 2, 2},
+      {"\f\v\xa0", 1, 4},  {"ab\n\ncd", 3, 3},
   };
   for (const Case& c : cases) {
     const SourcePos pos = updatePosString(SourcePos(kName), c.text);

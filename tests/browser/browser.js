@@ -17,9 +17,17 @@ async function launchBrowser() {
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      `--user-data-dir=${profile}`],
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      `--user-data-dir=${profile}`,
+    ],
   });
   return {
     browser,
@@ -41,11 +49,16 @@ async function openPage(browser, address, { width = 1400, height = 900, ready = 
   if (prepare) await prepare(page);
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
-  page.on("console", (message) => { if (message.type() === "error") problems.push(message.text()); });
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(message.text());
+  });
   await page.setRequestInterception(true);
   page.on("request", (request) => {
     if (/^(file|blob|data):/.test(request.url())) request.continue();
-    else { problems.push(`request to ${request.url()}`); request.abort(); }
+    else {
+      problems.push(`request to ${request.url()}`);
+      request.abort();
+    }
   });
   await page.goto(address);
   if (ready) await page.waitForSelector(ready, { timeout: 30000 });
@@ -56,7 +69,10 @@ async function openPage(browser, address, { width = 1400, height = 900, ready = 
  * empty cell at `rocks`: the row to sort ends there. */
 function rowWorld(cells, rocks) {
   let seed = 17;
-  const random = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return 1 + (seed % 999); };
+  const random = () => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return 1 + (seed % 999);
+  };
   const values = [];
   for (let i = 0; i < cells; i++) values.push(i === rocks ? 0 : random());
   return `1\n${cells}\n${values.join(" ")}\n`;
@@ -117,7 +133,13 @@ async function axeViolations(page, { seriousOnly = false } = {}) {
     const result = await axe.run(document, { resultTypes: ["violations"] });
     return result.violations
       .filter((v) => !seriousOnly || v.impact === "serious" || v.impact === "critical")
-      .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`);
+      .map(
+        (v) =>
+          `${v.id}: ${v.nodes
+            .map((n) => n.target.join(" "))
+            .slice(0, 3)
+            .join(", ")}`,
+      );
   }, seriousOnly);
 }
 

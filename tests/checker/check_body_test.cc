@@ -147,7 +147,9 @@ TEST(CheckStatements, FlowAfterStatements) {
        {},
        {then(1, 1, {call(1, 8, "trace")}, {ret(1, 20)})},
        {true, false}},
-      {"both branches returning end control", {}, {then(1, 1, {ret(1, 8)}, {ret(1, 20)})},
+      {"both branches returning end control",
+       {},
+       {then(1, 1, {ret(1, 8)}, {ret(1, 20)})},
        {false, true}},
       {"branches start from the incoming flow", {true, true}, {then(1, 1, {}, {})}, {true, true}},
   };

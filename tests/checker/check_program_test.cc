@@ -66,7 +66,8 @@ const ProgramCase kProgramCases[] = {
        return declarations({state(1, "a", {ret(2, 5)}), state(5, "a", {ret(6, 5)}),
                             state(9, "a", {ret(10, 5)}), state(12, "main", {ret(13, 5)})});
      },
-     {{5, 1, "State 'a' already declared,\nprevious declaration at \"prog.kog\" (line 1, column 1)"},
+     {{5, 1,
+       "State 'a' already declared,\nprevious declaration at \"prog.kog\" (line 1, column 1)"},
       {9, 1,
        "State 'a' already declared,\nprevious declaration at \"prog.kog\" (line 1, column 1)"}}},
     {"a repeat at the very position of the first is a duplicate too",
@@ -81,7 +82,9 @@ const ProgramCase kProgramCases[] = {
      {{1, 1,
        "State 'a' already declared,\nprevious declaration at \"prog.kog\" (line 1, column 1)"}}},
     {"a repeated main is a duplicate but main exists",
-     [] { return declarations({state(1, "main", {ret(2, 5)}), state(4, "main", {ret(5, 5)})}); },
+     [] {
+       return declarations({state(1, "main", {ret(2, 5)}), state(4, "main", {ret(5, 5)})});
+     },
      {{4, 1,
        "State 'main' already declared,\nprevious declaration at \"prog.kog\" (line 1, column 1)"}}},
     {"names are case-sensitive: Main is not main, and stands at line 1, column 1",
@@ -134,7 +137,8 @@ const ProgramCase kProgramCases[] = {
        });
      },
      {{5, 1, "State 'END' has a name that the generated C code reserves."},
-      {8, 1, "State 'END' already declared,\nprevious declaration at \"prog.kog\" (line 5, column 1)"},
+      {8, 1,
+       "State 'END' already declared,\nprevious declaration at \"prog.kog\" (line 5, column 1)"},
       {8, 1, "State 'END' has a name that the generated C code reserves."},
       {8, 1, "State 'END' contains no return statement, it is an infinite loop."},
       {9, 5, "State 'nowhere' not declared."},
@@ -147,11 +151,29 @@ const ProgramCase kProgramCases[] = {
      [] {
        std::vector<L<StateDecl>> list;
        int line = 1;
-       for (const char* name :
-            {"move_left", "move_right", "pick_up_left", "pick_up_right", "put_down_left",
-             "put_down_right", "if_empty_left", "if_empty_right", "if_tilt_left",
-             "if_tilt_right", "remember", "recall", "trace", "BEGIN", "FORWARD", "x\x80",
-             "\xff", "Trace", "begin", "BEGIN_", "ZEVAREV_STATE_BEGIN", "_", "main"}) {
+       for (const char* name : {"move_left",
+                                "move_right",
+                                "pick_up_left",
+                                "pick_up_right",
+                                "put_down_left",
+                                "put_down_right",
+                                "if_empty_left",
+                                "if_empty_right",
+                                "if_tilt_left",
+                                "if_tilt_right",
+                                "remember",
+                                "recall",
+                                "trace",
+                                "BEGIN",
+                                "FORWARD",
+                                "x\x80",
+                                "\xff",
+                                "Trace",
+                                "begin",
+                                "BEGIN_",
+                                "ZEVAREV_STATE_BEGIN",
+                                "_",
+                                "main"}) {
          list.push_back(state(line, name, {ret(line, 20)}));
          ++line;
        }
@@ -195,11 +217,12 @@ TEST(CheckProgram, TableOfPrograms) {
 TEST(CheckProgram, EveryOperationOfTheTableIsRefusedAsAStateName) {
   for (const std::string_view name : builtinNames) {
     SCOPED_TRACE(name);
-    const Program built = program(declarations(
-        {state(1, "main", {ret(1, 20)}), state(2, name, {ret(2, 20)})}));
-    EXPECT_EQ(summarize(checkProgram(kSource, built)),
-              (std::vector<Found>{
-                  {2, 1, "State '" + std::string(name) + "' has the name of a builtin operation."}}));
+    const Program built =
+        program(declarations({state(1, "main", {ret(1, 20)}), state(2, name, {ret(2, 20)})}));
+    EXPECT_EQ(
+        summarize(checkProgram(kSource, built)),
+        (std::vector<Found>{
+            {2, 1, "State '" + std::string(name) + "' has the name of a builtin operation."}}));
   }
 }
 

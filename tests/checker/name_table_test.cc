@@ -21,8 +21,8 @@ TEST(NameTable, KeepsTheFirstPositionOfEveryNameThroughGrowth) {
   names.push_back(std::string("nul\0inside", 10));
   NameTable table;
   for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_TRUE(table.tryEmplace(
-        names[i], SourcePos(kName, static_cast<int>(i) + 1, static_cast<int>(i % 100) + 1)));
+    EXPECT_TRUE(table.tryEmplace(names[i], SourcePos(kName, static_cast<int>(i) + 1,
+                                                     static_cast<int>(i % 100) + 1)));
   }
   for (size_t i = 0; i < names.size(); i += 3) {
     EXPECT_FALSE(table.tryEmplace(names[i], SourcePos(kName, 999999, 1)));

@@ -32,8 +32,7 @@ inline L<Statement> ret(int line, int column, bool value = true) {
 /// `then { thenBranch } else { elseBranch }` at line, column.
 inline L<Statement> then(int line, int column, const Statements& thenBranch,
                          const Statements& elseBranch = {}) {
-  return L<Statement>{at(line, column),
-                      Statement{SIf{block(thenBranch), block(elseBranch)}}};
+  return L<Statement>{at(line, column), Statement{SIf{block(thenBranch), block(elseBranch)}}};
 }
 
 /// `state name { body }` at line, column 1.

@@ -28,10 +28,15 @@ const REPO = path.resolve(__dirname, "..", "..");
 const browserTests = path.join(REPO, "tests", "browser");
 const pageFile = path.resolve(option("--page") || path.join(REPO, "build-wasm", "zevarev-playground.html"));
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
-if (process.argv.includes("--skip-if-missing") &&
-    (!fs.existsSync(path.join(browserTests, "node_modules", "puppeteer-core")) || !fs.existsSync(chromium) ||
-     !fs.existsSync(pageFile))) {
-  console.log("skipped: needs chromium, `npm ci` in tests/browser and the playground page (bash .ci/playground makes all three)");
+if (
+  process.argv.includes("--skip-if-missing") &&
+  (!fs.existsSync(path.join(browserTests, "node_modules", "puppeteer-core")) ||
+    !fs.existsSync(chromium) ||
+    !fs.existsSync(pageFile))
+) {
+  console.log(
+    "skipped: needs chromium, `npm ci` in tests/browser and the playground page (bash .ci/playground makes all three)",
+  );
   process.exit(77);
 }
 const { launchBrowser, openPage, tally, axeViolations } = require("../browser/browser");
@@ -54,13 +59,16 @@ function writeReport(work) {
     "anna.kog": fs.readFileSync(example("shift_right.kog")),
     "ben.kog": fs.readFileSync(example("shift_right.kog")),
     "carl.kog": fs.readFileSync(example("hello.kog")),
-    "<b>dora<i> & \"co\".kog": fs.readFileSync(example("hello.kog")),
+    '<b>dora<i> & "co".kog': fs.readFileSync(example("hello.kog")),
     "emil.kog": "state main { call nothing_of_that_name; }\n",
   };
   for (const [name, text] of Object.entries(programs)) fs.writeFileSync(path.join(work, name), text);
   fs.copyFileSync(example("shift_right.cases"), path.join(work, "class.cases"));
-  const done = spawnSync(dodar, ["--test", "class.cases", "--format=html", `--playground=file://${pageFile}`,
-    ...Object.keys(programs)], { cwd: work });
+  const done = spawnSync(
+    dodar,
+    ["--test", "class.cases", "--format=html", `--playground=file://${pageFile}`, ...Object.keys(programs)],
+    { cwd: work },
+  );
   check("the check's status: some program fails", done.status, 1);
   fs.writeFileSync(path.join(work, "report.html"), done.stdout);
   return { programs, report: path.join(work, "report.html") };
@@ -71,13 +79,22 @@ async function main() {
   const { browser, close } = await launchBrowser();
   try {
     const { programs, report } = writeReport(work);
-    for (const [width, height] of [[390, 844], [1400, 900]]) {
+    for (const [width, height] of [
+      [390, 844],
+      [1400, 900],
+    ]) {
       const { page, problems } = await openPage(browser, "file://" + report, { width, height });
-      await page.evaluate(() => { for (const details of document.querySelectorAll("details")) details.open = true; });
-      check(`at ${width} px: the page never scrolls sideways`,
-        await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);
+      await page.evaluate(() => {
+        for (const details of document.querySelectorAll("details")) details.open = true;
+      });
+      check(
+        `at ${width} px: the page never scrolls sideways`,
+        await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
+        true,
+      );
       check(`at ${width} px: axe-core`, await axeViolations(page), []);
-      if (screenshots) await page.screenshot({ path: path.join(screenshots, `class-report-${width}.png`), fullPage: true });
+      if (screenshots)
+        await page.screenshot({ path: path.join(screenshots, `class-report-${width}.png`), fullPage: true });
       check(`at ${width} px: no request outside the page, no error`, problems, []);
       await page.close();
     }
@@ -88,30 +105,60 @@ async function main() {
       const { page, problems } = await openPage(browser, "file://" + report);
       const points = await page.$("#programs ~ .scroll thead th:nth-child(2) button");
       await points.click();
-      check("sorted by points, most first", await programOrder(page),
-        ["anna.kog", "ben.kog", "carl.kog", "<b>dora<i> & \"co\".kog", "emil.kog"]);
-      check("...which the header says", await page.$eval("#programs ~ .scroll thead th:nth-child(2)",
-        (th) => th.getAttribute("aria-sort")), "descending");
+      check("sorted by points, most first", await programOrder(page), [
+        "anna.kog",
+        "ben.kog",
+        "carl.kog",
+        '<b>dora<i> & "co".kog',
+        "emil.kog",
+      ]);
+      check(
+        "...which the header says",
+        await page.$eval("#programs ~ .scroll thead th:nth-child(2)", (th) => th.getAttribute("aria-sort")),
+        "descending",
+      );
       await points.click();
-      check("sorted by points, fewest first (ties as they came)", await programOrder(page),
-        ["emil.kog", "carl.kog", "<b>dora<i> & \"co\".kog", "anna.kog", "ben.kog"]);
+      check("sorted by points, fewest first (ties as they came)", await programOrder(page), [
+        "emil.kog",
+        "carl.kog",
+        '<b>dora<i> & "co".kog',
+        "anna.kog",
+        "ben.kog",
+      ]);
       await page.focus("#programs ~ .scroll thead th:nth-child(1) button");
       await page.keyboard.press("Enter");
-      check("sorted by name from the keyboard", await programOrder(page),
-        ["<b>dora<i> & \"co\".kog", "anna.kog", "ben.kog", "carl.kog", "emil.kog"]);
-      check("...and told to a screen reader", await page.$eval("#sort-status", (p) => p.textContent),
-        "Points and cases passed of each program (a column's name sorts by it): sorted by Program, ascending");
+      check("sorted by name from the keyboard", await programOrder(page), [
+        '<b>dora<i> & "co".kog',
+        "anna.kog",
+        "ben.kog",
+        "carl.kog",
+        "emil.kog",
+      ]);
+      check(
+        "...and told to a screen reader",
+        await page.$eval("#sort-status", (p) => p.textContent),
+        "Points and cases passed of each program (a column's name sorts by it): sorted by Program, ascending",
+      );
       await page.click("#cases ~ .scroll thead th:nth-child(3) button");
-      check("the cases sorted by programs passing, most first",
+      check(
+        "the cases sorted by programs passing, most first",
         await page.$$eval("#cases ~ .scroll tbody th", (cells) => cells.slice(0, 2).map((c) => c.textContent)),
-        ["a single rock", "at the end"]);
+        ["a single rock", "at the end"],
+      );
       check("sorting: no error", problems, []);
 
       // A failure's link opens the playground with that program and world.
       await page.click("a[href='#p2']");
-      check("a program's row opens its failures",
-        await page.waitForFunction(() => document.querySelector("#p2 details").open, { timeout: 5000 }).then(() => true, () => false),
-        true);
+      check(
+        "a program's row opens its failures",
+        await page
+          .waitForFunction(() => document.querySelector("#p2 details").open, { timeout: 5000 })
+          .then(
+            () => true,
+            () => false,
+          ),
+        true,
+      );
       const link = await page.$("#p2 a.open");
       let timer;
       const opened = new Promise((resolve, reject) => {
@@ -122,10 +169,15 @@ async function main() {
       const playground = await (await opened).page();
       clearTimeout(timer);
       await playground.waitForSelector("body[data-ready]", { timeout: 30000 });
-      const world = execFileSync(dodar, ["--test", "class.cases", "--world", "three rocks"], { cwd: work, encoding: "utf8" });
-      check("the playground opens with the program, its name and the case's world",
+      const world = execFileSync(dodar, ["--test", "class.cases", "--world", "three rocks"], {
+        cwd: work,
+        encoding: "utf8",
+      });
+      check(
+        "the playground opens with the program, its name and the case's world",
         await playground.evaluate(() => [playground.program(), playground.name(), playground.worlds()]),
-        [String(programs["carl.kog"]), "carl.kog", world]);
+        [String(programs["carl.kog"]), "carl.kog", world],
+      );
       await playground.close();
       await page.close();
     }

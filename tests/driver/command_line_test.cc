@@ -31,37 +31,36 @@ TEST_P(ParseArgumentsTest, SortsEveryArgumentByItsRole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseArgumentsTest,
-    testing::Values(
-        ParseCase{{}, {}, {}, {}, {}},
-        ParseCase{{"prog.kog", "-o", "app"}, {"app"}, {"prog.kog"}, {}, {}},
-        ParseCase{{"-oapp", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
-        ParseCase{{"--output=app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
-        ParseCase{{"--output", "app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
-        // Any prefix of "output" names the option, the empty one included.
-        ParseCase{{"--out", "app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
-        ParseCase{{"--o=app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
-        ParseCase{{"--=app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
-        ParseCase{{"--outputx=y", "a.kog"}, {}, {"a.kog"}, {"--outputx=y"}, {}},
-        ParseCase{{"--outputs", "a.kog"}, {}, {"a.kog"}, {"--outputs"}, {}},
-        ParseCase{{"--verbose", "a.kog"}, {}, {"a.kog"}, {"--verbose"}, {}},
-        // "=" present gives the value even when it is empty.
-        ParseCase{{"--output=", "a.kog"}, {""}, {"a.kog"}, {}, {}},
-        ParseCase{{"--output==x"}, {"=x"}, {}, {}, {}},
-        // A value is taken from the next argument whatever it looks like.
-        ParseCase{{"-o", "-x", "prog.kog"}, {"-x"}, {"prog.kog"}, {}, {}},
-        ParseCase{{"--output", "--", "prog.kog"}, {"--"}, {"prog.kog"}, {}, {}},
-        ParseCase{{"-o", "", "prog.kog"}, {""}, {"prog.kog"}, {}, {}},
-        ParseCase{{"-o", "prog.kog"}, {"prog.kog"}, {}, {}, {}},
-        ParseCase{{"a.kog", "-o"}, {}, {"a.kog"}, {}, {"-o"}},
-        ParseCase{{"a.kog", "--out"}, {}, {"a.kog"}, {}, {"--out"}},
-        ParseCase{{"-v", "a.kog"}, {}, {"a.kog"}, {"-v"}, {}},
-        ParseCase{{"-vo", "a.kog"}, {}, {"a.kog"}, {"-vo"}, {}},
-        ParseCase{{"-o", "x", "-o", "x", "a.kog"}, {"x", "x"}, {"a.kog"}, {}, {}},
-        // "--" ends the options; "-" alone and "" are files.
-        ParseCase{{"--", "-p.kog", "-o", "--"}, {}, {"-p.kog", "-o", "--"}, {}, {}},
-        ParseCase{{"-o", "a", "--"}, {"a"}, {}, {}, {}},
-        ParseCase{{"-", ""}, {}, {"-", ""}, {}, {}},
-        ParseCase{{"a.kog", "b.kog"}, {}, {"a.kog", "b.kog"}, {}, {}}));
+    testing::Values(ParseCase{{}, {}, {}, {}, {}},
+                    ParseCase{{"prog.kog", "-o", "app"}, {"app"}, {"prog.kog"}, {}, {}},
+                    ParseCase{{"-oapp", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
+                    ParseCase{{"--output=app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
+                    ParseCase{{"--output", "app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
+                    // Any prefix of "output" names the option, the empty one included.
+                    ParseCase{{"--out", "app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
+                    ParseCase{{"--o=app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
+                    ParseCase{{"--=app", "prog.kog"}, {"app"}, {"prog.kog"}, {}, {}},
+                    ParseCase{{"--outputx=y", "a.kog"}, {}, {"a.kog"}, {"--outputx=y"}, {}},
+                    ParseCase{{"--outputs", "a.kog"}, {}, {"a.kog"}, {"--outputs"}, {}},
+                    ParseCase{{"--verbose", "a.kog"}, {}, {"a.kog"}, {"--verbose"}, {}},
+                    // "=" present gives the value even when it is empty.
+                    ParseCase{{"--output=", "a.kog"}, {""}, {"a.kog"}, {}, {}},
+                    ParseCase{{"--output==x"}, {"=x"}, {}, {}, {}},
+                    // A value is taken from the next argument whatever it looks like.
+                    ParseCase{{"-o", "-x", "prog.kog"}, {"-x"}, {"prog.kog"}, {}, {}},
+                    ParseCase{{"--output", "--", "prog.kog"}, {"--"}, {"prog.kog"}, {}, {}},
+                    ParseCase{{"-o", "", "prog.kog"}, {""}, {"prog.kog"}, {}, {}},
+                    ParseCase{{"-o", "prog.kog"}, {"prog.kog"}, {}, {}, {}},
+                    ParseCase{{"a.kog", "-o"}, {}, {"a.kog"}, {}, {"-o"}},
+                    ParseCase{{"a.kog", "--out"}, {}, {"a.kog"}, {}, {"--out"}},
+                    ParseCase{{"-v", "a.kog"}, {}, {"a.kog"}, {"-v"}, {}},
+                    ParseCase{{"-vo", "a.kog"}, {}, {"a.kog"}, {"-vo"}, {}},
+                    ParseCase{{"-o", "x", "-o", "x", "a.kog"}, {"x", "x"}, {"a.kog"}, {}, {}},
+                    // "--" ends the options; "-" alone and "" are files.
+                    ParseCase{{"--", "-p.kog", "-o", "--"}, {}, {"-p.kog", "-o", "--"}, {}, {}},
+                    ParseCase{{"-o", "a", "--"}, {"a"}, {}, {}, {}},
+                    ParseCase{{"-", ""}, {}, {"-", ""}, {}, {}},
+                    ParseCase{{"a.kog", "b.kog"}, {}, {"a.kog", "b.kog"}, {}, {}}));
 
 TEST(AcceptArgumentsTest, AcceptsOneFileWithAtMostOneOutput) {
   std::optional<Invocation> plain = acceptArguments(parseArguments({"prog.kog"}));
@@ -148,8 +147,9 @@ TEST(AcceptArgumentsTest, CasesActionsTakeTheirOwnArguments) {
 
   EXPECT_EQ(test->playground, std::nullopt);
 
-  const std::optional<Invocation> page = acceptArguments(parseArguments(
-      {"--test=c", "--format", "html", "--playground", "file:///p/zevarev-playground.html", "a.kog"}));
+  const std::optional<Invocation> page =
+      acceptArguments(parseArguments({"--test=c", "--format", "html", "--playground",
+                                      "file:///p/zevarev-playground.html", "a.kog"}));
   ASSERT_TRUE(page);
   EXPECT_EQ(page->format, "html");
   EXPECT_EQ(page->playground, "file:///p/zevarev-playground.html");
@@ -268,26 +268,27 @@ TEST(VersionTextTest, IsTheNameAndAThreePartVersion) {
 }
 
 TEST(UsageTextTest, IsOneLineForEachOption) {
-  EXPECT_EQ(usageText(),
-            "Usage: dodar FILE.kog [OPTIONS]\n"
-            "       dodar --lsp\n"
-            "  -o FILE  --output=FILE  Executable file to generate\n"
-            "           --run          Run the program on standard input, without gcc\n"
-            "           --check        Only check the program\n"
-            "           --test=CASES   Check FILE.kog, and any further files, on the cases of CASES\n"
-            "           --format=F     With --test: report as text, json, junit, html, gradescope or prairielearn\n"
-            "           --playground=URL With --format=html: open failures in the playground page at URL\n"
-            "           --exercise=NAME With --test of a pack: check on that exercise's cases\n"
-            "           --world=NAME   With --test and no file: print that case's world\n"
-            "           --make-cases   Write cases for the worlds on standard input\n"
-            "           --prove=N      Check FILE.kog, and any further files, on every world of 1 to N cells\n"
-            "           --model=MODEL  With --prove: compare each run with MODEL's\n"
-            "           --compare-robot With --model: compare the robot and its grippers too\n"
-            "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n"
+  EXPECT_EQ(
+      usageText(),
+      "Usage: dodar FILE.kog [OPTIONS]\n"
+      "       dodar --lsp\n"
+      "  -o FILE  --output=FILE  Executable file to generate\n"
+      "           --run          Run the program on standard input, without gcc\n"
+      "           --check        Only check the program\n"
+      "           --test=CASES   Check FILE.kog, and any further files, on the cases of CASES\n"
+      "           --format=F     With --test: report as text, json, junit, html, gradescope or prairielearn\n"
+      "           --playground=URL With --format=html: open failures in the playground page at URL\n"
+      "           --exercise=NAME With --test of a pack: check on that exercise's cases\n"
+      "           --world=NAME   With --test and no file: print that case's world\n"
+      "           --make-cases   Write cases for the worlds on standard input\n"
+      "           --prove=N      Check FILE.kog, and any further files, on every world of 1 to N cells\n"
+      "           --model=MODEL  With --prove: compare each run with MODEL's\n"
+      "           --compare-robot With --model: compare the robot and its grippers too\n"
+      "           --max-calls=N  Stop a run after N calls (--test: 100000000)\n"
       "           --trace=FILE   With --run: write the step trace to FILE, for the playground\n"
-            "           --hints        After each report, a hint on what to do about it\n"
+      "           --hints        After each report, a hint on what to do about it\n"
       "           --follow-links With --test: read programs that are symbolic links too\n"
-            "           --lsp          Serve editors as a language server on standard input\n");
+      "           --lsp          Serve editors as a language server on standard input\n");
 }
 
 TEST(HelpTextTest, IsTheUsageThenTheTextOptionsExamplesAndTheManual) {

@@ -57,9 +57,9 @@ TEST_F(CompilationTest, SuccessRunsEveryStepInOrderAndPrintsNothing) {
   EXPECT_EQ(run(prog_), 0);
   EXPECT_EQ(platform_.log,
             (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
-                                      "same prog.zevarev.c prog.kog", "hold", "create prog.zevarev.c",
-                                      "write prog.zevarev.c", "close prog.zevarev.c", kGccRun,
-                                      "delete prog.zevarev.c"}));
+                                      "same prog.zevarev.c prog.kog", "hold",
+                                      "create prog.zevarev.c", "write prog.zevarev.c",
+                                      "close prog.zevarev.c", kGccRun, "delete prog.zevarev.c"}));
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(diagnostics_.str(), "");
   EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
@@ -80,8 +80,7 @@ TEST_F(CompilationTest, RunningOutOfMemoryIsReportedAndWritesNothing) {
 // longer without changing its C text.
 TEST_F(CompilationTest, CTextOverTheLimitIsRefusedBeforeAnyFileIsTouched) {
   const std::string deep = deeplyNested(2500);
-  const uint64_t cSize =
-      cFileSize("prog.kog", std::get<Program>(parseProgram("prog.kog", deep)));
+  const uint64_t cSize = cFileSize("prog.kog", std::get<Program>(parseProgram("prog.kog", deep)));
   ASSERT_GT(cSize, (uint64_t{64} << 20) + 16);
   ASSERT_LT(cSize, uint64_t{80} << 20);
   const uint64_t fits = (cSize + 15) / 16;  // the shortest source whose limit holds the text
@@ -105,8 +104,8 @@ TEST_F(CompilationTest, CTextOverTheLimitIsRefusedBeforeAnyFileIsTouched) {
     FakePlatform platform;
     platform.files["prog.kog"] = c.source;
     std::ostringstream out;
-    const int status = compile({"prog.kog", "prog.kog", "prog.zevarev.c"}, platform, out,
-                               diagnostics_);
+    const int status =
+        compile({"prog.kog", "prog.kog", "prog.zevarev.c"}, platform, out, diagnostics_);
     EXPECT_EQ(status, 1);
     if (c.report.empty()) {
       // Accepted: it goes on to the overwrite check, which stops it here.
@@ -136,9 +135,9 @@ TEST_F(CompilationTest, CFileWhoseNameFileNameCannotGiveBackIsNotSelfIncluding) 
     std::string executable;
     bool selfIncluding;
   };
-  for (const Case& c : {Case{"prog", true}, Case{"dir\\sub/p r+o-g_1.x", true},
-                        Case{"x\\y", false}, Case{"q\"uote", false}, Case{"cr\r", false},
-                        Case{"tab\t", false}, Case{"caf\xc3\xa9", false}, Case{"del\x7f", false}}) {
+  for (const Case& c : {Case{"prog", true}, Case{"dir\\sub/p r+o-g_1.x", true}, Case{"x\\y", false},
+                        Case{"q\"uote", false}, Case{"cr\r", false}, Case{"tab\t", false},
+                        Case{"caf\xc3\xa9", false}, Case{"del\x7f", false}}) {
     FakePlatform platform;
     platform.files["prog.kog"] = kAccepted;
     std::ostringstream out;
@@ -235,10 +234,10 @@ TEST_F(CompilationTest, WriteFailingHalfwayIsReportedAndStopsBeforeGcc) {
   EXPECT_EQ(out_.str(),
             "prog.zevarev.c: writeFile: resource exhausted (No space left on device)\n");
   EXPECT_EQ(platform_.log,
-            (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
-                                      "same prog.zevarev.c prog.kog", "hold", "create prog.zevarev.c",
-                                      "write prog.zevarev.c", "write prog.zevarev.c",
-                                      "close prog.zevarev.c", "delete prog.zevarev.c"}));
+            (std::vector<std::string>{
+                "read prog.kog", "same prog prog.kog", "same prog.zevarev.c prog.kog", "hold",
+                "create prog.zevarev.c", "write prog.zevarev.c", "write prog.zevarev.c",
+                "close prog.zevarev.c", "delete prog.zevarev.c"}));
   EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
 }
 
@@ -254,12 +253,11 @@ TEST_F(CompilationTest, InterruptionWhileWritingDeletesTheCFileThenEnds) {
   platform_.interruptSignal = 15;
   EXPECT_EQ(run(prog_), 1);
   EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(platform_.log,
-            (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
-                                      "same prog.zevarev.c prog.kog", "hold",
-                                      "create prog.zevarev.c", "write prog.zevarev.c",
-                                      "close prog.zevarev.c", "delete prog.zevarev.c",
-                                      "end by 15"}));
+  EXPECT_EQ(platform_.log, (std::vector<std::string>{"read prog.kog", "same prog prog.kog",
+                                                     "same prog.zevarev.c prog.kog", "hold",
+                                                     "create prog.zevarev.c",
+                                                     "write prog.zevarev.c", "close prog.zevarev.c",
+                                                     "delete prog.zevarev.c", "end by 15"}));
   EXPECT_FALSE(platform_.files.contains("prog.zevarev.c"));
 }
 

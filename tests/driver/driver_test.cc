@@ -31,10 +31,10 @@ TEST(RunDodarTest, HelpAndVersionPrintOnOutputWithStatusZeroAndTouchNothing) {
     const std::string& text;
   };
   // The help wins over the version, and either over a flawed command line.
-  for (const Case& c : {Case{{"--help"}, helpText()}, Case{{"-h", "prog.kog"}, helpText()},
-                        Case{{"--version", "-x", "-h"}, helpText()},
-                        Case{{"--version"}, versionText()},
-                        Case{{"a.kog", "b.kog", "--version"}, versionText()}}) {
+  for (const Case& c :
+       {Case{{"--help"}, helpText()}, Case{{"-h", "prog.kog"}, helpText()},
+        Case{{"--version", "-x", "-h"}, helpText()}, Case{{"--version"}, versionText()},
+        Case{{"a.kog", "b.kog", "--version"}, versionText()}}) {
     FakePlatform platform;
     platform.files["prog.kog"] = "";
     std::ostringstream out;
@@ -53,11 +53,10 @@ TEST(RunDodarTest, AcceptedCommandLineCompilesTheDerivedNames) {
   std::ostringstream diagnostics;
   EXPECT_EQ(runDodar({"prog.txt", "--out", "app.exe"}, platform, out, diagnostics), 0);
   EXPECT_EQ(platform.log,
-            (std::vector<std::string>{"read prog.kog", "same app prog.kog",
-                                      "same app.zevarev.c prog.kog", "hold", "create app.zevarev.c",
-                                      "write app.zevarev.c", "close app.zevarev.c",
-                                      "run gcc app.zevarev.c -o app -Wall -pedantic -ansi -O2",
-                                      "delete app.zevarev.c"}));
+            (std::vector<std::string>{
+                "read prog.kog", "same app prog.kog", "same app.zevarev.c prog.kog", "hold",
+                "create app.zevarev.c", "write app.zevarev.c", "close app.zevarev.c",
+                "run gcc app.zevarev.c -o app -Wall -pedantic -ansi -O2", "delete app.zevarev.c"}));
   EXPECT_EQ(out.str(), "");
 }
 

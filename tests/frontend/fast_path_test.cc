@@ -44,9 +44,10 @@ void expectSameResult(const std::string& source) {
 
 // Pieces that programs are made of, and pieces that break them.
 const char* const kPieces[] = {
-    "state", "main", "walk", "call", "then", "else", "return", "true", "false", "{", "}", ";",
-    " ", "\n", "\t", "  ", "/* c */", "// c\n", "/*", "*/", "//", "/", "x1", "_", "\xe9", "\xa0",
-    "\r\n", "statex", "callx", "1", "%", "\0", "\"", "\\",
+    "state",  "main",  "walk", "call", "then", "else", "return", "true",    "false",
+    "{",      "}",     ";",    " ",    "\n",   "\t",   "  ",     "/* c */", "// c\n",
+    "/*",     "*/",    "//",   "/",    "x1",   "_",    "\xe9",   "\xa0",    "\r\n",
+    "statex", "callx", "1",    "%",    "\0",   "\"",   "\\",
 };
 
 std::string validProgram(std::mt19937& random, int depth) {
@@ -129,8 +130,7 @@ TEST(FastPath, HandsOverAtTheStatementThatFailed) {
       {"state a { then { call b; } else ^{ @return; }", {kBody, kElseBranch}},
       {"state a { then { call b; @} else } }", {kBody, kThenBranch}},
       {"state a { then { then { call b; } @} /* open", {kBody, kThenBranch}},
-      {"state a { return true; }\nstate b {\n\tcall c; then {\n return true; }\n@then }",
-       {kBody}},
+      {"state a { return true; }\nstate b {\n\tcall c; then {\n return true; }\n@then }", {kBody}},
   };
   for (const Case& c : cases) {
     std::string text = c.marked;

@@ -44,12 +44,34 @@ TEST(LexToken, FailureRecordsNameTheCharacterAndTheWord) {
     std::vector<Expected> entries;
   };
   const Case cases[] = {
-      {"}", "%x", {{K::Expect, "}"}, {K::SysUnExpect, "\"%\""}, {K::Expect, ""}, {K::SysUnExpect, "\"%\""}}},
+      {"}",
+       "%x",
+       {{K::Expect, "}"}, {K::SysUnExpect, "\"%\""}, {K::Expect, ""}, {K::SysUnExpect, "\"%\""}}},
       {"}", "", {{K::Expect, "}"}, {K::SysUnExpect, ""}, {K::Expect, ""}, {K::SysUnExpect, ""}}},
-      {"}", "foo;", {{K::Expect, "}"}, {K::SysUnExpect, "\"f\""}, {K::SysUnExpect, "\";\""}, {K::UnExpect, "\"foo\""}}},
-      {"state", "stat main", {{K::Expect, "\"state\""}, {K::SysUnExpect, "\" \""}, {K::SysUnExpect, "\" \""}, {K::UnExpect, "\"stat\""}}},
-      {"state", "sta", {{K::Expect, "\"state\""}, {K::SysUnExpect, ""}, {K::SysUnExpect, ""}, {K::UnExpect, "\"sta\""}}},
-      {"state", "stateX{", {{K::Expect, ""}, {K::UnExpect, "\"X\""}, {K::SysUnExpect, "\"{\""}, {K::UnExpect, "\"stateX\""}}},
+      {"}",
+       "foo;",
+       {{K::Expect, "}"},
+        {K::SysUnExpect, "\"f\""},
+        {K::SysUnExpect, "\";\""},
+        {K::UnExpect, "\"foo\""}}},
+      {"state",
+       "stat main",
+       {{K::Expect, "\"state\""},
+        {K::SysUnExpect, "\" \""},
+        {K::SysUnExpect, "\" \""},
+        {K::UnExpect, "\"stat\""}}},
+      {"state",
+       "sta",
+       {{K::Expect, "\"state\""},
+        {K::SysUnExpect, ""},
+        {K::SysUnExpect, ""},
+        {K::UnExpect, "\"sta\""}}},
+      {"state",
+       "stateX{",
+       {{K::Expect, ""},
+        {K::UnExpect, "\"X\""},
+        {K::SysUnExpect, "\"{\""},
+        {K::UnExpect, "\"stateX\""}}},
   };
   for (const Case& c : cases) {
     auto reply = lexical::lexToken(c.token, Input{c.input}, start());
@@ -77,11 +99,30 @@ TEST(SkipBlanks, StopsWithTheRecordOfTheLastAttempt) {
     std::vector<Expected> entries;
   };
   const Case cases[] = {
-      {" \t\v\f\r\n\xa0x", 7, {{K::Expect, ""}, {K::SysUnExpect, "\"x\""}, {K::SysUnExpect, "\"x\""}, {K::SysUnExpect, "\"x\""}}},
-      {"// c\n/**/ /x", 10, {{K::Expect, ""}, {K::SysUnExpect, "\"/\""}, {K::SysUnExpect, "\"x\""}, {K::SysUnExpect, "\"x\""}}},
-      {"/* x **/", 8, {{K::Expect, ""}, {K::SysUnExpect, ""}, {K::SysUnExpect, ""}, {K::SysUnExpect, ""}}},
-      {"//", 2, {{K::Expect, ""}, {K::SysUnExpect, ""}, {K::SysUnExpect, ""}, {K::SysUnExpect, ""}}},
-      {"\x85", 0, {{K::Expect, ""}, {K::SysUnExpect, "\"\\133\""}, {K::SysUnExpect, "\"\\133\""}, {K::SysUnExpect, "\"\\133\""}}},
+      {" \t\v\f\r\n\xa0x",
+       7,
+       {{K::Expect, ""},
+        {K::SysUnExpect, "\"x\""},
+        {K::SysUnExpect, "\"x\""},
+        {K::SysUnExpect, "\"x\""}}},
+      {"// c\n/**/ /x",
+       10,
+       {{K::Expect, ""},
+        {K::SysUnExpect, "\"/\""},
+        {K::SysUnExpect, "\"x\""},
+        {K::SysUnExpect, "\"x\""}}},
+      {"/* x **/",
+       8,
+       {{K::Expect, ""}, {K::SysUnExpect, ""}, {K::SysUnExpect, ""}, {K::SysUnExpect, ""}}},
+      {"//",
+       2,
+       {{K::Expect, ""}, {K::SysUnExpect, ""}, {K::SysUnExpect, ""}, {K::SysUnExpect, ""}}},
+      {"\x85",
+       0,
+       {{K::Expect, ""},
+        {K::SysUnExpect, "\"\\133\""},
+        {K::SysUnExpect, "\"\\133\""},
+        {K::SysUnExpect, "\"\\133\""}}},
   };
   for (const Case& c : cases) {
     auto reply = lexical::skipBlanks(Input{c.input}, start());
@@ -98,8 +139,9 @@ TEST(SkipBlanks, UnclosedBlockCommentFailsAtTheEndOfInput) {
     EXPECT_FALSE(reply.ok);
     EXPECT_TRUE(reply.consumed);
     EXPECT_EQ(reply.record.pos(), updatePosString(start().pos, input));
-    EXPECT_EQ(entriesOf(reply.record),
-              (std::vector<Expected>{{K::Expect, "\"*/\""}, {K::SysUnExpect, ""}, {K::SysUnExpect, ""}}));
+    EXPECT_EQ(
+        entriesOf(reply.record),
+        (std::vector<Expected>{{K::Expect, "\"*/\""}, {K::SysUnExpect, ""}, {K::SysUnExpect, ""}}));
   }
 }
 
@@ -129,10 +171,14 @@ TEST(QuoteText, EscapesEveryKindOfCharacter) {
       {"\n", "\"\\n\""},
       {"\t\a\b\v\f\r", "\"\\t\\a\\b\\v\\f\\r\""},
       {"\"\\", "\"\\\"\\\\\""},
-      {"\xe9" "1", "\"\\233\\&1\""},
+      {"\xe9"
+       "1",
+       "\"\\233\\&1\""},
       {"\xe9x", "\"\\233x\""},
       {"\x7f", "\"\\DEL\""},
-      {"\x0eH\x0e" "A", "\"\\SO\\&H\\SOA\""},
+      {"\x0eH\x0e"
+       "A",
+       "\"\\SO\\&H\\SOA\""},
       {std::string("\0\x1f", 2), "\"\\NUL\\US\""},
       {"foo", "\"foo\""},
   };

@@ -82,9 +82,9 @@ TEST(ParseTree, BlanksAndCommentsAloneGiveTheEmptyProgram) {
 }
 
 TEST(ParseTree, MissingAndEmptyElseGiveTheSameTree) {
-  for (const char* source : {"state main { then { call a; } }",
-                             "state main { then { call a; } else { } }",
-                             "state main{then{call a;}else{}}"}) {
+  for (const char* source :
+       {"state main { then { call a; } }", "state main { then { call a; } else { } }",
+        "state main{then{call a;}else{}}"}) {
     Program program = parse(source);
     const auto declarations = declarationsOf(program);
     ASSERT_EQ(declarations.size(), 1u);
@@ -143,9 +143,10 @@ TEST(ParseTree, ErrorDeepInsideNestedBlocksIsReportedWhereItStands) {
   source += "return maybe;\n";
   auto result = parseProgram(kName, source);
   ASSERT_TRUE(std::holds_alternative<ParseError>(result));
-  EXPECT_EQ(formatReport(std::get<ParseError>(result)),
-            "prog.kog:" + std::to_string(kDepth + 2) +
-                ":8: error:    \n    unexpected \"maybe\"\n    expecting boolean (true or false)\n\n");
+  EXPECT_EQ(
+      formatReport(std::get<ParseError>(result)),
+      "prog.kog:" + std::to_string(kDepth + 2) +
+          ":8: error:    \n    unexpected \"maybe\"\n    expecting boolean (true or false)\n\n");
 }
 
 }  // namespace

@@ -42,13 +42,14 @@ std::vector<Node> variedNodes(size_t count) {
     const int32_t column = random() % 5 == 0 ? static_cast<int32_t>(random()) : 1 + random() % 80;
     const uint32_t length = random() % 7 == 0 ? static_cast<uint32_t>(random()) : 1 + random() % 12;
     // Names are never read here, so they may point anywhere.
-    const uintptr_t data =
-        random() % 9 == 0 ? random() : reinterpret_cast<uintptr_t>(name) + random() % 30;
+    const uintptr_t data = random() % 9 == 0 ? random()
+                                             : reinterpret_cast<uintptr_t>(name) + random() % 30;
     name = reinterpret_cast<const char*>(data);
     const std::string_view named(name, length);
     switch (random() % 9) {
       case 0: nodes.push_back(Node::state(named, line, column)); break;
-      case 1: case 2: nodes.push_back(Node::call(named, line, column)); break;
+      case 1:
+      case 2: nodes.push_back(Node::call(named, line, column)); break;
       case 3: nodes.push_back(Node::ret(random() % 2 == 0, line, column)); break;
       case 4: nodes.push_back(Node::then(line, column)); break;
       case 5: nodes.push_back(Node::marker(NodeKind::Else)); break;

@@ -66,7 +66,8 @@ void requireMistakeShown(const CasesFileError& error, std::string_view text) {
   require(error.line >= 1 && error.line <= std::max(1, lineCount(text)),
           "a mistake on no line of the text", shown);
   require(!error.message.empty(), "a mistake without a message", shown);
-  require(error.message.size() <= kLongestMessage, "a mistake's message grows with the text", shown);
+  require(error.message.size() <= kLongestMessage, "a mistake's message grows with the text",
+          shown);
   for (const char c : error.message) {
     const auto byte = static_cast<unsigned char>(c);
     require(byte >= 32 && byte != 127, "a mistake's message holds a control byte", shown);
@@ -106,8 +107,8 @@ void requireCasesKept(const std::vector<TestCase>& cases, std::string_view text)
   for (const TestCase& testCase : cases) written += caseText(testCase, false);
   auto again = parseCases(written);
   if (const CasesFileError* error = std::get_if<CasesFileError>(&again)) {
-    violated("cases written back are not read", std::to_string(error->line) + ": " + error->message +
-                                                    "\n" + written);
+    violated("cases written back are not read",
+             std::to_string(error->line) + ": " + error->message + "\n" + written);
   }
   const std::vector<TestCase>& reread = std::get<std::vector<TestCase>>(again);
   require(reread.size() == cases.size(), "cases written back read as another number", written);

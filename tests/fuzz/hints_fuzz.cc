@@ -124,7 +124,8 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
     require(!error.texts().empty() && error.texts().front() == covered,
             "the edit of a misspelt name covers another word", shown);
   } else if (rule == "main missing") {
-    require(isName(covered) && replacement == "main", "the edit to main covers no state name", shown);
+    require(isName(covered) && replacement == "main", "the edit to main covers no state name",
+            shown);
   } else if (rule == "call missing") {
     // The word called is the first the "unexpected" line quotes, which need
     // not be the one at the place ("unexpected "s" or "returnstate"").
@@ -133,14 +134,15 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
     require(offset < text.size() && isNameChar(static_cast<unsigned char>(text[offset])) &&
                 (hint.width == 0 ? replacement == "call "
                                  : replacement.starts_with("call ") &&
-                                       replacement.substr(5).starts_with(covered.substr(
-                                           0, covered.find_first_of(" \t\r\n(")))),
+                                       replacement.substr(5).starts_with(
+                                           covered.substr(0, covered.find_first_of(" \t\r\n(")))),
             "\"call \" is not put before the word called", shown);
   } else if (rule == "keyword slip") {
     require(!covered.empty() && isNameChar(static_cast<unsigned char>(covered.front())),
             "the edit of a keyword covers no word", shown);
   } else if (rule == "; after }") {
-    require(covered == ";" && replacement.empty(), "the edit of a stray ; covers another text", shown);
+    require(covered == ";" && replacement.empty(), "the edit of a stray ; covers another text",
+            shown);
   } else if (rule == "missing ;") {
     require(hint.width == 0 && replacement == ";" && offset > 0 && !isBlank(text[offset - 1]),
             "a missing ; is not inserted right after program text", shown);
@@ -156,7 +158,8 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
                 (covered.empty() && replacement == "state " && offset < text.size() &&
                  isNameChar(static_cast<unsigned char>(text[offset]))) ||
                 (covered.empty() && replacement == "return " &&
-                 (text.substr(offset).starts_with("true") || text.substr(offset).starts_with("false"))),
+                 (text.substr(offset).starts_with("true") ||
+                  text.substr(offset).starts_with("false"))),
             "the edit of a word of another language covers another text", shown);
   } else if (rule == "outside any state" || rule == ";;") {
     require((covered == "}" || covered == ";") && replacement.empty(),
@@ -166,20 +169,23 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
     // What goes: `()`, a repeated test, a number, a second `call`; what
     // joins two words: `_` for blanks or a `-`; `{` for a `:`, or put in.
     const bool brackets = covered.starts_with("(") && covered.ends_with(")");
-    const bool blanksThenWord =
-        !covered.empty() && (isBlank(covered.back()) || isBlank(covered.front()) ||
-                             isNameChar(static_cast<unsigned char>(covered.front())));
+    const bool blanksThenWord = !covered.empty() &&
+                                (isBlank(covered.back()) || isBlank(covered.front()) ||
+                                 isNameChar(static_cast<unsigned char>(covered.front())));
     require((replacement.empty() && (brackets || blanksThenWord)) ||
                 (replacement == "_" && (covered == "-" || covered == "." ||
                                         std::all_of(covered.begin(), covered.end(), isBlank))) ||
-                (replacement == "{" && covered == ":") || (replacement == " {" && covered.empty()) ||
-                (replacement.empty() && (covered == ";" || (covered.ends_with(".") &&
-                                                            isName(covered.substr(0, covered.size() - 1))))) ||
+                (replacement == "{" && covered == ":") ||
+                (replacement == " {" && covered.empty()) ||
+                (replacement.empty() &&
+                 (covered == ";" ||
+                  (covered.ends_with(".") && isName(covered.substr(0, covered.size() - 1))))) ||
                 (replacement == ";" && (covered == ":" || covered == "." || covered == ",")) ||
                 (replacement == "; call " && std::all_of(covered.begin(), covered.end(), isBlank)),
             "the edit after a name covers another text", shown);
   } else if (rule == "digit first") {
-    require(!covered.empty() && covered.front() >= '0' && covered.front() <= '9' && isName(replacement),
+    require(!covered.empty() && covered.front() >= '0' && covered.front() <= '9' &&
+                isName(replacement),
             "the edit of a name with a digit first covers another text", shown);
   } else if (rule == "return value") {
     require(covered.empty() && replacement == " true" && text.substr(offset).starts_with(";"),
@@ -196,7 +202,8 @@ void requireEditCoversTheMistake(std::string_view rule, const Hint& hint, const 
                 std::all_of(covered.begin() + 5, covered.end(), isBlank),
             "the edit of a state word covers another text", shown);
   } else if (rule == "then without braces") {
-    require(covered == ";" && replacement.empty(), "the edit after then covers another text", shown);
+    require(covered == ";" && replacement.empty(), "the edit after then covers another text",
+            shown);
   } else if (rule == "comma for semicolon") {
     require(covered == "," && replacement == ";", "the edit of a , covers another text", shown);
   } else {
@@ -222,8 +229,8 @@ void requireShownAtItsPlace(const Hint& hint, const Places& places, size_t offse
     expectedLine += (byte < 32 && byte != '\t') || byte == 127 ? '?' : kept[i];
   }
   const std::string number = std::to_string(hint.line);
-  const std::string head = "  " + number + " | " + expectedLine + "\n  " +
-                           std::string(number.size(), ' ') + " | ";
+  const std::string head =
+      "  " + number + " | " + expectedLine + "\n  " + std::string(number.size(), ' ') + " | ";
   require(shown.starts_with(head), "a hint shown with another line than its place's", shown);
   // A place after the line's closing "\r", which is not shown, is shown
   // at the line's end.
@@ -234,7 +241,8 @@ void requireShownAtItsPlace(const Hint& hint, const Places& places, size_t offse
               std::all_of(caret.begin(), caret.begin() + static_cast<std::ptrdiff_t>(before),
                           [](char c) { return c == ' ' || c == '\t'; }),
           "a hint's caret is not under its place", shown);
-  require(shown.ends_with("\n  hint: " + hint.text + "\n\n"), "a hint shown without its text", shown);
+  require(shown.ends_with("\n  hint: " + hint.text + "\n\n"), "a hint shown without its text",
+          shown);
 }
 
 /// Checks the hint of every diagnostic of `text`, as the diagnosis of a

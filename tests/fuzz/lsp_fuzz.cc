@@ -128,7 +128,9 @@ void checkPositions(Bytes& in, std::string_view text) {
   checkOffset(text.size());
   for (const Position& position : probes) {
     require(index.offsetOf(position) == model.offsetOf(position), "another offset of a position",
-            [&] { return std::to_string(position.line) + ":" + std::to_string(position.character); });
+            [&] {
+              return std::to_string(position.line) + ":" + std::to_string(position.character);
+            });
     const size_t at = static_cast<size_t>(position.character & 0xFFFF) % (text.size() + 2);
     const size_t next = nextCharacter(text, at);
     const size_t boundary = characterBoundaryAtOrAfter(text, at);
@@ -195,18 +197,10 @@ class LifeCycle {
   void take(size_t index) {
     const Sent& sent = script_[index];
     switch (sent.kind) {
-      case Sent::Kind::Raw:
-        stopped = true;
-        break;
-      case Sent::Kind::Malformed:
-        error(sent, nullptr, sent.refusal);
-        break;
-      case Sent::Kind::Request:
-        request(index, sent);
-        break;
-      case Sent::Kind::Notification:
-        notification(index, sent);
-        break;
+      case Sent::Kind::Raw: stopped = true; break;
+      case Sent::Kind::Malformed: error(sent, nullptr, sent.refusal); break;
+      case Sent::Kind::Request: request(index, sent); break;
+      case Sent::Kind::Notification: notification(index, sent); break;
     }
   }
 
@@ -387,17 +381,18 @@ void requirePublished(const Json& message, const Expected& expected) {
           "diagnostics expected, another message sent", shown);
   const Json& params = field(message, "params");
   const Json& sent = field(params, "diagnostics");
-  require(field(params, "uri") == expected.uri && sent.is_array(), "diagnostics of another document",
-          shown);
+  require(field(params, "uri") == expected.uri && sent.is_array(),
+          "diagnostics of another document", shown);
   if (expected.kind == Expected::Kind::Cleared) {
-    require(sent.empty() && !params.contains("version"), "a closed document's diagnostics not cleared",
-            shown);
+    require(sent.empty() && !params.contains("version"),
+            "a closed document's diagnostics not cleared", shown);
     return;
   }
   require(field(params, "version") == expected.version, "diagnostics of another version", shown);
   const TextModel model(*expected.text);
   const std::vector<Diagnostic> diagnostics = diagnose(*expected.text, 1000);
-  require(sent.size() == diagnostics.size(), "another number of diagnostics than the text has", shown);
+  require(sent.size() == diagnostics.size(), "another number of diagnostics than the text has",
+          shown);
   for (size_t i = 0; i < diagnostics.size(); ++i) {
     const Diagnostic& diagnostic = diagnostics[i];
     require(field(sent[i], "message") == asSent(diagnostic.message),
@@ -439,15 +434,16 @@ void requireResult(const Json& message, const Expected& expected) {
   const auto shown = [&] { return message.dump(); };
   const std::string& method = expected.sent->method;
   const Json& params = expected.sent->params;
-  const bool positionIsNone =
-      params.is_object() && params.contains("position") && params["position"].is_string();
+  const bool positionIsNone = params.is_object() && params.contains("position") &&
+                              params["position"].is_string();
   if (message.contains("error")) {
     const Json& code = field(field(message, "error"), "code");
     // A rename is refused with its reason, and so is one in a document
     // that is not open; a position that is no position is invalid.
-    const bool refused = (method == "textDocument/rename" && code == -32803) ||
-                         (method == "textDocument/prepareRename" && expected.text && code == -32803) ||
-                         (positionIsNone && expected.text && code == -32602);
+    const bool refused =
+        (method == "textDocument/rename" && code == -32803) ||
+        (method == "textDocument/prepareRename" && expected.text && code == -32803) ||
+        (positionIsNone && expected.text && code == -32602);
     require(refused, "an error reply to a request the server serves", shown);
     return;
   }
@@ -515,8 +511,8 @@ std::vector<Json> readMessages(std::string_view output) {
   constexpr std::string_view kHead = "Content-Length: ";
   while (!output.empty()) {
     const size_t end = output.find("\r\n\r\n");
-    require(output.starts_with(kHead) && end != std::string_view::npos, "a message without its header",
-            output.substr(0, 100));
+    require(output.starts_with(kHead) && end != std::string_view::npos,
+            "a message without its header", output.substr(0, 100));
     const std::string digits(output.substr(kHead.size(), end - kHead.size()));
     require(!digits.empty() && digits.size() < 10 &&
                 digits.find_first_not_of("0123456789") == std::string::npos,
@@ -559,15 +555,15 @@ void checkSession(Bytes& in) {
   const std::vector<Json> messages = readMessages(written);
   size_t next = 0;
   for (const Expected& expected : model.expected) {
-    require(next < messages.size(), "a message the server did not send",
-            [&] { return expected.sent->method + " " + expected.sent->params.dump().substr(0, 200); });
+    require(next < messages.size(), "a message the server did not send", [&] {
+      return expected.sent->method + " " + expected.sent->params.dump().substr(0, 200);
+    });
     const Json& message = messages[next++];
     switch (expected.kind) {
       case Expected::Kind::Error:
         require(field(message, "id") == expected.id &&
                     field(field(message, "error"), "code") == expected.code,
-                "another reply than the error expected",
-                [&] {
+                "another reply than the error expected", [&] {
                   return message.dump() + "\nexpected " + std::to_string(expected.code) + " for " +
                          expected.id.dump();
                 });
@@ -579,9 +575,7 @@ void checkSession(Bytes& in) {
         requireResult(message, expected);
         break;
       case Expected::Kind::Published:
-      case Expected::Kind::Cleared:
-        requirePublished(message, expected);
-        break;
+      case Expected::Kind::Cleared: requirePublished(message, expected); break;
     }
   }
   // After a raw message, anything framed may come.

@@ -46,17 +46,58 @@ class Bytes {
 
 // Pieces of the texts of a session.
 constexpr std::string_view kPieces[] = {
-    "state ", "main", "call ", "return ", "true", "false", "then", "else", " { ", " }", "{", "}",
-    ";", " ", "\t", "\n", "\r", "\r\n", "//", "/*", "*/", "move_left", "move_rihgt",
-    "pick_up_left", "if_empty_left", "remember", "recall", "walk", "Walk", "x", "Main", "Return",
-    "cal", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E", "\xC2\xA0", "\xC3\xAA", "\xEF\xBB\xBF",
+    "state ",
+    "main",
+    "call ",
+    "return ",
+    "true",
+    "false",
+    "then",
+    "else",
+    " { ",
+    " }",
+    "{",
+    "}",
+    ";",
+    " ",
+    "\t",
+    "\n",
+    "\r",
+    "\r\n",
+    "//",
+    "/*",
+    "*/",
+    "move_left",
+    "move_rihgt",
+    "pick_up_left",
+    "if_empty_left",
+    "remember",
+    "recall",
+    "walk",
+    "Walk",
+    "x",
+    "Main",
+    "Return",
+    "cal",
+    "\xC3\xA9",
+    "\xE2\x82\xAC",
+    "\xF0\x9D\x84\x9E",
+    "\xC2\xA0",
+    "\xC3\xAA",
+    "\xEF\xBB\xBF",
     "state main { call walk; return true; }\n",
-    "state walk { call move_right; then { return false; } return true; }\r\n", "call move_left;",
-    "return true;", "then { ", "} else { ", "0", "_", "BEGIN"};
+    "state walk { call move_right; then { return false; } return true; }\r\n",
+    "call move_left;",
+    "return true;",
+    "then { ",
+    "} else { ",
+    "0",
+    "_",
+    "BEGIN"};
 constexpr size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
 
-constexpr std::string_view kNewNames[] = {"go", "walk", "main", "x1", "1x", "\xC3\xA9", "",
-                                          "move_left", "BEGIN", "Walk", "a_b"};
+constexpr std::string_view kNewNames[] = {"go", "walk",      "main",  "x1",   "1x", "\xC3\xA9",
+                                          "",   "move_left", "BEGIN", "Walk", "a_b"};
 constexpr std::string_view kUris[] = {"file:///a.kog", "file:///b.kog"};
 
 // A text as nlohmann/json reads and writes it: valid UTF-8, each byte of a
@@ -95,7 +136,9 @@ inline std::string frame(const std::string& body) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-inline std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+inline std::string nested(size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
 
 /// One message of the script, as the model takes it.
 struct Sent {
@@ -127,12 +170,21 @@ inline size_t depthOf(const Json& value) {
 }
 
 // The methods of raw messages, whose parameters are the input's bytes.
-constexpr std::string_view kRawMethods[] = {
-    "textDocument/didOpen",     "textDocument/didChange",    "textDocument/didClose",
-    "textDocument/hover",       "textDocument/completion",   "textDocument/definition",
-    "textDocument/references",  "textDocument/rename",       "textDocument/prepareRename",
-    "textDocument/documentSymbol", "textDocument/codeAction", "$/cancelRequest",
-    "initialize",               "shutdown",                  "exit"};
+constexpr std::string_view kRawMethods[] = {"textDocument/didOpen",
+                                            "textDocument/didChange",
+                                            "textDocument/didClose",
+                                            "textDocument/hover",
+                                            "textDocument/completion",
+                                            "textDocument/definition",
+                                            "textDocument/references",
+                                            "textDocument/rename",
+                                            "textDocument/prepareRename",
+                                            "textDocument/documentSymbol",
+                                            "textDocument/codeAction",
+                                            "$/cancelRequest",
+                                            "initialize",
+                                            "shutdown",
+                                            "exit"};
 
 class ScriptWriter {
  public:
@@ -157,9 +209,28 @@ class ScriptWriter {
   static constexpr size_t kLongestScript = size_t{256} << 10;
 
   enum Op {
-    kOpen, kOpenRaw, kChangeWhole, kChangeRanges, kHover, kCompletion, kDefinition, kReferences,
-    kSymbols, kPrepareRename, kRename, kCodeAction, kClose, kCancel, kDeep, kGarbage, kShutdown,
-    kExit, kInitialize, kInvalidParams, kUnknownMethod, kOps
+    kOpen,
+    kOpenRaw,
+    kChangeWhole,
+    kChangeRanges,
+    kHover,
+    kCompletion,
+    kDefinition,
+    kReferences,
+    kSymbols,
+    kPrepareRename,
+    kRename,
+    kCodeAction,
+    kClose,
+    kCancel,
+    kDeep,
+    kGarbage,
+    kShutdown,
+    kExit,
+    kInitialize,
+    kInvalidParams,
+    kUnknownMethod,
+    kOps
   };
 
   void message(uint8_t op) {
@@ -170,12 +241,10 @@ class ScriptWriter {
       case kOpenRaw: {
         std::string text = op % kOps == kOpen ? pieces() : raw();
         texts_[uri] = text;
-        notification("textDocument/didOpen",
-                     {{"textDocument",
-                       {{"uri", uri},
-                        {"languageId", "zevarev"},
-                        {"version", ++version_},
-                        {"text", text}}}});
+        notification(
+            "textDocument/didOpen",
+            {{"textDocument",
+              {{"uri", uri}, {"languageId", "zevarev"}, {"version", ++version_}, {"text", text}}}});
         break;
       }
       case kChangeWhole:
@@ -223,9 +292,7 @@ class ScriptWriter {
                  {"position", positionIn(uri)},
                  {"context", {{"includeDeclaration", in_.next() % 2 == 0}}}});
         break;
-      case kSymbols:
-        request("textDocument/documentSymbol", {{"textDocument", document}});
-        break;
+      case kSymbols: request("textDocument/documentSymbol", {{"textDocument", document}}); break;
       case kRename: {
         const std::string_view name = kNewNames[in_.next() % std::size(kNewNames)];
         request("textDocument/rename",
@@ -241,9 +308,7 @@ class ScriptWriter {
         texts_.erase(uri);
         notification("textDocument/didClose", {{"textDocument", document}});
         break;
-      case kCancel:
-        notification("$/cancelRequest", {{"id", lastId_ - in_.next() % 3}});
-        break;
+      case kCancel: notification("$/cancelRequest", {{"id", lastId_ - in_.next() % 3}}); break;
       case kDeep: {
         // The message and its parameters are two levels, the method one.
         const size_t depth = 1 + size_t{in_.next()} * 2;
@@ -252,8 +317,8 @@ class ScriptWriter {
           malformed(frame(R"({"jsonrpc":"2.0","method":)" + nested(depth) + "}"),
                     refused ? -32700 : -32600);
         } else if (2 + depth > Connection::kDeepestNesting) {
-          malformed(frame(R"({"jsonrpc":"2.0","method":"x/deep","params":{"a":)" +
-                          nested(depth) + "}}"),
+          malformed(frame(R"({"jsonrpc":"2.0","method":"x/deep","params":{"a":)" + nested(depth) +
+                          "}}"),
                     -32700);
         } else {
           notification("x/deep", {{"a", Json::parse(nested(depth))}});
@@ -269,9 +334,7 @@ class ScriptWriter {
           default: malformed("X-Nothing: 1\r\n\r\n", -32700); break;
         }
         break;
-      case kShutdown:
-        request("shutdown", nullptr);
-        break;
+      case kShutdown: request("shutdown", nullptr); break;
       case kExit:
         switch (in_.next() % 4) {
           case 0: notification("exit", Json::object()); break;
@@ -279,15 +342,11 @@ class ScriptWriter {
           default: notification("initialized", Json::object()); break;
         }
         break;
-      case kInitialize:
-        request("initialize", {{"capabilities", Json::object()}});
-        break;
+      case kInitialize: request("initialize", {{"capabilities", Json::object()}}); break;
       case kInvalidParams:
         request("textDocument/hover", {{"textDocument", document}, {"position", "here"}});
         break;
-      default:
-        request("no/such/method", Json::object());
-        break;
+      default: request("no/such/method", Json::object()); break;
     }
   }
 
@@ -316,10 +375,10 @@ class ScriptWriter {
     const std::string_view method = kRawMethods[which % std::size(kRawMethods)];
     const bool withId = which / std::size(kRawMethods) % 2 == 0;
     const std::string_view params = in_.take(in_.next());
-    const std::string body = R"({"jsonrpc":"2.0",)" +
-                             (withId ? R"("id":)" + std::to_string(++lastId_) + "," : std::string()) +
-                             R"("method":")" + std::string(method) + R"(","params":)" +
-                             std::string(params) + "}";
+    const std::string body =
+        R"({"jsonrpc":"2.0",)" +
+        (withId ? R"("id":)" + std::to_string(++lastId_) + "," : std::string()) + R"("method":")" +
+        std::string(method) + R"(","params":)" + std::string(params) + "}";
     bytes += frame(body);
     Json message = Json::parse(body, nullptr, false);
     if (!message.is_discarded() && depthOf(message) > Connection::kDeepestNesting) {

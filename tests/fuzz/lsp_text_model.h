@@ -18,7 +18,6 @@
 
 namespace dodar::lsp::fuzz {
 
-
 inline bool continues(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 class TextModel {
@@ -74,7 +73,8 @@ class TextModel {
   /// The offset of a position that is a place between characters of a
   /// line, or nothing.
   std::optional<size_t> exactOffsetOf(Position place) const {
-    if (place.line < 0 || static_cast<uint64_t>(place.line) >= lines_.size() || place.character < 0) {
+    if (place.line < 0 || static_cast<uint64_t>(place.line) >= lines_.size() ||
+        place.character < 0) {
       return std::nullopt;
     }
     const size_t offset = offsetOf(place);
@@ -92,8 +92,9 @@ class TextModel {
   };
   unsigned char byte(size_t offset) const { return static_cast<unsigned char>(text_[offset]); }
   size_t lineOf(size_t offset) const {
-    const auto after = std::upper_bound(lines_.begin(), lines_.end(), offset,
-                                        [](size_t at, const Line& line) { return at < line.start; });
+    const auto after =
+        std::upper_bound(lines_.begin(), lines_.end(), offset,
+                         [](size_t at, const Line& line) { return at < line.start; });
     return static_cast<size_t>(after - lines_.begin()) - 1;
   }
   static int64_t unitsOf(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }

@@ -104,8 +104,7 @@ const std::unordered_set<std::string>& preludeIdentifiers() {
     std::unordered_set<std::string> found;
     const std::string_view text = preludeText();
     auto isWordChar = [](char c) {
-      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-             c == '_';
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     };
     size_t at = 0;
     while (at < text.size()) {
@@ -160,9 +159,7 @@ TreeWalk walkTree(const Program& program, bool withPositions) {
         walk.text += "state " + std::string(node.name()) + " {\n";
         depth = 0;
         break;
-      case NodeKind::Call:
-        walk.text += "call " + std::string(node.name()) + " ;\n";
-        break;
+      case NodeKind::Call: walk.text += "call " + std::string(node.name()) + " ;\n"; break;
       case NodeKind::Return:
         walk.text += node.value ? "return true ;\n" : "return false ;\n";
         break;
@@ -170,16 +167,12 @@ TreeWalk walkTree(const Program& program, bool withPositions) {
         walk.text += "then {\n";
         walk.depth = std::max(walk.depth, ++depth);
         break;
-      case NodeKind::Else:
-        walk.text += "} else {\n";
-        break;
+      case NodeKind::Else: walk.text += "} else {\n"; break;
       case NodeKind::EndIf:
         walk.text += "}\n";
         --depth;
         break;
-      case NodeKind::EndState:
-        walk.text += "}\n";
-        break;
+      case NodeKind::EndState: walk.text += "}\n"; break;
     }
     walk.depth = std::max(walk.depth, depth);
   }
@@ -209,8 +202,7 @@ void requireTreeInInput(const Program& program, std::string_view text,
       case NodeKind::Then:
         reachable.requireInside(program.pos(node), "statement position outside the input");
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -146,8 +146,8 @@ struct Section {
 };
 
 __attribute__((no_sanitize("address"))) void copyBytes(volatile unsigned char* to,
-                                                        const volatile unsigned char* from,
-                                                        size_t count) {
+                                                       const volatile unsigned char* from,
+                                                       size_t count) {
   for (size_t i = 0; i < count; ++i) to[i] = from[i];
 }
 
@@ -254,12 +254,13 @@ Outcome runOnce(const Robot& robot, const std::function<int()>& entry, const uin
   liveBlocks.clear();
   // SIMULATOR_FUZZ_ECHO=1 shows what the runs print, for studying an input.
   static const bool echo = getenv("SIMULATOR_FUZZ_ECHO") != nullptr;
-  if (echo) fprintf(stderr, "%s%s== status %d\n", outcome.out.c_str(), outcome.err.c_str(),
-                    outcome.status);
+  if (echo)
+    fprintf(stderr, "%s%s== status %d\n", outcome.out.c_str(), outcome.err.c_str(), outcome.status);
 
   const int status = outcome.status;
   if (outcome.exited && status != 1) violated("exit with a status other than 1", robot, status);
-  if (!outcome.exited && status != 0) violated("main returned a status other than 0", robot, status);
+  if (!outcome.exited && status != 0)
+    violated("main returned a status other than 0", robot, status);
   if (model.reported && !model.repeatSeen) {
     violated("an endless loop reported where no configuration repeated", robot, status);
   }
@@ -285,7 +286,8 @@ const Interpreted& interpreted(size_t index) {
       text << file.rdbuf();
       item->source = text.str();
       auto parsed = dodar::parseProgram(robot.name, item->source);
-      if (!std::holds_alternative<dodar::Program>(parsed)) violated("a robot does not parse", robot, 0);
+      if (!std::holds_alternative<dodar::Program>(parsed))
+        violated("a robot does not parse", robot, 0);
       const auto& program = std::get<dodar::Program>(parsed);
       if (dodar::checkProgram(robot.name, program, [](dodar::ParseError&&) {}) != 0) {
         violated("a robot does not check", robot, 0);
@@ -307,16 +309,20 @@ void runRobot(size_t index, const uint8_t* input, size_t size, bool trace) {
   }
   char program[] = "simulator";
   char* argv[] = {program, nullptr};
-  const Outcome compiled = runOnce(robot, [&] { return robot.main(1, argv); }, input, size);
+  const Outcome compiled = runOnce(
+      robot, [&] { return robot.main(1, argv); }, input, size);
   if (inputCalls > kInterpretedCalls) return;
 
   const dodar::RobotCode& code = interpreted(index).code;
-  const zevarev_program translated{code.code.data(), static_cast<int>(code.code.size()),
-                                   code.states.data(), static_cast<int>(code.states.size()),
-                                   code.mainState, 0,
+  const zevarev_program translated{code.code.data(),
+                                   static_cast<int>(code.code.size()),
+                                   code.states.data(),
+                                   static_cast<int>(code.states.size()),
+                                   code.mainState,
+                                   0,
                                    nullptr};
-  const Outcome run =
-      runOnce(robot, [&] { return zevarev_fuzz_interpret(&translated); }, input, size);
+  const Outcome run = runOnce(
+      robot, [&] { return zevarev_fuzz_interpret(&translated); }, input, size);
   if (!(run == compiled)) {
     fprintf(stderr, "== compiled (status %d)\n%s%s== interpreted (status %d)\n%s%s",
             compiled.status, compiled.out.c_str(), compiled.err.c_str(), run.status,
@@ -350,8 +356,8 @@ void zevarev_fuzz_free(void* block) {
   ::free(block);
 }
 
-void zevarev_fuzz_call_begins(int run, int place, int last_result, int pos, int left,
-                              int right, int remembered, const int* strip, int strip_size) {
+void zevarev_fuzz_call_begins(int run, int place, int last_result, int pos, int left, int right,
+                              int remembered, const int* strip, int strip_size) {
   // The simulator stops at the call that repeats; one more call means it
   // went on.
   if (model.repeatSeen) {

@@ -25,29 +25,29 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-__attribute__((visibility("default"))) int ZEVAREV_FUZZ_ENTRY(int argc, char **argv);
+__attribute__((visibility("default"))) int ZEVAREV_FUZZ_ENTRY(int argc, char** argv);
 #define main ZEVAREV_FUZZ_ENTRY
 
 void zevarev_fuzz_exit(int status) __attribute__((noreturn));
-void *zevarev_fuzz_calloc(size_t count, size_t size);
-void zevarev_fuzz_free(void *block);
+void* zevarev_fuzz_calloc(size_t count, size_t size);
+void zevarev_fuzz_free(void* block);
 #define exit zevarev_fuzz_exit
 #define calloc zevarev_fuzz_calloc
 #define free zevarev_fuzz_free
 
-void zevarev_fuzz_call_begins(int run, int place, int last_result, int pos, int left,
-                              int right, int remembered, const int *strip, int strip_size);
+void zevarev_fuzz_call_begins(int run, int place, int last_result, int pos, int left, int right,
+                              int remembered, const int* strip, int strip_size);
 void zevarev_fuzz_waiting_at(int place);
 void zevarev_fuzz_call_ends(void);
 #define ZEVAREV_CALL_OBSERVER(place, last_result) \
-    do { \
-        const struct state_frame *zevarev_frame; \
-        zevarev_fuzz_call_begins(run_number, place, last_result, pos, gripper[0], gripper[1], \
-                                 remembered, alloc_world, alloc_size); \
-        for (zevarev_frame = running_frame->caller; zevarev_frame != NULL; \
-             zevarev_frame = zevarev_frame->caller) \
-            zevarev_fuzz_waiting_at(zevarev_frame->place); \
-        zevarev_fuzz_call_ends(); \
-    } while (0)
+  do { \
+    const struct state_frame* zevarev_frame; \
+    zevarev_fuzz_call_begins(run_number, place, last_result, pos, gripper[0], gripper[1], \
+                             remembered, alloc_world, alloc_size); \
+    for (zevarev_frame = running_frame->caller; zevarev_frame != NULL; \
+         zevarev_frame = zevarev_frame->caller) \
+      zevarev_fuzz_waiting_at(zevarev_frame->place); \
+    zevarev_fuzz_call_ends(); \
+  } while (0)
 
 #pragma clang section bss = "zevarev_bss" data = "zevarev_data"

@@ -41,7 +41,8 @@ TEST(CasesFileTest, ReportsEachMistakeOnItsLine) {
       {"world: 1 1\n", 1, "\"world:\" before the first \"case:\""},
       {"case: a\nworld 1 1\n", 2, "expected a field such as"},
       {"case: a\nworld: 1 1\nfinal: 1\nfinal from 2: 1\n", 4, "a second \"final:\" in case \"a\""},
-      {"case: a\nworld: 1 1\nfinal: 1\ncase: a\n", 4, "a second case named \"a\" (the first is on line 1)"},
+      {"case: a\nworld: 1 1\nfinal: 1\ncase: a\n", 4,
+       "a second case named \"a\" (the first is on line 1)"},
       {"case:\n", 1, "\"case:\" without a name"},
       {"case: a\tb\n", 1, "a case name holds a control character"},
       {"case: a\nworld: 2 1\n", 2, "the world has size 2 but lists 1 cell"},
@@ -54,14 +55,17 @@ TEST(CasesFileTest, ReportsEachMistakeOnItsLine) {
       {"case: a\nworld: 1 1\nfinal from x: 1\n", 3, "malformed number \"x\""},
       {"case: a\nworld: 1 1\nrobot: -\n", 3, "malformed number \"-\""},
       {"case: a\nworld: 1 1\nleft: 1 2\n", 3, "\"left:\" takes one value"},
-      {"case: a\nworld: 1 1\nerror: crash\n", 3, "unknown error kind \"crash\"; the kinds are signal-range,"},
+      {"case: a\nworld: 1 1\nerror: crash\n", 3,
+       "unknown error kind \"crash\"; the kinds are signal-range,"},
       {"case: a\nworld: 1 1\nfinal to 3: 1\n", 3, "unknown field \"final to 3\""},
       {"case: a\nworld: 1 1\n\ncase: b\n", 1, "case \"a\" says nothing of how the run must end"},
       {"case: a\nworld: 1 1\nerror: recursion\nrobot: 0\n", 1,
        "case \"a\" expects an error and a final world at once"},
       {"case: a\nfinal: 1\n", 1, "case \"a\" has no \"world:\""},
-      {"case: a\nworld: 1 1\nfinal: 1\nprove: 3\n", 4, "\"prove:\" belongs before the first \"case:\""},
-      {"model: m.kog\ncase: a\nworld: 1 1\nfinal: 1\nmodel: n.kog\n", 5, "\"model:\" belongs before"},
+      {"case: a\nworld: 1 1\nfinal: 1\nprove: 3\n", 4,
+       "\"prove:\" belongs before the first \"case:\""},
+      {"model: m.kog\ncase: a\nworld: 1 1\nfinal: 1\nmodel: n.kog\n", 5,
+       "\"model:\" belongs before"},
       {"prove: 9\n", 1, "\"prove:\" takes a number of cells from 1 to 8, found \"9\""},
       {"prove: 0\n", 1, "\"prove:\" takes a number of cells from 1 to 8, found \"0\""},
       {"prove: three\n", 1, "\"prove:\" takes a number of cells from 1 to 8, found \"three\""},
@@ -71,18 +75,28 @@ TEST(CasesFileTest, ReportsEachMistakeOnItsLine) {
       {"\n# the model\nmodel: m.kog\ncase: a\nworld: 1 1\nfinal: 1\n", 3,
        "\"model:\" names the model of a proof: add \"prove: N\" before the first case"},
       {"prove: 2\n", 1, "the file holds no case"},
-      {"case: a\nworld: 1 1\nfinal: 1\npoints: 2\n", 4, "\"points:\" is a field of version 2: begin the file with the line \"dodar-cases 2\""},
+      {"case: a\nworld: 1 1\nfinal: 1\npoints: 2\n", 4,
+       "\"points:\" is a field of version 2: begin the file with the line \"dodar-cases 2\""},
       {"title: Sorting\n", 1, "\"title:\" is a field of version 2"},
-      {"# made by hand\ndodar-cases 3\n", 2, "this dodar reads cases files of versions 1 and 2, and the file says \"dodar-cases 3\""},
-      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: -1\n", 5, "\"points:\" takes a number from 0 to 10000 with at most two decimals, found \"-1\""},
-      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: 1.234\n", 5, "\"points:\" takes a number"},
-      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: 10000.01\n", 5, "\"points:\" takes a number"},
-      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: 99999999999999999999\n", 5, "\"points:\" takes a number"},
-      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: three\n", 5, "\"points:\" takes a number"},
-      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: 1\npoints: 2\n", 6, "a second \"points:\" in case \"a\""},
-      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\nvisibility: secret\n", 5, "unknown visibility \"secret\"; it is visible, hidden, after_due_date or after_published"},
+      {"# made by hand\ndodar-cases 3\n", 2,
+       "this dodar reads cases files of versions 1 and 2, and the file says \"dodar-cases 3\""},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: -1\n", 5,
+       "\"points:\" takes a number from 0 to 10000 with at most two decimals, found \"-1\""},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: 1.234\n", 5,
+       "\"points:\" takes a number"},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: 10000.01\n", 5,
+       "\"points:\" takes a number"},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: 99999999999999999999\n", 5,
+       "\"points:\" takes a number"},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: three\n", 5,
+       "\"points:\" takes a number"},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\npoints: 1\npoints: 2\n", 6,
+       "a second \"points:\" in case \"a\""},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\nvisibility: secret\n", 5,
+       "unknown visibility \"secret\"; it is visible, hidden, after_due_date or after_published"},
       {"dodar-cases 2\ntitle: A\ntitle: B\n", 3, "a second \"title:\""},
-      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\ntitle: late\n", 5, "\"title:\" belongs before the first \"case:\""},
+      {"dodar-cases 2\ncase: a\nworld: 1 1\nfinal: 1\ntitle: late\n", 5,
+       "\"title:\" belongs before the first \"case:\""},
       {"dodar-cases 2\npoints: 2\ncase: a\n", 2, "\"points:\" before the first \"case:\""},
   };
   for (const auto& mistake : mistakes) {
@@ -131,8 +145,9 @@ TEST(CasesFileTest, ReadsPointsVisibilityAndTitleOfVersion2) {
   EXPECT_EQ(file.title(), "Sorting, week 3");
   EXPECT_EQ(file.maxPoints(), 355);
   CasesReader each = file.read();
-  const std::pair<Points, Visibility> expected[] = {
-      {250, Visibility::kHidden}, {5, Visibility::kAfterDueDate}, {100, Visibility::kVisible}};
+  const std::pair<Points, Visibility> expected[] = {{250, Visibility::kHidden},
+                                                    {5, Visibility::kAfterDueDate},
+                                                    {100, Visibility::kVisible}};
   for (const auto& [points, visibility] : expected) {
     const std::optional<TestCase> testCase = each.next();
     ASSERT_TRUE(testCase);
@@ -196,7 +211,8 @@ WorldEnd endWith(int first, std::vector<int> cells, int robot = 0, int left = 0,
 }
 
 TEST(JudgeTest, TellsTheFirstDifferenceAStudentWouldLookFor) {
-  const TestCase shifted = parsed("case: a\nworld: 2 3 0\nfinal: - 3\nrobot: 1\nleft: -\nright: 2\n")[0];
+  const TestCase shifted =
+      parsed("case: a\nworld: 2 3 0\nfinal: - 3\nrobot: 1\nleft: -\nright: 2\n")[0];
   const struct {
     WorldEnd end;
     Verdict verdict;
@@ -207,8 +223,10 @@ TEST(JudgeTest, TellsTheFirstDifferenceAStudentWouldLookFor) {
       {endWith(2, {3}, 1, 0, 2), Verdict::kWrong, "cell 1 should hold 3, but is empty"},
       {endWith(1, {4}, 1, 0, 2), Verdict::kWrong, "cell 1 should hold 3, but holds 4"},
       {endWith(1, {3, 0, 0, 8}, 1, 0, 2), Verdict::kWrong, "cell 4 should be empty, but holds 8"},
-      {endWith(-5, {8, 0, 0, 0, 0, 0, 3}, 1, 0, 2), Verdict::kWrong, "cell -5 should be empty, but holds 8"},
-      {endWith(1, {3}, 0, 0, 2), Verdict::kWrong, "the robot should stand on cell 1, but stands on cell 0"},
+      {endWith(-5, {8, 0, 0, 0, 0, 0, 3}, 1, 0, 2), Verdict::kWrong,
+       "cell -5 should be empty, but holds 8"},
+      {endWith(1, {3}, 0, 0, 2), Verdict::kWrong,
+       "the robot should stand on cell 1, but stands on cell 0"},
       {endWith(1, {3}, 1, 6, 2), Verdict::kWrong, "the left gripper should be empty, but holds 6"},
       {endWith(1, {3}, 1, 0, 0), Verdict::kWrong, "the right gripper should hold 2, but is empty"},
   };
@@ -226,16 +244,24 @@ TEST(JudgeTest, KnowsEveryRunTimeErrorByItsKind) {
     std::string_view program;
     std::vector<int> world;
   } errors[] = {
-      {"signal-range", "state main { call move_left; call if_tilt_left; then { return true; } }", {0}},
-      {"left-gripper-full", "state main { call pick_up_left; call move_right; call pick_up_left; return true; }", {1, 2}},
-      {"right-gripper-full", "state main { call pick_up_right; call move_right; call pick_up_right; return true; }", {1, 2}},
+      {"signal-range",
+       "state main { call move_left; call if_tilt_left; then { return true; } }",
+       {0}},
+      {"left-gripper-full",
+       "state main { call pick_up_left; call move_right; call pick_up_left; return true; }",
+       {1, 2}},
+      {"right-gripper-full",
+       "state main { call pick_up_right; call move_right; call pick_up_right; return true; }",
+       {1, 2}},
       {"ground-full", "state main { call put_down_left; return true; }", {1}},
       // The checker refuses every program that could meet this one.
       {"no-result-for-then", "", {}},
       {"no-result-to-remember", "state main { call remember; return true; }", {1}},
       {"nothing-remembered", "state main { call recall; return true; }", {1}},
       {"recursion", "state main { call main; return true; }", {1}},
-      {"endless-loop", "state main { call move_right; call move_left; call if_tilt_left; then { return true; } }", {1}},
+      {"endless-loop",
+       "state main { call move_right; call move_left; call if_tilt_left; then { return true; } }",
+       {1}},
   };
   for (const auto& error : errors) {
     if (error.program.empty()) continue;
@@ -251,8 +277,8 @@ TEST(JudgeTest, KnowsEveryRunTimeErrorByItsKind) {
 }
 
 TEST(JudgeTest, RunsEachWorldOnItsOwnAfterAnError) {
-  const std::optional<RobotCode> code =
-      codeOf("state main {\n call pick_up_left;\n call move_right;\n call put_down_left;\n return true;\n}\n");
+  const std::optional<RobotCode> code = codeOf(
+      "state main {\n call pick_up_left;\n call move_right;\n call put_down_left;\n return true;\n}\n");
   ASSERT_TRUE(code);
   const WorldEnd failed = runWorld(*code, {5, 6}, 0);
   EXPECT_EQ(failed.error, "The ground already contains rocks.");
@@ -271,10 +297,10 @@ TEST(JudgeTest, RunsEachWorldOnItsOwnAfterAnError) {
 TEST(JudgeTest, EndlessLoopFactsTellWhatRanInTheLoopAndLeaveAGivenMapWhole) {
   // The then on line 3 runs once, before the loop; the one on line 12,
   // in it, always gets false.
-  const std::optional<RobotCode> code =
-      codeOf("state main {\n call if_empty_left;\n then {\n  call walk;\n }\n return true;\n}\n"
-             "state walk {\n call move_right;\n call move_left;\n call if_tilt_left;\n then {\n"
-             "  return true;\n }\n}\n");
+  const std::optional<RobotCode> code = codeOf(
+      "state main {\n call if_empty_left;\n then {\n  call walk;\n }\n return true;\n}\n"
+      "state walk {\n call move_right;\n call move_left;\n call if_tilt_left;\n then {\n"
+      "  return true;\n }\n}\n");
   ASSERT_TRUE(code);
 
   const WorldEnd own = runWorld(*code, {0, 0}, 0);
@@ -319,7 +345,8 @@ std::string encoded(const std::string& file, const std::optional<std::string>& c
 }
 
 /// The cases of `bytes` read back, or nothing when they are not a whole result.
-std::optional<std::vector<CaseResult>> decoded(std::string_view bytes, std::string* file = nullptr) {
+std::optional<std::vector<CaseResult>> decoded(std::string_view bytes,
+                                               std::string* file = nullptr) {
   Spool spool;
   spool.append(bytes);
   std::optional<ResultReader> reader = ResultReader::open(spool);
@@ -332,10 +359,10 @@ std::optional<std::vector<CaseResult>> decoded(std::string_view bytes, std::stri
 }
 
 TEST(ResultEncodingTest, ComesBackWholeOrNotAtAll) {
-  const std::string bytes =
-      encoded("a b\n.kog", std::nullopt,
-              {CaseResult{Verdict::kWrong, "cell 1 : 2", 0, endWith(-3, {1, -2147483647 - 1}, -9, 4, 0)},
-               CaseResult{Verdict::kLoop, "", 7, std::nullopt}});
+  const std::string bytes = encoded("a b\n.kog", std::nullopt,
+                                    {CaseResult{Verdict::kWrong, "cell 1 : 2", 0,
+                                                endWith(-3, {1, -2147483647 - 1}, -9, 4, 0)},
+                                     CaseResult{Verdict::kLoop, "", 7, std::nullopt}});
   std::string file;
   const std::optional<std::vector<CaseResult>> back = decoded(bytes, &file);
   ASSERT_TRUE(back);

@@ -54,7 +54,8 @@ TEST(ExercisePackTest, KeepsEachExerciseAndItsCasesAtTheirLines) {
   EXPECT_EQ(first.task, "The robot stands on cell 0.\n\nMove it with `call move_right;`.");
   EXPECT_EQ(first.starter, "state main {\n\n    return true;\n}\n");
   EXPECT_EQ(first.tries, std::vector<std::string>{"3 0 0 0"});
-  EXPECT_EQ(first.hints, (std::vector<std::string>{"A program starts in `main`.", "Calls end with `;`."}));
+  EXPECT_EQ(first.hints,
+            (std::vector<std::string>{"A program starts in `main`.", "Calls end with `;`."}));
   ASSERT_EQ(pack.find("second"), &pack.exercises[1]);
   EXPECT_EQ(pack.find("third"), nullptr);
 
@@ -99,14 +100,19 @@ TEST(ExercisePackTest, ReportsEachMistakeOnItsLine) {
       {head + exercise + "| state main {\n", 5, "a program's line (\"|\") outside a starter"},
       {head + exercise + "starter: state main {}\n", 5, "the starter's lines follow \"starter:\""},
       {head + exercise + "starter:\nstarter:\n", 6, "a second \"starter:\" of the exercise"},
-      {head + exercise + "try: 2 0\n", 5, "the world to try: the world has size 2 but lists 1 cell"},
+      {head + exercise + "try: 2 0\n", 5,
+       "the world to try: the world has size 2 but lists 1 cell"},
       {head + exercise + "hint:\n", 5, "the hint is empty"},
       {head + exercise + "title: F\n", 5, "a second \"title:\" of the exercise"},
-      {head + exercise + oneCase + "hint: late\n", 8, "\"hint:\" belongs before the exercise's first"},
+      {head + exercise + oneCase + "hint: late\n", 8,
+       "\"hint:\" belongs before the exercise's first"},
       // A mistake in a case is the cases file's, on the pack's line.
-      {head + exercise + oneCase + "case: b\nworld: 2 1\n", 9, "the world has size 2 but lists 1 cell"},
-      {head + exercise + "case: a\nworld: 1 0\n", 5, "case \"a\" says nothing of how the run must end"},
-      {head + exercise + oneCase + "prove: 3\n", 8, "\"prove:\" belongs before the first \"case:\""},
+      {head + exercise + oneCase + "case: b\nworld: 2 1\n", 9,
+       "the world has size 2 but lists 1 cell"},
+      {head + exercise + "case: a\nworld: 1 0\n", 5,
+       "case \"a\" says nothing of how the run must end"},
+      {head + exercise + oneCase + "prove: 3\n", 8,
+       "\"prove:\" belongs before the first \"case:\""},
   };
   for (const auto& mistake : mistakes) {
     SCOPED_TRACE(mistake.text);

@@ -26,19 +26,22 @@ class WorkerPlatform : public FakePlatform {
 
   size_t processorCount() override { return 2; }
 
-  std::unique_ptr<WorkerProcess> startWorker(const std::function<bool(const ByteSink&)>& job) override {
+  std::unique_ptr<WorkerProcess> startWorker(
+      const std::function<bool(const ByteSink&)>& job) override {
     const size_t index = started++;
     if (unstarted.contains(index)) return nullptr;
     auto worker = std::make_unique<FakeWorker>();
     worker->succeeded = job([&](std::string_view bytes) {
-      worker->bytes += bytes;
-      return true;
-    }) && !crashing.contains(index);
+                          worker->bytes += bytes;
+                          return true;
+                        }) &&
+                        !crashing.contains(index);
     return worker;
   }
 
-  std::optional<std::vector<size_t>> readyWorkers(const std::vector<WorkerProcess*>& workers,
-                                                  std::optional<std::chrono::milliseconds>) override {
+  std::optional<std::vector<size_t>> readyWorkers(
+      const std::vector<WorkerProcess*>& workers,
+      std::optional<std::chrono::milliseconds>) override {
     mostAtOnce = std::max(mostAtOnce, workers.size());
     // Only the first is ready: the others wait their turn.
     return std::vector<size_t>{0};
@@ -61,7 +64,9 @@ class WorkerPlatform : public FakePlatform {
 std::vector<std::string> resultsOf(WorkerPlatform& platform, size_t count, size_t& waits) {
   const std::vector<std::unique_ptr<Spool>> spools = inWorkers(
       platform, count,
-      [](size_t index, const ByteSink& sink) { return sink("job " + std::to_string(index)) && index != 3; },
+      [](size_t index, const ByteSink& sink) {
+        return sink("job " + std::to_string(index)) && index != 3;
+      },
       [&] { ++waits; });
   std::vector<std::string> results;
   for (const std::unique_ptr<Spool>& spool : spools) {

@@ -36,7 +36,8 @@ using Report = std::pair<size_t, std::vector<std::string>>;
 size_t offsetOfPosition(std::string_view text, int line, int column) {
   size_t offset = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   SourcePos pos(kName);
-  while (offset < text.size() && (pos.line() < line || (pos.line() == line && pos.column() < column))) {
+  while (offset < text.size() &&
+         (pos.line() < line || (pos.line() == line && pos.column() < column))) {
     pos = updatePosChar(pos, static_cast<unsigned char>(text[offset]));
     ++offset;
   }
@@ -86,13 +87,15 @@ std::optional<std::string> faultOfHints(const std::string& text, size_t& edits) 
     const size_t width = static_cast<size_t>(hint->width);
     const std::string& replacement = *hint->replacement;
     const std::string edited = text.substr(0, at) + replacement + text.substr(at + width);
-    const std::string shown = formatReport(error) + formatHint(*hint, source) + "edited to:\n" + edited;
+    const std::string shown =
+        formatReport(error) + formatHint(*hint, source) + "edited to:\n" + edited;
     const size_t place = before[i].first;
     for (const auto& [offset, lines] : reportsOf(edited, check(edited).errors)) {
       const size_t back = offset < at                         ? offset
                           : offset >= at + replacement.size() ? offset - replacement.size() + width
                                                               : at;
-      if (back == place && lines == before[i].second) return "the edit leaves its report:\n" + shown;
+      if (back == place && lines == before[i].second)
+        return "the edit leaves its report:\n" + shown;
       if (back <= std::max(place, at + width) &&
           std::find(before.begin(), before.end(), Report{back, lines}) == before.end()) {
         return "the edit makes a new report before its place:\n" + shown;
@@ -138,9 +141,11 @@ std::vector<std::string> seeds() {
 /// dropped, doubled or put in, or a habit of another language.
 std::string mutated(const std::string& text, std::mt19937& random) {
   static const std::vector<std::string> pieces = {
-      ";", "{", "}", "(", ")", "()", "-", " ", "\n", "#", "/", "//", "/*", "--", ":", "3",
-      "call ", "then ", "else ", "return ", "true", "false", "state ", "if ", "while ", "end",
-      "call call ", "move_right", "pick_up", "go-right", "_", "x", "Main"};
+      ";",       "{",        "}",     "(",      ")",     "()",         "-",
+      " ",       "\n",       "#",     "/",      "//",    "/*",         "--",
+      ":",       "3",        "call ", "then ",  "else ", "return ",    "true",
+      "false",   "state ",   "if ",   "while ", "end",   "call call ", "move_right",
+      "pick_up", "go-right", "_",     "x",      "Main"};
   if (text.empty()) return pieces[random() % pieces.size()];
   std::string result = text;
   const int changes = 1 + static_cast<int>(random() % 2);

@@ -80,9 +80,8 @@ TEST(DiagnoseTest, TheHintOfNestedCommentsIsAtTheCloserThatEndedThem) {
   // at (two bytes before the text's end fall between the "\r" and "\n" of a
   // line break, inside a character or on the "/*" itself): its hint is at
   // the "/*" that opened it.
-  for (const std::string text :
-       {"state main { return true; } /* a /* b\r\nx", "/* a /* b\xE2\x82\xAC", "/* a\r\n/*",
-        "/* /* \xC2\x85\r\n\x04"}) {
+  for (const std::string text : {"state main { return true; } /* a /* b\r\nx",
+                                 "/* a /* b\xE2\x82\xAC", "/* a\r\n/*", "/* /* \xC2\x85\r\n\x04"}) {
     found = diagnose(text, 10);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].message, "unexpected end of input\nexpecting \"*/\"");
@@ -128,7 +127,8 @@ TEST(NameUseTest, DeclarationsAndCallsOutsideComments) {
   const std::vector<NameUse> states = declarations(text);
   ASSERT_EQ(states.size(), 2u);
   EXPECT_EQ(textOf(text, states[0].span), "main");
-  EXPECT_EQ(textOf(text, states[0].extent), "state main { call walk; /* call fake; */ return true; }");
+  EXPECT_EQ(textOf(text, states[0].extent),
+            "state main { call walk; /* call fake; */ return true; }");
   // At a name, or just after it.
   const size_t call = text.find("walk");
   EXPECT_EQ(nameUseAt(text, call + 2)->span.start, call);

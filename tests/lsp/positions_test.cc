@@ -20,9 +20,9 @@ TEST(LineIndexTest, CountsUtf16CodeUnitsAndATabAsOne) {
   EXPECT_EQ(lines.positionOf(1), (Position{0, 1}));
   const size_t e = text.find("é");
   EXPECT_EQ(lines.positionOf(e), (Position{0, 6}));
-  EXPECT_EQ(lines.positionOf(e + 2), (Position{0, 7}));        // €
-  EXPECT_EQ(lines.positionOf(e + 5), (Position{0, 8}));        // 𝄞
-  EXPECT_EQ(lines.positionOf(e + 9), (Position{0, 10}));       // x
+  EXPECT_EQ(lines.positionOf(e + 2), (Position{0, 7}));   // €
+  EXPECT_EQ(lines.positionOf(e + 5), (Position{0, 8}));   // 𝄞
+  EXPECT_EQ(lines.positionOf(e + 9), (Position{0, 10}));  // x
   EXPECT_EQ(lines.positionOf(text.find("next")), (Position{1, 0}));
   EXPECT_EQ(lines.positionOf(text.size()), (Position{1, 4}));
   // Inside a character's bytes: its start.

@@ -135,8 +135,7 @@ function caseSections(path) {
   for (const key of Object.keys(sections)) {
     const lines = sections[key];
     if (lines.length && lines[lines.length - 1] === '') lines.pop();
-    sections[key] = Buffer.from(lines.join('\n') + (whole[key] && lines.length ? '\n' : ''), 'latin1')
-      .toString('utf8');
+    sections[key] = Buffer.from(lines.join('\n') + (whole[key] && lines.length ? '\n' : ''), 'latin1').toString('utf8');
   }
   return sections;
 }
@@ -147,8 +146,15 @@ async function main() {
     const connection = connect(child);
     const result = await initialized(connection);
     assert.equal(result.capabilities.positionEncoding, 'utf-16');
-    for (const provider of ['definitionProvider', 'referencesProvider', 'documentSymbolProvider',
-      'hoverProvider', 'renameProvider', 'completionProvider', 'codeActionProvider']) {
+    for (const provider of [
+      'definitionProvider',
+      'referencesProvider',
+      'documentSymbolProvider',
+      'hoverProvider',
+      'renameProvider',
+      'completionProvider',
+      'codeActionProvider',
+    ]) {
       assert.ok(result.capabilities[provider], provider);
     }
     await connection.sendRequest('shutdown');
@@ -162,7 +168,10 @@ async function main() {
     await initialized(connection);
     const folder = require('node:path').join(__dirname, '..', 'cases', 'hints');
     let version = 1;
-    for (const file of fs.readdirSync(folder).filter((name) => name.endsWith('.case')).sort()) {
+    for (const file of fs
+      .readdirSync(folder)
+      .filter((name) => name.endsWith('.case'))
+      .sort()) {
       const sections = caseSections(require('node:path').join(folder, file));
       if (!/^--check$/m.test(sections.args)) continue;
       const expected = [...sections.stderr.matchAll(/^  hint: (.*)$/gm)].map((m) => 'hint: ' + m[1]);
@@ -175,14 +184,20 @@ async function main() {
       const hints = diagnostics.flatMap((d) => (d.relatedInformation || []).map((r) => r.message));
       assert.deepEqual(hints, expected, file);
       // The messages stay the compiler's own.
-      assert.ok(diagnostics.every((d) => !d.message.includes('hint:')), file);
+      assert.ok(
+        diagnostics.every((d) => !d.message.includes('hint:')),
+        file,
+      );
       if (file === 'misspelt_builtin.case') {
         const actions = await connection.sendRequest('textDocument/codeAction', {
-          textDocument: { uri: document }, range: diagnostics[0].range, context: { diagnostics },
+          textDocument: { uri: document },
+          range: diagnostics[0].range,
+          context: { diagnostics },
         });
         assert.equal(actions.length, 1);
-        assert.deepEqual(actions[0].edit.changes[document],
-          [{ range: { start: { line: 1, character: 9 }, end: { line: 1, character: 19 } }, newText: 'move_right' }]);
+        assert.deepEqual(actions[0].edit.changes[document], [
+          { range: { start: { line: 1, character: 9 }, end: { line: 1, character: 19 } }, newText: 'move_right' },
+        ]);
       }
     }
     await connection.sendRequest('shutdown');
@@ -200,9 +215,13 @@ async function main() {
     connection.sendNotification('no/such/notification', { x: 1 });
     await expectError(connection.sendRequest('textDocument/hover', { textDocument: 7 }), rpc.ErrorCodes.InvalidParams);
     // The server still answers.
-    assert.equal(await connection.sendRequest('textDocument/hover', {
-      textDocument: { uri: 'file:///never/opened.kog' }, position: { line: 0, character: 0 },
-    }), null);
+    assert.equal(
+      await connection.sendRequest('textDocument/hover', {
+        textDocument: { uri: 'file:///never/opened.kog' },
+        position: { line: 0, character: 0 },
+      }),
+      null,
+    );
     await connection.sendRequest('shutdown');
     await expectError(connection.sendRequest('textDocument/hover', {}), rpc.ErrorCodes.InvalidRequest);
     connection.sendNotification('exit');
@@ -210,18 +229,20 @@ async function main() {
   });
 
   await check('malformed input gets error replies and the server goes on', async () => {
-    const { end, messages } = await raw(Buffer.concat([
-      Buffer.from('this is no header\r\n\r\n'),
-      Buffer.from(frame('{"jsonrpc": "2.0", "id": 1, "method":')),
-      Buffer.from(frame('[]')),
-      Buffer.from(frame('"text"')),
-      Buffer.from(frame('{"jsonrpc":"2.0","id":[1],"method":"initialize"}')),
-      Buffer.from('Content-Length: 5\r\n\r\n\xff\xfe\x00\x01\x02', 'latin1'),
-      Buffer.from(frame('['.repeat(1000000))),
-      Buffer.from(message({ id: 2, method: 'initialize', params: { capabilities: {} } })),
-      Buffer.from(message({ id: 3, method: 'shutdown' })),
-      Buffer.from(message({ method: 'exit' })),
-    ]));
+    const { end, messages } = await raw(
+      Buffer.concat([
+        Buffer.from('this is no header\r\n\r\n'),
+        Buffer.from(frame('{"jsonrpc": "2.0", "id": 1, "method":')),
+        Buffer.from(frame('[]')),
+        Buffer.from(frame('"text"')),
+        Buffer.from(frame('{"jsonrpc":"2.0","id":[1],"method":"initialize"}')),
+        Buffer.from('Content-Length: 5\r\n\r\n\xff\xfe\x00\x01\x02', 'latin1'),
+        Buffer.from(frame('['.repeat(1000000))),
+        Buffer.from(message({ id: 2, method: 'initialize', params: { capabilities: {} } })),
+        Buffer.from(message({ id: 3, method: 'shutdown' })),
+        Buffer.from(message({ method: 'exit' })),
+      ]),
+    );
     const codes = messages.map((m) => (m.error ? m.error.code : 'result'));
     assert.deepEqual(codes, [-32700, -32700, -32600, -32600, -32600, -32700, -32700, 'result', 'result']);
     assert.ok(messages.slice(0, 7).every((m) => m.id === null));
@@ -232,10 +253,14 @@ async function main() {
     const hover = { textDocument: { uri }, position: { line: 0, character: 7 } };
     const { messages } = await raw(
       message({ id: 1, method: 'initialize', params: { capabilities: {} } }) +
-      message({ method: 'textDocument/didOpen', params: { textDocument: { uri, languageId: 'zevarev', version: 1, text: 'state main { return true; }' } } }) +
-      message({ id: 2, method: 'textDocument/hover', params: hover }) +
-      message({ method: '$/cancelRequest', params: { id: 2 } }) +
-      message({ id: 3, method: 'textDocument/hover', params: hover }));
+        message({
+          method: 'textDocument/didOpen',
+          params: { textDocument: { uri, languageId: 'zevarev', version: 1, text: 'state main { return true; }' } },
+        }) +
+        message({ id: 2, method: 'textDocument/hover', params: hover }) +
+        message({ method: '$/cancelRequest', params: { id: 2 } }) +
+        message({ id: 3, method: 'textDocument/hover', params: hover }),
+    );
     const reply = (id) => messages.find((m) => m.id === id);
     assert.equal(reply(2).error.code, -32800);
     assert.match(reply(3).result.contents.value, /state main/);
@@ -249,9 +274,15 @@ async function main() {
     open(connection, 'state main { call walk; return true; }\nstate walk { return true; }\n');
     await diagnostics;
     const source = new rpc.CancellationTokenSource();
-    const pending = connection.sendRequest('textDocument/references', {
-      textDocument: { uri }, position: { line: 0, character: 20 }, context: { includeDeclaration: true },
-    }, source.token);
+    const pending = connection.sendRequest(
+      'textDocument/references',
+      {
+        textDocument: { uri },
+        position: { line: 0, character: 20 },
+        context: { includeDeclaration: true },
+      },
+      source.token,
+    );
     source.cancel();
     try {
       const result = await pending;
@@ -260,7 +291,8 @@ async function main() {
       assert.equal(error.code, -32800);
     }
     const definition = await connection.sendRequest('textDocument/definition', {
-      textDocument: { uri }, position: { line: 0, character: 20 },
+      textDocument: { uri },
+      position: { line: 0, character: 20 },
     });
     assert.deepEqual(definition[0].range, { start: { line: 1, character: 6 }, end: { line: 1, character: 10 } });
     connection.sendNotification('exit');
@@ -286,16 +318,24 @@ async function main() {
     let published = await diagnostics;
     assert.equal(published.diagnostics.length, 1);
     const last = text.split('\n').length - 3;
-    assert.deepEqual(published.diagnostics[0].range, { start: { line: last, character: 1 }, end: { line: last, character: 5 } });
+    assert.deepEqual(published.diagnostics[0].range, {
+      start: { line: last, character: 1 },
+      end: { line: last, character: 5 },
+    });
     // An edit at the end: the call is now of a builtin.
     diagnostics = nextDiagnostics(connection);
     connection.sendNotification('textDocument/didChange', {
       textDocument: { uri, version: 2 },
-      contentChanges: [{ range: { start: { line: last, character: 6 }, end: { line: last, character: 13 } }, text: 'move_left' }],
+      contentChanges: [
+        { range: { start: { line: last, character: 6 }, end: { line: last, character: 13 } }, text: 'move_left' },
+      ],
     });
     published = await diagnostics;
     assert.deepEqual(published.diagnostics, []);
-    const hover = await connection.sendRequest('textDocument/hover', { textDocument: { uri }, position: { line: last, character: 8 } });
+    const hover = await connection.sendRequest('textDocument/hover', {
+      textDocument: { uri },
+      position: { line: last, character: 8 },
+    });
     assert.match(hover.contents.value, /move_left/);
     const status = fs.readFileSync(`/proc/${child.pid}/status`, 'utf8');
     console.log(`      peak memory ${/VmHWM:\s+(\d+)/.exec(status)[1]} kB for ${(text.length / 1e6).toFixed(1)} MB`);

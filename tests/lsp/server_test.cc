@@ -35,9 +35,10 @@ std::string notification(const std::string& method, const Json& params = Json::o
 
 std::string initialize() { return request(0, "initialize", {{"capabilities", Json::object()}}); }
 std::string open(const std::string& text, const std::string& uri = "file:///p.kog") {
-  return notification("textDocument/didOpen",
-                      {{"textDocument",
-                        {{"uri", uri}, {"languageId", "zevarev"}, {"version", 1}, {"text", text}}}});
+  return notification(
+      "textDocument/didOpen",
+      {{"textDocument",
+        {{"uri", uri}, {"languageId", "zevarev"}, {"version", 1}, {"text", text}}}});
 }
 
 struct Session {
@@ -84,7 +85,8 @@ Session serveScript(const std::string& input, bool closeOutput = false) {
     }
     char buffer[65536];
     ssize_t got;
-    while ((got = read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(got));
+    while ((got = read(out[0], buffer, sizeof buffer)) > 0)
+      output.append(buffer, static_cast<size_t>(got));
     close(out[0]);
   });
   for (size_t written = 0; written < input.size();) {
@@ -113,8 +115,9 @@ TEST(ServerTest, DiagnosticsOnOpenAndChangeAtUtf16Ranges) {
       notification("textDocument/didChange",
                    {{"textDocument", {{"uri", "file:///p.kog"}, {"version", 2}}},
                     {"contentChanges",
-                     {{{"range", {{"start", {{"line", 1}, {"character", 12}}},
-                                  {"end", {{"line", 1}, {"character", 20}}}}},
+                     {{{"range",
+                        {{"start", {{"line", 1}, {"character", 12}}},
+                         {"end", {{"line", 1}, {"character", 20}}}}},
                        {"text", ""}}}}}) +
       request(1, "shutdown") + notification("exit"));
   EXPECT_EQ(session.status, 0);
@@ -161,12 +164,11 @@ TEST(ServerTest, TextThatIsNoUtf8IsSentWithReplacementCharacters) {
   // A hint quotes the name too; a rename's refusal quotes it and the new
   // name, whose NUL, control and C1 control are kept.
   const std::string newName("x\0y\x1F\xC2\x85", 6);
-  const Session session = serveScript(
-      initialize() + open("state true\xC2\xA0{ }") +
-      request(1, "textDocument/rename",
-              {{"textDocument", {{"uri", "file:///p.kog"}}},
-               {"position", {{"line", 0}, {"character", 7}}},
-               {"newName", newName}}));
+  const Session session = serveScript(initialize() + open("state true\xC2\xA0{ }") +
+                                      request(1, "textDocument/rename",
+                                              {{"textDocument", {{"uri", "file:///p.kog"}}},
+                                               {"position", {{"line", 0}, {"character", 7}}},
+                                               {"newName", newName}}));
   const std::vector<Json> published = session.published();
   ASSERT_EQ(published.size(), 1u);
   const Json& noReturn = published[0]["diagnostics"].at(1);
@@ -189,7 +191,8 @@ TEST(ServerTest, NavigationRenameHoverAndCompletion) {
   };
   const Session session = serveScript(
       initialize() + open(text) + request(1, "textDocument/definition", at(1, 7)) +
-      request(2, "textDocument/references", at(5, 7, {{"context", {{"includeDeclaration", true}}}})) +
+      request(2, "textDocument/references",
+              at(5, 7, {{"context", {{"includeDeclaration", true}}}})) +
       request(3, "textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///p.kog"}}}}) +
       request(4, "textDocument/hover", at(1, 7)) + request(5, "textDocument/hover", at(2, 8)) +
       request(6, "textDocument/rename", at(1, 17, {{"newName", "go"}})) +
@@ -201,8 +204,9 @@ TEST(ServerTest, NavigationRenameHoverAndCompletion) {
       request(12, "textDocument/completion", at(3, 0)) +
       request(13, "textDocument/completion", at(7, 0)));
   const Json location = {{"uri", "file:///p.kog"},
-                         {"range", {{"start", {{"line", 5}, {"character", 6}}},
-                                    {"end", {{"line", 5}, {"character", 10}}}}}};
+                         {"range",
+                          {{"start", {{"line", 5}, {"character", 6}}},
+                           {"end", {{"line", 5}, {"character", 10}}}}}};
   EXPECT_EQ((*session.reply(1))["result"], Json::array({location}));
   EXPECT_EQ((*session.reply(2))["result"].size(), 3u);
   const Json& symbols = (*session.reply(3))["result"];
@@ -253,14 +257,17 @@ TEST(ServerTest, MalformedMessagesGetErrorRepliesAndTheServerGoesOn) {
 }
 
 TEST(ServerTest, MessagesNestedTooDeepGetErrorRepliesAndTheServerGoesOn) {
-  const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const auto nested = [](size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
   // A hover whose parameters hold arrays `depth` deep, besides the message
   // and its parameters.
   const auto hover = [&](int id, size_t depth) {
-    return frame(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
-                 R"(,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///p.kog"},)"
-                 R"("position":{"line":0,"character":7},"extra":)" +
-                 nested(depth) + "}}");
+    return frame(
+        R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+        R"(,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///p.kog"},)"
+        R"("position":{"line":0,"character":7},"extra":)" +
+        nested(depth) + "}}");
   };
   const size_t deepest = Connection::kDeepestNesting;
   // The first hover is served while the deep messages wait behind it, and
@@ -285,17 +292,16 @@ TEST(ServerTest, MessagesNestedTooDeepGetErrorRepliesAndTheServerGoesOn) {
   for (const Json& message : refused) {
     EXPECT_EQ(message["id"], nullptr);
     EXPECT_EQ(message["error"]["code"], -32700);
-    EXPECT_EQ(message["error"]["message"], "Cannot read a message nested deeper than " +
-                                               std::to_string(deepest) + " levels.");
+    EXPECT_EQ(message["error"]["message"],
+              "Cannot read a message nested deeper than " + std::to_string(deepest) + " levels.");
   }
 }
 
 TEST(ServerTest, UnknownMethodsBeforeAndAfterInitialize) {
-  const Session session = serveScript(request(1, "textDocument/hover") + initialize() +
-                                      request(2, "no/such/method") +
-                                      notification("no/such/notification") +
-                                      request(3, "shutdown") + request(4, "textDocument/hover") +
-                                      notification("exit"));
+  const Session session =
+      serveScript(request(1, "textDocument/hover") + initialize() + request(2, "no/such/method") +
+                  notification("no/such/notification") + request(3, "shutdown") +
+                  request(4, "textDocument/hover") + notification("exit"));
   EXPECT_EQ(session.status, 0);
   EXPECT_EQ((*session.reply(1))["error"]["code"], -32002);
   EXPECT_EQ((*session.reply(2))["error"]["code"], -32601);
@@ -324,11 +330,9 @@ TEST(ServerTest, RequestsForADocumentNeverOpened) {
 TEST(ServerTest, ACancellationThatCameBeforeTheReplyCancels) {
   const Json where = {{"textDocument", {{"uri", "file:///p.kog"}}},
                       {"position", {{"line", 0}, {"character", 7}}}};
-  const Session session =
-      serveScript(initialize() + open("state main { return true; }") +
-                  request(1, "textDocument/hover", where) +
-                  notification("$/cancelRequest", {{"id", 1}}) +
-                  request(2, "textDocument/hover", where));
+  const Session session = serveScript(
+      initialize() + open("state main { return true; }") + request(1, "textDocument/hover", where) +
+      notification("$/cancelRequest", {{"id", 1}}) + request(2, "textDocument/hover", where));
   EXPECT_EQ((*session.reply(1))["error"]["code"], -32800);
   EXPECT_TRUE((*session.reply(2))["result"].is_object());
 }
@@ -336,10 +340,11 @@ TEST(ServerTest, ACancellationThatCameBeforeTheReplyCancels) {
 TEST(ServerTest, OnlyTheLastOfChangesThatCameTogetherIsChecked) {
   std::string script = initialize() + open("state main { return true; }");
   for (int version = 2; version <= 5; ++version) {
-    script += notification(
-        "textDocument/didChange",
-        {{"textDocument", {{"uri", "file:///p.kog"}, {"version", version}}},
-         {"contentChanges", {{{"text", "state main { call s" + std::to_string(version) + "; }"}}}}});
+    script +=
+        notification("textDocument/didChange",
+                     {{"textDocument", {{"uri", "file:///p.kog"}, {"version", version}}},
+                      {"contentChanges",
+                       {{{"text", "state main { call s" + std::to_string(version) + "; }"}}}}});
   }
   const Session session = serveScript(script);
   const std::vector<Json> published = session.published();
@@ -375,15 +380,16 @@ TEST(ServerTest, ALongTextWithEveryKindOfEscape) {
   std::string filler;
   int64_t lines = 0;
   for (; filler.size() < (size_t{2} << 20); ++lines) filler += "// \\u00e9 \\\" \\/ \\t \\b\\n";
-  const std::string text = filler +
-                           "state main {\\n\\tcall f\\u00eate; // \\ud834\\udd1e \xF0\x9D\x84\x9E\\n"
-                           "\\tcall \\u20ac; return true;\\n}\\n";
+  const std::string text =
+      filler +
+      "state main {\\n\\tcall f\\u00eate; // \\ud834\\udd1e \xF0\x9D\x84\x9E\\n"
+      "\\tcall \\u20ac; return true;\\n}\\n";
   const std::string body =
       R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":)"
       R"({"uri":"file:///p.kog","languageId":"zevarev","version":1,"text":")" +
       text + "\"}}}";
-  const std::string lone = R"({"jsonrpc":"2.0","id":5,"method":"x","params":{"t":")" + filler +
-                           R"(\udd1e"}})";
+  const std::string lone =
+      R"({"jsonrpc":"2.0","id":5,"method":"x","params":{"t":")" + filler + R"(\udd1e"}})";
   const Session session = serveScript(initialize() + frame(body) + frame(lone));
   const std::vector<Json> published = session.published();
   ASSERT_EQ(published.size(), 1u);

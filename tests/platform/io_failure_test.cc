@@ -11,8 +11,8 @@ namespace dodar {
 namespace {
 
 TEST(FormatIoFailureTest, LeavesOutAbsentFileNameAndDescription) {
-  EXPECT_EQ(formatIoFailure({"prog.kog", "openFile", IoFailureKind::NoSuchThing,
-                             "No such file or directory"}),
+  EXPECT_EQ(formatIoFailure(
+                {"prog.kog", "openFile", IoFailureKind::NoSuchThing, "No such file or directory"}),
             "prog.kog: openFile: does not exist (No such file or directory)");
   EXPECT_EQ(formatIoFailure({std::nullopt, "DeleteFile", IoFailureKind::PermissionDenied,
                              "Operation not permitted"}),
@@ -22,8 +22,8 @@ TEST(FormatIoFailureTest, LeavesOutAbsentFileNameAndDescription) {
 }
 
 TEST(FormatIoFailureTest, WritesNamesWithSpacesAndColonsUnchanged) {
-  EXPECT_EQ(formatIoFailure({"my dir/a: b.zevarev.c", "writeFile",
-                             IoFailureKind::ResourceExhausted, "No space left on device"}),
+  EXPECT_EQ(formatIoFailure({"my dir/a: b.zevarev.c", "writeFile", IoFailureKind::ResourceExhausted,
+                             "No space left on device"}),
             "my dir/a: b.zevarev.c: writeFile: resource exhausted (No space left on device)");
 }
 
@@ -54,14 +54,14 @@ TEST(IoFailureKindTextTest, SpellsEveryKindAsReported) {
 
 TEST(SystemFailureTest, GivesEachCommonErrnoItsKindAndText) {
   const std::vector<std::pair<int, IoFailureKind>> table = {
-      {ENOENT, IoFailureKind::NoSuchThing},        {ENOTDIR, IoFailureKind::NoSuchThing},
-      {EISDIR, IoFailureKind::InappropriateType},  {ENOSPC, IoFailureKind::ResourceExhausted},
-      {ENOMEM, IoFailureKind::ResourceExhausted},  {EMFILE, IoFailureKind::ResourceExhausted},
-      {EACCES, IoFailureKind::PermissionDenied},   {EPERM, IoFailureKind::PermissionDenied},
-      {EROFS, IoFailureKind::PermissionDenied},    {EEXIST, IoFailureKind::AlreadyExists},
-      {EBUSY, IoFailureKind::ResourceBusy},        {EINTR, IoFailureKind::Interrupted},
-      {EINVAL, IoFailureKind::InvalidArgument},    {EIO, IoFailureKind::HardwareFault},
-      {ETIMEDOUT, IoFailureKind::TimeExpired},     {EPIPE, IoFailureKind::ResourceVanished},
+      {ENOENT, IoFailureKind::NoSuchThing},          {ENOTDIR, IoFailureKind::NoSuchThing},
+      {EISDIR, IoFailureKind::InappropriateType},    {ENOSPC, IoFailureKind::ResourceExhausted},
+      {ENOMEM, IoFailureKind::ResourceExhausted},    {EMFILE, IoFailureKind::ResourceExhausted},
+      {EACCES, IoFailureKind::PermissionDenied},     {EPERM, IoFailureKind::PermissionDenied},
+      {EROFS, IoFailureKind::PermissionDenied},      {EEXIST, IoFailureKind::AlreadyExists},
+      {EBUSY, IoFailureKind::ResourceBusy},          {EINTR, IoFailureKind::Interrupted},
+      {EINVAL, IoFailureKind::InvalidArgument},      {EIO, IoFailureKind::HardwareFault},
+      {ETIMEDOUT, IoFailureKind::TimeExpired},       {EPIPE, IoFailureKind::ResourceVanished},
       {ENOSYS, IoFailureKind::UnsupportedOperation},
   };
   for (const auto& [code, kind] : table) {

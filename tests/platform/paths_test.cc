@@ -22,19 +22,15 @@ TEST_P(ExtensionTest, SplitsTheLastDotOfTheFileNamePart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ExtensionTest,
-    testing::Values(ExtensionCase{"prog.kog", ".kog", "prog"},
-                    ExtensionCase{"prog", "", "prog"},
-                    ExtensionCase{"a.b.c", ".c", "a.b"},
-                    ExtensionCase{"a.", ".", "a"},
-                    ExtensionCase{".kog", ".kog", ""},
-                    ExtensionCase{"", "", ""},
+    testing::Values(ExtensionCase{"prog.kog", ".kog", "prog"}, ExtensionCase{"prog", "", "prog"},
+                    ExtensionCase{"a.b.c", ".c", "a.b"}, ExtensionCase{"a.", ".", "a"},
+                    ExtensionCase{".kog", ".kog", ""}, ExtensionCase{"", "", ""},
                     ExtensionCase{"dir.v2/prog", "", "dir.v2/prog"},
                     ExtensionCase{"dir.v2\\prog", "", "dir.v2\\prog"},
                     ExtensionCase{"dir.v2/prog.x", ".x", "dir.v2/prog"},
                     ExtensionCase{"a\\b.c/d", "", "a\\b.c/d"},
                     ExtensionCase{"a/b.c\\d", "", "a/b.c\\d"},
-                    ExtensionCase{"dir/.kog", ".kog", "dir/"},
-                    ExtensionCase{"dir/", "", "dir/"},
+                    ExtensionCase{"dir/.kog", ".kog", "dir/"}, ExtensionCase{"dir/", "", "dir/"},
                     ExtensionCase{"C:prog.kog", ".kog", "C:prog"},
                     ExtensionCase{"C:\\work\\robot.kog", ".kog", "C:\\work\\robot"},
                     ExtensionCase{"C:", "", "C:"},
@@ -55,9 +51,12 @@ TEST(AddExtensionTest, AppendsWithOrWithoutADot) {
 
 TEST(FolderAboveTest, IsWhereFilesInstalledBesideAProgramStart) {
   const std::pair<std::string_view, std::string_view> rows[] = {
-      {"/usr/bin/dodar", "/usr/"},        {"build/dodar", ""},
-      {"./dodar", "./../"},               {"../bin/dodar", "../"},
-      {"dodar", ""},                      {"C:\\tools\\bin\\dodar.exe", "C:\\tools\\"},
+      {"/usr/bin/dodar", "/usr/"},
+      {"build/dodar", ""},
+      {"./dodar", "./../"},
+      {"../bin/dodar", "../"},
+      {"dodar", ""},
+      {"C:\\tools\\bin\\dodar.exe", "C:\\tools\\"},
       {"/a prefix#1/bin/dodar", "/a prefix#1/"},
   };
   for (const auto& [path, above] : rows) EXPECT_EQ(folderAbove(path), above) << path;

@@ -20,7 +20,8 @@ namespace {
 class PosixPlatformTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dodar-platform-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "dodar-platform-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
   }
@@ -202,9 +203,9 @@ TEST_F(PosixPlatformTest, RunProcessReportsExitStatusAndSignal) {
 
 TEST_F(PosixPlatformTest, RunProcessPassesEachArgumentUnchangedWithoutAShell) {
   // The script fails unless it sees exactly these two arguments, unexpanded.
-  auto run = platform_.runProcess(
-      {"sh", "-c", "test $# -eq 2 && test \"$1\" = 'a b;*$HOME' && test -z \"$2\"", "sh",
-       "a b;*$HOME", ""});
+  auto run = platform_.runProcess({"sh", "-c",
+                                   "test $# -eq 2 && test \"$1\" = 'a b;*$HOME' && test -z \"$2\"",
+                                   "sh", "a b;*$HOME", ""});
   ASSERT_TRUE(std::holds_alternative<ProcessEnd>(run));
   EXPECT_TRUE(std::get<ProcessEnd>(run).succeeded());
 }
@@ -290,11 +291,10 @@ TEST_F(PosixPlatformTest, RunProcessEndsTheChildWhenAskedToEndAndReportsIt) {
   for (const auto& [signal, name] : signals) {
     SignalDisposition callers(signal, noteSignal);
     const std::string pidFile = path(std::string("pid-") + name);
-    auto run = platform_.runProcess(
-        {"sh", "-c",
-         std::string("sh -c 'echo $$ > \"$0\"; kill -") + name + " " +
-             std::to_string(::getpid()) + "; exec sleep 30' \"$0\"",
-         pidFile, pidFile});
+    auto run = platform_.runProcess({"sh", "-c",
+                                     std::string("sh -c 'echo $$ > \"$0\"; kill -") + name + " " +
+                                         std::to_string(::getpid()) + "; exec sleep 30' \"$0\"",
+                                     pidFile, pidFile});
     ASSERT_TRUE(std::holds_alternative<ProcessEnd>(run)) << name;
     const ProcessEnd end = std::get<ProcessEnd>(run);
     EXPECT_EQ(end.interruption, signal) << name;
@@ -334,16 +334,14 @@ TEST_F(PosixPlatformTest, WorkerHandsOverItsJobsBytesAndHowItEnded) {
     }
     return bytes;
   };
-  std::unique_ptr<WorkerProcess> writes = platform_.startWorker([](const ByteSink& sink) {
-    return sink("first ") && sink(std::string(100000, 'x'));
-  });
+  std::unique_ptr<WorkerProcess> writes = platform_.startWorker(
+      [](const ByteSink& sink) { return sink("first ") && sink(std::string(100000, 'x')); });
   ASSERT_TRUE(writes);
   EXPECT_EQ(readAll(*writes), "first " + std::string(100000, 'x'));
   EXPECT_TRUE(writes->finished());
 
-  std::unique_ptr<WorkerProcess> refuses = platform_.startWorker([](const ByteSink& sink) {
-    return !sink("half");
-  });
+  std::unique_ptr<WorkerProcess> refuses =
+      platform_.startWorker([](const ByteSink& sink) { return !sink("half"); });
   ASSERT_TRUE(refuses);
   EXPECT_EQ(readAll(*refuses), "half");
   EXPECT_FALSE(refuses->finished());

@@ -19,12 +19,12 @@ TEST(WindowsCommandLineTest, QuotesOnlyWhereTheSplittingRulesNeedIt) {
       {"", "\"\""},
       {"two words", "\"two words\""},
       {"tab\there", "\"tab\there\""},
-      {"back\\slash", "back\\slash"},           // no quote: backslashes are literal
+      {"back\\slash", "back\\slash"},  // no quote: backslashes are literal
       {"trailing\\", "trailing\\"},
       {"trailing space\\", "\"trailing space\\\\\""},  // doubled before the closing quote
       {"say \"hi\"", "\"say \\\"hi\\\"\""},
-      {"\\\"", "\"\\\\\\\"\""},                 // 1 backslash + quote: 3 backslashes + quote
-      {"a\\\\b c", "\"a\\\\b c\""},             // not before a quote: unchanged
+      {"\\\"", "\"\\\\\\\"\""},      // 1 backslash + quote: 3 backslashes + quote
+      {"a\\\\b c", "\"a\\\\b c\""},  // not before a quote: unchanged
       {"-o", "-o"},
   };
   for (const Case& c : cases) {
@@ -42,7 +42,12 @@ TEST(WindowsCommandLineTest, ProgramNameIsQuotedButNeverEscaped) {
 
 TEST(Utf16Test, TextSurvivesTheRoundTrip) {
   const std::vector<std::string> texts = {
-      "", "plain", "sm\xC3\xB8rrebr\xC3\xB8" "d", "\xE2\x82\xAC 5", "\xF0\x9F\xA4\x96 robot",
+      "",
+      "plain",
+      "sm\xC3\xB8rrebr\xC3\xB8"
+      "d",
+      "\xE2\x82\xAC 5",
+      "\xF0\x9F\xA4\x96 robot",
       std::string("nul\0inside", 10),
       "\xED\xA0\x80",  // a lone high surrogate, as Windows file names may hold
   };
@@ -60,9 +65,11 @@ TEST(Utf16Test, MalformedBytesBecomeReplacementCharacters) {
     std::u16string units;
   };
   const std::vector<Case> cases = {
-      {"a\xFF" "b", u"a\uFFFDb"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},     // overlong "/"
-      {"\xE2\x82", u"\uFFFD\uFFFD"},     // cut short
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong "/"
+      {"\xE2\x82", u"\uFFFD\uFFFD"},                      // cut short
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
       {"\x80x", u"\uFFFDx"},
   };
@@ -76,7 +83,10 @@ TEST(TextModeTest, ReadingUndoesCrLfOnly) {
   EXPECT_EQ(crlfToLf("a\r\nb\r\n"), "a\nb\n");
   EXPECT_EQ(crlfToLf("lone\rcr\r"), "lone\rcr\r");
   EXPECT_EQ(crlfToLf("\r\r\n\n"), "\r\n\n");
-  EXPECT_EQ(crlfToLf("before\x1a" "after\r\n"), "before\x1a" "after\n");
+  EXPECT_EQ(crlfToLf("before\x1a"
+                     "after\r\n"),
+            "before\x1a"
+            "after\n");
 }
 
 TEST(TextModeTest, WritingTurnsEveryLfIntoCrLf) {

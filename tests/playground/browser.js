@@ -14,12 +14,20 @@ function openPage(browser, file, width = 1400, height = 900, { firstVisit = fals
     if (touch) await page.setViewport({ width, height, isMobile: true, hasTouch: true });
     if (!firstVisit) {
       await page.evaluateOnNewDocument(() => {
-        try { localStorage.setItem("dodar-playground:welcomed", "1"); } catch { /* no storage: the screen shows */ }
+        try {
+          localStorage.setItem("dodar-playground:welcomed", "1");
+        } catch {
+          /* no storage: the screen shows */
+        }
       });
     }
   };
-  return shared.openPage(browser, file.startsWith("file:") ? file : "file://" + file,
-    { width, height, ready: "body[data-ready]", prepare });
+  return shared.openPage(browser, file.startsWith("file:") ? file : "file://" + file, {
+    width,
+    height,
+    ready: "body[data-ready]",
+    prepare,
+  });
 }
 
 /** Reloads `page` as a person does, not within the moment after the last
@@ -32,6 +40,11 @@ async function reloadPage(page) {
 }
 
 module.exports = {
-  REPO: shared.REPO, launchBrowser: shared.launchBrowser, openPage, reloadPage,
-  option: shared.option, tally: shared.tally, axeViolations: shared.axeViolations,
+  REPO: shared.REPO,
+  launchBrowser: shared.launchBrowser,
+  openPage,
+  reloadPage,
+  option: shared.option,
+  tally: shared.tally,
+  axeViolations: shared.axeViolations,
 };

@@ -43,8 +43,11 @@ function native(dir, stdin) {
   const report = /^Input error: .*$/m.exec(ran.stderr);
   const hint = /^ {2}hint: (.*)$/m.exec(ran.stderr);
   // The page shows what stands between backticks as code, without them.
-  return { report: report ? report[0] : null, hint: hint ? hint[1].replace(/`([^`\n]+)`/g, "$1") : null,
-           code: hint ? /`/.test(hint[1]) : false };
+  return {
+    report: report ? report[0] : null,
+    hint: hint ? hint[1].replace(/`([^`\n]+)`/g, "$1") : null,
+    code: hint ? /`/.test(hint[1]) : false,
+  };
 }
 
 /** What the worlds' panel shows: beside the text, at the world marked, and
@@ -70,7 +73,10 @@ async function main() {
   fs.writeFileSync(path.join(work, "w.kog"), "state main {\n  return true;\n}\n");
   const { browser, close } = await launchBrowser();
   try {
-    for (const [width, height] of [[1400, 900], [390, 844]]) {
+    for (const [width, height] of [
+      [1400, 900],
+      [390, 844],
+    ]) {
       const { page, problems } = await openPage(browser, pageFile, width, height);
       for (const [slip, text] of SLIPS) {
         const label = `${slip} at ${width} px`;
@@ -86,8 +92,7 @@ async function main() {
           const cell = /expected cell (\d+)/.exec(said.report);
           check(`${label}: the report beside the text`, seen.problem.startsWith(said.report), true);
           check(`${label}: its hint beside the text`, seen.beside, `Hint: ${said.hint}`);
-          check(`${label}: the world marked and its report`, seen.titles.slice(1),
-            world ? [said.report] : []);
+          check(`${label}: the world marked and its report`, seen.titles.slice(1), world ? [said.report] : []);
           check(`${label}: the hint at the world`, seen.atWorld, world ? `Hint: ${said.hint}` : null);
           check(`${label}: the cell named, counted from 1`, seen.missing, cell ? `cell ${cell[1]}?` : null);
         } else {
@@ -115,4 +120,7 @@ async function main() {
   process.exitCode = counts.failed ? 1 : 0;
 }
 
-main().catch((error) => { console.error(error); process.exitCode = 1; });
+main().catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});

@@ -28,12 +28,36 @@ const view = (text) => {
 const cases = [
   ["", { worlds: [] }],
   ["2\n-1\n1 5\n", { worlds: [[], [5]] }],
-  ["2\n3 0 4 0\n1\n", { worlds: [[0, 4, 0], []], error: "Input error: expected cell 1 of world 2, found end of input",
-                        place: { line: 4, column: 1 }, world: 2, cell: 1 }],
-  ["1\n2 7 x\n", { worlds: [[7]], error: "Input error: expected cell 2 of world 1, found \"x\"",
-                   place: { line: 2, column: 5 }, world: 1, cell: 2 }],
-  ["two", { worlds: [], error: "Input error: expected the number of runs, found \"two\"",
-            place: { line: 1, column: 1 }, world: 0, cell: 0 }],
+  [
+    "2\n3 0 4 0\n1\n",
+    {
+      worlds: [[0, 4, 0], []],
+      error: "Input error: expected cell 1 of world 2, found end of input",
+      place: { line: 4, column: 1 },
+      world: 2,
+      cell: 1,
+    },
+  ],
+  [
+    "1\n2 7 x\n",
+    {
+      worlds: [[7]],
+      error: 'Input error: expected cell 2 of world 1, found "x"',
+      place: { line: 2, column: 5 },
+      world: 1,
+      cell: 2,
+    },
+  ],
+  [
+    "two",
+    {
+      worlds: [],
+      error: 'Input error: expected the number of runs, found "two"',
+      place: { line: 1, column: 1 },
+      world: 0,
+      cell: 0,
+    },
+  ],
   // Words a run never reads: after the last world, or after a first number
   // of 0; the first three, and a mark that more follow.
   ["1\n2 7 0\n  5 x\n", { worlds: [[7, 0]], left: { text: "5 x", place: { line: 3, column: 3 } } }],

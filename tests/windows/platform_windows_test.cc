@@ -75,10 +75,14 @@ class WindowsPlatformTest : public testing::Test {
 };
 
 TEST_F(WindowsPlatformTest, ReadFileTurnsCrLfIntoLfAndKeepsLoneCrAndCtrlZ) {
-  writeBytes("prog.kog", std::string("a\r\nb\rc\x1a" "d\r\r\n\0e\r", 13));
+  writeBytes("prog.kog", std::string("a\r\nb\rc\x1a"
+                                     "d\r\r\n\0e\r",
+                                     13));
   auto read = platform_.readFile(path("prog.kog"));
   ASSERT_TRUE(std::holds_alternative<std::string>(read));
-  EXPECT_EQ(std::get<std::string>(read), std::string("a\nb\rc\x1a" "d\r\n\0e\r", 11));
+  EXPECT_EQ(std::get<std::string>(read), std::string("a\nb\rc\x1a"
+                                                     "d\r\n\0e\r",
+                                                     11));
 }
 
 TEST_F(WindowsPlatformTest, WriteFileWritesEveryLineFeedAsCrLf) {
@@ -147,7 +151,9 @@ TEST_F(WindowsPlatformTest, CreatedFileRefusesAHardLinkOrASymbolicLink) {
 }
 
 TEST_F(WindowsPlatformTest, NamesBeyondAsciiReachTheFileSystem) {
-  const std::string name = path("sm\xC3\xB8rrebr\xC3\xB8" "d \xE2\x82\xAC.c");
+  const std::string name = path(
+      "sm\xC3\xB8rrebr\xC3\xB8"
+      "d \xE2\x82\xAC.c");
   ASSERT_EQ(platform_.writeFile(name, "x\n"), std::nullopt);
   EXPECT_NE(GetFileAttributesW(wide(name).c_str()), INVALID_FILE_ATTRIBUTES);
   auto read = platform_.readFile(name);
@@ -161,9 +167,9 @@ TEST_F(WindowsPlatformTest, SameFileIsFoundWhateverTheSpelling) {
   writeBytes("prog.kog", "x");
   writeBytes("other.kog", "x");
   EXPECT_TRUE(platform_.isSameExistingFile(path("prog.kog"), path("PROG.KOG")));
-  EXPECT_TRUE(platform_.isSameExistingFile(path("prog.kog"), folder_ + "\\.\\..\\" +
-                                               folder_.substr(folder_.rfind('\\') + 1) +
-                                               "/prog.kog"));
+  EXPECT_TRUE(platform_.isSameExistingFile(
+      path("prog.kog"),
+      folder_ + "\\.\\..\\" + folder_.substr(folder_.rfind('\\') + 1) + "/prog.kog"));
   EXPECT_FALSE(platform_.isSameExistingFile(path("prog.kog"), path("other.kog")));
   EXPECT_FALSE(platform_.isSameExistingFile(path("prog.kog"), path("missing.kog")));
 }
@@ -189,10 +195,10 @@ TEST_F(WindowsPlatformTest, FailuresNameTheStepAndTheKind) {
        "openFile", IoFailureKind::NoSuchThing},
       {"folder as source", readFailure(path("dir.kog")), path("dir.kog"), "openFile",
        IoFailureKind::InappropriateType},
-      {"C file in a missing folder", platform_.writeFile(path("none\\x.c"), "x"),
-       path("none\\x.c"), "openFile", IoFailureKind::NoSuchThing},
-      {"folder in place of the C file", platform_.writeFile(path("dir.kog"), "x"),
-       path("dir.kog"), "openFile", IoFailureKind::InappropriateType},
+      {"C file in a missing folder", platform_.writeFile(path("none\\x.c"), "x"), path("none\\x.c"),
+       "openFile", IoFailureKind::NoSuchThing},
+      {"folder in place of the C file", platform_.writeFile(path("dir.kog"), "x"), path("dir.kog"),
+       "openFile", IoFailureKind::InappropriateType},
       {"deleting a missing file", platform_.deleteFile(path("missing.c")), std::nullopt,
        "DeleteFile", IoFailureKind::NoSuchThing},
   };
@@ -223,10 +229,22 @@ TEST_F(WindowsPlatformTest, AFileHeldOpenCannotBeDeleted) {
 }
 
 TEST_F(WindowsPlatformTest, ArgumentsReachTheChildExactly) {
-  const std::vector<std::string> arguments = {
-      "plain", "", "two words", "tab\there", "say \"hi\"", "back\\slash", "trailing\\",
-      "trailing space\\", "\\\"", "\\\\\"x\\\\", "\"", "a\\\\b c", "sm\xC3\xB8rrebr\xC3\xB8" "d",
-      "-o", "a=\"b c\"\\"};
+  const std::vector<std::string> arguments = {"plain",
+                                              "",
+                                              "two words",
+                                              "tab\there",
+                                              "say \"hi\"",
+                                              "back\\slash",
+                                              "trailing\\",
+                                              "trailing space\\",
+                                              "\\\"",
+                                              "\\\\\"x\\\\",
+                                              "\"",
+                                              "a\\\\b c",
+                                              "sm\xC3\xB8rrebr\xC3\xB8"
+                                              "d",
+                                              "-o",
+                                              "a=\"b c\"\\"};
   std::vector<std::string> argv = {thisProgram(), "--record-arguments", path("argv.txt")};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   auto run = platform_.runProcess(argv);

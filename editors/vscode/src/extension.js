@@ -26,7 +26,8 @@ async function activate(context) {
     await client.start();
   } catch (error) {
     vscode.window.showErrorMessage(
-      `Cannot start "${command} --lsp": ${(error && error.message) || error}. Set zevarev.dodarPath to dodar's path.`);
+      `Cannot start "${command} --lsp": ${(error && error.message) || error}. Set zevarev.dodarPath to dodar's path.`,
+    );
   }
 }
 

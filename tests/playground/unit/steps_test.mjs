@@ -22,10 +22,19 @@ const trace = {
 const cells = (place, run) => [...place.world.slice(run.offset, run.offset + run.size)];
 
 test("the strip after each step, forward, back and by jumps", () => {
-  const place = startOf(trace, 0), run = trace.runs[0];
+  const place = startOf(trace, 0),
+    run = trace.runs[0];
   const seen = [0, 1, 2, 3, 1, 0, 3, 0].map((s) => [moveTo(trace, place, s), cells(place, run)]);
-  assert.deepEqual(seen, [[0, [7, 0, 5]], [1, [0, 0, 5]], [2, [0, 0, 5]], [3, [0, 7, 5]],
-    [1, [0, 0, 5]], [0, [7, 0, 5]], [3, [0, 7, 5]], [0, [7, 0, 5]]]);
+  assert.deepEqual(seen, [
+    [0, [7, 0, 5]],
+    [1, [0, 0, 5]],
+    [2, [0, 0, 5]],
+    [3, [0, 7, 5]],
+    [1, [0, 0, 5]],
+    [0, [7, 0, 5]],
+    [3, [0, 7, 5]],
+    [0, [7, 0, 5]],
+  ]);
   assert.deepEqual([moveTo(trace, place, 99), moveTo(trace, place, -4)], [3, 0], "kept within the run");
   const second = startOf(trace, 1);
   moveTo(trace, second, 1);
@@ -40,7 +49,8 @@ test("Step and Step back go on into the next world and back into the one before"
     [{ runIndex: 1, step: 0 }, -1, { runIndex: 0, step: 3 }],
     [{ runIndex: 0, step: 0 }, -1, { runIndex: 0, step: 0 }],
   ];
-  for (const [from, delta, to] of cases) assert.deepEqual(stepFrom(trace, from, delta), to, JSON.stringify([from, delta]));
+  for (const [from, delta, to] of cases)
+    assert.deepEqual(stepFrom(trace, from, delta), to, JSON.stringify([from, delta]));
   assert.equal(lastOrFailed(trace), 1);
   assert.equal(lastOrFailed({ runs: [{}, {}, {}] }), 2);
 });
@@ -52,12 +62,13 @@ test("a breakpoint's next step is after the one shown, in this world or a later 
 });
 
 test("playing: the steps due add up over frames, whatever the frames' lengths", () => {
-  let owed = 0, steps = 0;
+  let owed = 0,
+    steps = 0;
   for (const ms of [16, 17, 16, 300, 1, 650]) {
     const due = stepsDue(owed, ms, 5);
     steps += due.steps;
     owed = due.owed;
   }
-  assert.equal(steps, 5);   // 1000 ms at 5 steps a second
+  assert.equal(steps, 5); // 1000 ms at 5 steps a second
   assert.deepEqual(stepsDue(0.5, 100, 5), { steps: 1, owed: 0 });
 });
